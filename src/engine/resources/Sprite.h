@@ -1,0 +1,75 @@
+#pragma once
+// Sprite: a picture by path, drawn at whatever pixel size the screen needs.
+//
+// Vector sprites (SVG) are parsed once and rasterised on demand at the drawn
+// pixel size; raster sprites (PNG pictures, downloaded photos) keep their
+// pixels and are scaled by the renderer. Textures are cached per renderer and
+// per quantised size so a tween that grows a sprite does not re-rasterise on
+// every frame. Optional nine-slice borders (left, top, right, bottom) are in
+// the sprite's natural units.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Renderer.h"
+
+namespace pellino::engine {
+
+struct SliceBorder {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
+class Sprite {
+public:
+    ~Sprite();
+    Sprite(const Sprite&) = delete;
+    Sprite& operator=(const Sprite&) = delete;
+
+    // Parses SVG text; nothing when it is not a usable SVG.
+    static std::shared_ptr<Sprite> FromSvg(std::string path, const std::string& svgText);
+    // Raster picture (straight RGBA8).
+    static std::shared_ptr<Sprite> FromPixels(std::string path, PixelImage pixels);
+
+    const std::string& Path() const { return path_; }
+    // Natural size in canvas units (SVG viewBox, or pixel size of a picture).
+    Vec2 NaturalSize() const { return natural_; }
+    bool IsVector() const { return svg_ != nullptr; }
+    const SliceBorder& Border() const { return border_; }
+    void SetBorder(SliceBorder b) { border_ = b; }
+
+    // A texture of about pixelW x pixelH pixels (vector sprites are rasterised
+    // at a size rounded up to a step, so small size changes reuse it; raster
+    // sprites return their one texture). Null when the size is not drawable.
+    std::shared_ptr<Texture> TextureFor(Renderer& renderer, float pixelW, float pixelH);
+    // Rasterises without caching (tests, screenshots of single sprites).
+    std::optional<PixelImage> Rasterise(int pixelW, int pixelH) const;
+    // Number of rasterisations done so far (cache behaviour in tests).
+    int RasterCount() const { return rasterCount_; }
+
+    // Quantises one pixel dimension: sizes up to 64 step by 8, then by 1/8 of
+    // the next power of two. Always >= the input.
+    static int QuantiseSize(float pixels);
+
+private:
+    Sprite() = default;
+    struct SvgDoc;
+    std::string path_;
+    Vec2 natural_;
+    SliceBorder border_;
+    std::unique_ptr<SvgDoc> svg_;
+    std::optional<PixelImage> pixels_;
+    // Cache key: renderer identity and quantised size; a few sizes are kept
+    // (most recently used last) so one sprite drawn at two sizes stays cheap.
+    struct CacheEntry {
+        const Renderer* renderer;
+        int w, h;
+        std::shared_ptr<Texture> texture;
+    };
+    std::vector<CacheEntry> cache_;
+    int rasterCount_ = 0;
+};
+
+}  // namespace pellino::engine
