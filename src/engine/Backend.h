@@ -94,6 +94,13 @@ public:
     virtual Vec2 WindowSize() const = 0;
     // Safe area inset in pixels (left, top, right, bottom); zero on the desktop.
     virtual Rect SafeAreaInsets() const { return {}; }
+    // Writes straight-alpha RGBA8 pixels as a PNG file; false when it failed.
+    virtual bool SavePng(const PixelImage& /*image*/, const std::string& /*path*/) { return false; }
+    // The frame drawn so far (before Present) as a PNG file.
+    bool SaveScreenshot(const std::string& path) {
+        PixelImage image;
+        return GetRenderer().ReadPixels(image) && SavePng(image, path);
+    }
 };
 
 }  // namespace pellino::engine

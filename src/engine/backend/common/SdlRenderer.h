@@ -1,0 +1,45 @@
+#pragma once
+// Renderer on an SDL_Renderer: triangles through SDL_RenderGeometry with
+// per-vertex colour and straight-alpha blending, RGBA textures, a clip stack
+// and frame read-back. Shared by the windowed and the headless backend; the
+// SDL_Renderer itself is owned by the backend and must outlive this object.
+#include <memory>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Renderer;
+
+namespace pellino::engine::backend {
+
+class SdlRenderer final : public Renderer {
+public:
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    Vec2 OutputSize() const override;
+    // Nothing for an empty or malformed image.
+    std::shared_ptr<Texture> CreateTexture(const PixelImage& image) override;
+    void Clear(Color color) override;
+    void DrawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override;
+    void PushClip(Rect pixels) override;
+    void PopClip() override;
+    bool ReadPixels(PixelImage& out) override;
+
+    // Depth of the clip stack (for the frame loop to assert balance).
+    std::size_t ClipDepth() const { return clips_.size(); }
+
+private:
+    void ApplyClip();
+
+    SDL_Renderer* renderer_;
+    // Textures may outlive the renderer (held by screen objects after the
+    // backend is gone); they check this flag before releasing SDL memory.
+    std::shared_ptr<bool> alive_;
+    std::vector<Rect> clips_;  // already intersected, top = innermost
+};
+
+}  // namespace pellino::engine::backend
