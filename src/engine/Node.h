@@ -146,11 +146,22 @@ public:
     // stretches between them, inset by offsetMin (left, top) and offsetMax
     // (right, bottom). Applied by layout passes (ApplyAnchors) on resize.
     void SetAnchors(Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin = {}, Vec2 offsetMax = {});
+    // On an axis whose anchors are equal, offsetMin on that axis is the pivot's
+    // offset from the anchor point (the anchored position).
     bool HasAnchors() const { return hasAnchors_; }
+    void ClearAnchors() { hasAnchors_ = false; }
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }
-    // Recomputes position/size of anchored children from this node's rectangle.
+    Vec2 OffsetMin() const { return offsetMin_; }
+    Vec2 OffsetMax() const { return offsetMax_; }
+    // Changes the anchored position (offsetMin on equal-anchor axes) and
+    // places the node from its parent's rectangle right away.
+    void SetAnchoredPosition(Vec2 p);
+    // Recomputes position/size of anchored children from this node's rectangle,
+    // then lets each child do the same for its own children (whole subtree).
     void ApplyAnchors();
+    // Places this node alone from its parent's rectangle (no-op without anchors).
+    void ApplyOwnAnchors();
 
     // ---- appearance -----------------------------------------------------
     // Group opacity: multiplies into the whole subtree (a fade group).
@@ -185,6 +196,18 @@ public:
     virtual void Draw(Renderer& /*renderer*/, const Transform2D& /*world*/, float /*alpha*/) const {}
     // True when Draw/children should be clipped to this node's rectangle.
     virtual bool ClipsChildren() const { return false; }
+
+    // Frame walks used by scenes: run Start once (first time active) and then
+    // Update / FixedUpdate on this node and its subtree, skipping inactive and
+    // destroyed nodes. Children added during the walk are visited too; nodes
+    // moved or destroyed during it are skipped safely.
+    void EnsureStarted();
+    bool Started() const { return started_; }
+    void UpdateTree(float deltaTime);
+    void FixedUpdateTree(float fixedDeltaTime);
+    // Scene roots: fires OnEnable/OnDisable down the tree to match the current
+    // activity (a root has no parent to do it when it is first shown).
+    void RefreshActivity() { PropagateActiveChange(ActiveInHierarchy()); }
 
     // ---- timers bound to this node -------------------------------------
     // Delayed named call in game time; a new call with a name does not cancel

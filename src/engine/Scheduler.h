@@ -28,7 +28,9 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // A call bound to an owner (ends with it; empty owner = unbound).
-    // interval > 0 repeats. Returns an id usable with Cancel.
+    // interval > 0 repeats every interval; interval < 0 repeats once per frame.
+    // delay <= 0 fires on the next frame, never inside the current one.
+    // Returns an id usable with Cancel.
     uint64_t Invoke(std::weak_ptr<NodeLife> owner, std::string name, float delay, std::function<void()> fn,
                     float interval = 0.0f, bool realtime = false);
     void Cancel(uint64_t id);

@@ -31,6 +31,15 @@ public:
         time_ += delta_;
         ++frames_;
     }
+    // Same with a double-precision step, so virtual clocks add up exactly.
+    void AdvanceExact(double realSeconds) {
+        realDelta_ = static_cast<float>(realSeconds);
+        realTime_ += realSeconds;
+        const double game = paused_ ? 0.0 : realSeconds * static_cast<double>(timeScale_);
+        delta_ = static_cast<float>(game);
+        time_ += game;
+        ++frames_;
+    }
     // Sets the clocks to an exact point inside a frame, so that a callback due
     // at t sees Now() == t (used by the scheduler while firing).
     void SetNowForCallback(double gameTime, double realTime) { time_ = gameTime; realTime_ = realTime; }
