@@ -107,8 +107,18 @@ void Ladder(std::ostringstream& o, const pellino::snakes::Info& l) {
     o << "    </g>\n";
 }
 
-void Snake(std::ostringstream& o, const pellino::snakes::Info& s) {
-    const SnakeColors& col = SnakePalette[s.Index % SnakePalette.size()];
+// The snake colour closest to each level's cells, left out so every snake stands out.
+constexpr std::array<size_t, 7> ClashingSnakeColor{1, 0, 5, 4, 2, 6, 3};
+
+const SnakeColors& SnakeColor(int level, int index) {
+    const size_t skip = ClashingSnakeColor[static_cast<size_t>(level) % ClashingSnakeColor.size()];
+    size_t k = static_cast<size_t>(index) % (SnakePalette.size() - 1);
+    if (k >= skip) ++k;
+    return SnakePalette[k];
+}
+
+void Snake(std::ostringstream& o, const pellino::snakes::Info& s, int level) {
+    const SnakeColors& col = SnakeColor(level, s.Index);
     const SnakeCurve curve(Center(s.From), Center(s.To), s.Index);
     const int samples = 140;
     auto halfWidth = [](double t) { return 0.022 + 0.115 * std::pow(1.0 - t, 0.8); };
@@ -203,7 +213,7 @@ std::string BoardSvg(const pellino::snakes::SLevel& level) {
     o << "  <g id=\"ladders\">\n";
     for (const auto& l : level.Ladders) Ladder(o, l);
     o << "  </g>\n  <g id=\"snakes\">\n";
-    for (const auto& s : level.Snakes) Snake(o, s);
+    for (const auto& s : level.Snakes) Snake(o, s, level.Level);
     o << "  </g>\n</svg>\n";
     return o.str();
 }

@@ -42,6 +42,11 @@ int SnakesMatch::ActiveSeatCount() const {
         std::count_if(seats_.begin(), seats_.end(), [](const SSeat& s) { return s.State == SPlayerState::ACTIVE; }));
 }
 
+bool SnakesMatch::AnyPawnWaiting() const {
+    return std::any_of(seats_.begin(), seats_.end(),
+                       [](const SSeat& s) { return s.State == SPlayerState::ACTIVE && s.Position == -1; });
+}
+
 std::optional<int> SnakesMatch::ManageTurnList() {
     if (!turnListBuilt_) {
         for (int i = 0; i < static_cast<int>(seats_.size()); ++i) turnList_.push_back(i);

@@ -112,7 +112,11 @@ public:
     // Animation timings that belong to the rules' pace of play.
     static constexpr float MoveDelay = 0.27f;  // one step of a walk
     static constexpr float BiteDelay = 1.0f;   // a snake slide
-    static constexpr float LadderSecondsPerJump = 0.33f;
+    static constexpr float LadderSecondsPerJump = 0.33f;       // the climb
+    static constexpr float LadderScaleSecondsPerJump = 0.3f;   // the pawn settling from 1.5 to 1.2
+    static constexpr float NoMoveTurnDelay = 0.5f;  // next turn after a forfeited or unusable roll
+    static constexpr float MovedTurnDelay = 0.1f;   // next turn after a move (and its slide) ended
+    static constexpr float LadderClimbSeconds(int ladderJump) { return ladderJump * LadderSecondsPerJump; }
 
     // Seats with duplicate user ids or positions outside 0..3 are dropped.
     // `random` must outlive the match.
@@ -140,6 +144,9 @@ public:
     // Every seat in position order, rank or MaxPlayer, sorted by rank (stable).
     std::vector<SResultRow> Results() const;
     int ActiveSeatCount() const;
+    // Whether an active seat's pawn still waits off the board: the start area is
+    // shown while this holds.
+    bool AnyPawnWaiting() const;
 
     SMatchPhase Phase() const { return phase_; }
     const std::optional<STurn>& CurrentTurn() const { return current_; }

@@ -48,8 +48,10 @@ TEST_F(SnakesMatchTest, OnlyASixBringsAWaitingPawnOnAndThenRollsAgain) {
     ASSERT_EQ(roll.Kind, SRollKind::Move);
     EXPECT_EQ(roll.From, -1);
     EXPECT_EQ(roll.To, 0);
+    EXPECT_TRUE(m.AnyPawnWaiting());
     const SMoveStep mv = m.Move("u0");
     EXPECT_TRUE(mv.Entered);
+    EXPECT_TRUE(m.AnyPawnWaiting()) << "u1 still waits";
     EXPECT_EQ(mv.To, 0);  // cell 1, not cell 6
     EXPECT_EQ(m.FindSeat("u0")->Position, 0);
     const STurnStep again = m.NextTurn();
@@ -59,6 +61,10 @@ TEST_F(SnakesMatchTest, OnlyASixBringsAWaitingPawnOnAndThenRollsAgain) {
     ASSERT_EQ(m.Roll("u0").Kind, SRollKind::Move);
     EXPECT_EQ(m.Move("u0").To, 4);
     EXPECT_EQ(m.NextTurn().Turn.UserId, "u1");
+    m.SetTurnDice(6);
+    m.Roll("u1");
+    m.Move("u1");
+    EXPECT_FALSE(m.AnyPawnWaiting());
 }
 
 TEST_F(SnakesMatchTest, TheFinishMustBeExact) {
