@@ -11,7 +11,9 @@ LudoMatch::LudoMatch(std::vector<SeatSetup> seats, RandomFn random, MatchOptions
     std::stable_sort(seats.begin(), seats.end(), [](const SeatSetup& a, const SeatSetup& b) { return a.Position < b.Position; });
     std::vector<TurnRecord> records;
     for (const auto& s : seats) {
-        if (s.Position < 0 || s.Position >= SeatCount || FindSeat(s.Position)) continue;  // invalid or repeated seat
+        // Owners are told apart by user id on the cells, so a repeated id (or position) cannot take a seat.
+        const bool idTaken = std::any_of(seats_.begin(), seats_.end(), [&](const MatchSeat& m) { return m.UserId == s.UserId; });
+        if (s.Position < 0 || s.Position >= SeatCount || FindSeat(s.Position) || idTaken) continue;
         MatchSeat seat;
         seat.Position = s.Position;
         seat.UserId = s.UserId;

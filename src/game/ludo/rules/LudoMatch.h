@@ -96,6 +96,7 @@ struct MoveOutcome {
 
 class LudoMatch {
 public:
+    // Seats outside 0..3, or repeating an earlier seat's position or user id, are left out (see Seats()).
     LudoMatch(std::vector<SeatSetup> seats, RandomFn random, MatchOptions options = {});
 
     // Decides who plays next and fixes the dice number. nullopt when the game is over (or not waiting

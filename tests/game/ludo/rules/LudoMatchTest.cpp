@@ -177,6 +177,29 @@ TEST(LudoMatch, RefusesMovesThatAreNotAllowed) {
     EXPECT_FALSE(m.Move(0));  // one move per roll
 }
 
+TEST(LudoMatch, SeatsWithABadPositionOrARepeatedIdAreLeftOut) {
+    LudoMatch m({Seat(2, "b"), Seat(0, "a"), Seat(4, "x"), Seat(1, "a"), Seat(2, "c")}, Zero());
+    ASSERT_EQ(m.Seats().size(), 2u);
+    EXPECT_EQ(m.Seats()[0].UserId, "a");
+    EXPECT_EQ(m.Seats()[1].UserId, "b");
+    EXPECT_EQ(m.BeginTurn()->Seat, 0);
+}
+
+TEST(LudoMatch, PawnsSharingACellArrangeLikeTheBoard) {
+    // Two seats on area 0's index 33 (a plain cell on the right arm): owner order, then arrival.
+    LudoMatch m({Seat(0, "b", {33, -1, -1, -1}), Seat(2, "a", {7, -1, -1, -1})}, Zero());
+    const int cellId = L().CellIdAt(0, 33);
+    ASSERT_EQ(L().PathIndexOf(2, cellId), 7);
+    const auto pawns = m.CellPawns(cellId);
+    ASSERT_EQ(pawns.size(), 2u);
+    EXPECT_EQ(pawns[0].OwnerId, "a");
+    const CellInfo& cell = *L().Cell(cellId);
+    std::vector<CellPawn> copy(pawns.begin(), pawns.end());
+    const auto targets = ArrangePawnsOnCell(CellGeometry{cell.Position, cell.IsVertical, cell.IsSecondAdjusted}, copy);
+    EXPECT_TRUE(targets[0].MoveX);  // the right arm spreads horizontally
+    EXPECT_FLOAT_EQ(targets[0].Scale, 0.75f);
+}
+
 TEST(LudoMatch, ComputerChoiceSeesOpponentsOnItsOwnPath) {
     // Opponent "g" (area 1) at its index 44 = track 5 = area 0 index 5: a home pawn's -1 + 6 hits it.
     LudoMatch m({Seat(0, "r", {-1, -1, 20, -1}), Seat(1, "g", {44, -1, -1, -1})}, Zero());
