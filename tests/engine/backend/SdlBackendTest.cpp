@@ -1,0 +1,301 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/backend/common/ImageFiles.h"
+#include "engine/backend/sdl/MixerAudioDevice.h"
+#include "engine/backend/sdl/SdlEventMapper.h"
+
+namespace pellino::engine {
+namespace {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (w != nullptr && *w != '\0');
+}
+
+BackendOptions SmallWindow() {
+    BackendOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.assetDir = PELLINO_TEST_ASSET_DIR;
+    return options;
+}
+
+// ---- event mapping (plain SDL_Event values, no display) ----
+
+class EventMapperTest : public ::testing::Test {
+protected:
+    std::vector<InputEvent> Map(const SDL_Event& e, Vec2 scale = {2, 2}, Vec2 output = {1080, 1920}) {
+        std::vector<InputEvent> out;
+        mapper.Map(e, scale, output, out);
+        return out;
+    }
+    static SDL_Event Window(uint8_t what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    backend::SdlEventMapper mapper;
+};
+
+TEST_F(EventMapperTest, MouseIsScaledToOutputPixelsAndTouchEchoesAreDropped) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 50;
+    auto out = Map(down);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_EQ(out[0].position, Vec2(200, 100));
+    EXPECT_EQ(out[0].button, 0);
+
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_RIGHT;
+    out = Map(up, {1, 1});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::PointerUp);
+    EXPECT_EQ(out[0].position, Vec2(100, 50));
+    EXPECT_EQ(out[0].button, 1);
+
+    down.button.which = SDL_TOUCH_MOUSEID;  // SDL's mouse copy of a touch
+    EXPECT_TRUE(Map(down).empty());
+}
+
+TEST_F(EventMapperTest, FingersUseTheOutputSize) {
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.25f;
+    auto out = Map(f);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_EQ(out[0].position, Vec2(540, 480));
+    f.type = SDL_FINGERUP;
+    out = Map(f);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::PointerUp);
+}
+
+TEST_F(EventMapperTest, KeysMapAndUnknownKeysAreDropped) {
+    const std::pair<SDL_Keycode, Key> table[] = {
+        {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Back},     {SDLK_RETURN, Key::Enter},
+        {SDLK_KP_ENTER, Key::Enter}, {SDLK_BACKSPACE, Key::Backspace}, {SDLK_LEFT, Key::Left},
+        {SDLK_TAB, Key::Tab},       {SDLK_F12, Key::F12},
+    };
+    for (auto [sym, key] : table) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = KMOD_LSHIFT;
+        auto out = Map(e);
+        ASSERT_EQ(out.size(), 1u) << sym;
+        EXPECT_EQ(out[0].kind, InputEvent::Kind::KeyDown);
+        EXPECT_EQ(out[0].key, key) << sym;
+        EXPECT_TRUE(out[0].shift);
+        EXPECT_FALSE(out[0].ctrl);
+    }
+    SDL_Event other{};
+    other.type = SDL_KEYDOWN;
+    other.key.keysym.sym = SDLK_q;
+    EXPECT_TRUE(Map(other).empty());
+}
+
+TEST_F(EventMapperTest, TextWheelQuitAndResize) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, "क");
+    auto out = Map(t);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, "क");
+
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.preciseY = 1.5f;
+    w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    w.wheel.mouseX = 10;
+    w.wheel.mouseY = 20;
+    out = Map(w);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Wheel);
+    EXPECT_FLOAT_EQ(out[0].wheel, -1.5f);
+    EXPECT_EQ(out[0].position, Vec2(20, 40));
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    out = Map(q);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Quit);
+
+    out = Map(Window(SDL_WINDOWEVENT_SIZE_CHANGED), {2, 2}, {720, 1280});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Resized);
+    EXPECT_EQ(out[0].position, Vec2(720, 1280));
+}
+
+TEST_F(EventMapperTest, MinimiseAndRestorePauseAndResumeOnce) {
+    EXPECT_TRUE(Map(Window(SDL_WINDOWEVENT_SHOWN)).empty()) << "showing at start is not a resume";
+    auto out = Map(Window(SDL_WINDOWEVENT_MINIMIZED));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Paused);
+    EXPECT_TRUE(Map(Window(SDL_WINDOWEVENT_HIDDEN)).empty()) << "already paused";
+    out = Map(Window(SDL_WINDOWEVENT_RESTORED));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::Resumed);
+    EXPECT_TRUE(Map(Window(SDL_WINDOWEVENT_SHOWN)).empty());
+}
+
+// ---- audio ----
+
+std::filesystem::path WriteTone(const char* name, int samples) {
+    auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t dataBytes = static_cast<uint32_t>(samples) * 2;
+    f.write("RIFF", 4); u32(36 + dataBytes); f.write("WAVE", 4);
+    f.write("fmt ", 4); u32(16); u16(1); u16(1); u32(22050); u32(44100); u16(2); u16(16);
+    f.write("data", 4); u32(dataBytes);
+    for (int i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 200));
+    return path;
+}
+
+TEST(MixerAudio, WithoutAnAudioDeviceCallsAreAcceptedSilently) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    {
+        backend::MixerAudioDevice audio;
+        EXPECT_TRUE(audio.Silent());
+        const auto wav = WriteTone("pellino_silent.wav", 100);
+        auto id = audio.Load(wav.string());
+        ASSERT_TRUE(id.has_value());
+        EXPECT_FALSE(audio.Load("/no/such.wav").has_value());
+        auto ch = audio.Play(*id, 1.0f, true);
+        EXPECT_TRUE(ch.has_value());
+        audio.SetVolume(*ch, 0.5f);
+        audio.Stop(*ch);
+        audio.PauseAll(true);
+        audio.StopAll();
+        std::filesystem::remove(wav);
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+TEST(MixerAudio, PlaysOnTheDummyDeviceAndStaleIdsStopNothing) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        backend::MixerAudioDevice audio;
+        if (audio.Silent()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+        const auto wav = WriteTone("pellino_tone.wav", 441);  // 20 ms
+        auto id = audio.Load(wav.string());
+        ASSERT_TRUE(id.has_value());
+        EXPECT_EQ(audio.Load(wav.string()), id);
+        auto first = audio.Play(*id, 0.5f, false);
+        ASSERT_TRUE(first.has_value());
+        for (int i = 0; i < 200 && Mix_Playing(-1) != 0; ++i) SDL_Delay(5);
+        ASSERT_EQ(Mix_Playing(-1), 0) << "the short tone should have ended";
+        auto second = audio.Play(*id, 0.5f, true);  // takes the channel the first one had
+        ASSERT_TRUE(second.has_value());
+        EXPECT_NE(*first, *second);
+        audio.Stop(*first);  // stale id: must leave the second sound alone
+        audio.SetVolume(*first, 0.0f);
+        EXPECT_NE(Mix_Playing(-1), 0);
+        audio.Stop(*second);
+        EXPECT_EQ(Mix_Playing(-1), 0);
+        auto third = audio.Play(*id, 1.0f, true);
+        ASSERT_TRUE(third.has_value());
+        audio.StopAll();
+        EXPECT_EQ(Mix_Playing(-1), 0);
+        std::filesystem::remove(wav);
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+// ---- the backend itself ----
+
+void ExerciseBackend(Backend& backend) {
+    EXPECT_EQ(backend.Name(), "sdl");
+    EXPECT_FALSE(backend.IsHeadless());
+    Renderer& r = backend.GetRenderer();
+    const Vec2 size = r.OutputSize();
+    EXPECT_GE(size.x, 90.0f);
+    EXPECT_GE(size.y, 160.0f);
+    EXPECT_EQ(backend.WindowSize(), size);
+    r.Clear(Color(0, 0, 1, 1));
+    r.DrawQuad(nullptr, {Vec2{0, 0}, Vec2{20, 0}, Vec2{20, 20}, Vec2{0, 20}}, Rect{0, 0, 1, 1}, Color::Red());
+    PixelImage frame;
+    ASSERT_TRUE(r.ReadPixels(frame));
+    ASSERT_EQ(frame.width, static_cast<int>(size.x));
+    EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 0], 255);
+    EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 2], 0);
+    EXPECT_EQ(frame.rgba[(50 * frame.width + 50) * 4 + 2], 255);
+    const auto path = std::filesystem::temp_directory_path() / "pellino_sdl_shot.png";
+    ASSERT_TRUE(backend.SaveScreenshot(path.string()));
+    auto loaded = backend::LoadImageFile(path.string());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->width, frame.width);
+    EXPECT_EQ(loaded->height, frame.height);
+    std::filesystem::remove(path);
+    backend.Present();
+    EXPECT_TRUE(backend.Fonts().Measure(FontStyle{}, "हिन्दी Ludo").has_value());
+
+    const double t0 = backend.RealSeconds();
+    backend.WaitFor(0.02);
+    const double waited = backend.RealSeconds() - t0;
+    EXPECT_GE(waited, 0.0);
+    EXPECT_LT(waited, 1.0);
+    std::vector<InputEvent> events;
+    backend.PollEvents(events);  // whatever the window system sent; must not crash
+}
+
+TEST(SdlBackend, RunsOnTheDummyVideoDriver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        auto backend = CreateSdlBackend(SmallWindow());
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(static_cast<SdlBackend&>(*backend).RendererName(), "software");
+        ExerciseBackend(*backend);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+TEST(SdlBackend, WithoutADisplayCreationFailsCleanly) {
+    if (HasDisplay() || std::getenv("SDL_VIDEODRIVER") != nullptr || std::filesystem::exists("/dev/dri")) {
+        GTEST_SKIP() << "a display (or a KMS device) is available";
+    }
+    EXPECT_EQ(CreateSdlBackend(SmallWindow()), nullptr);
+}
+
+TEST(SdlBackend, OpensARealWindow) {
+    if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY or WAYLAND_DISPLAY";
+    for (bool gpu : {false, true}) {
+        BackendOptions options = SmallWindow();
+        options.forceGpu = gpu;
+        const auto start = std::chrono::steady_clock::now();
+        auto backend = CreateSdlBackend(options);
+        ASSERT_NE(backend, nullptr);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s renderer \"%s\" created in %.3f s\n", gpu ? "gpu" : "software",
+                    static_cast<SdlBackend&>(*backend).RendererName().c_str(), seconds);
+        if (!gpu) {
+            EXPECT_EQ(static_cast<SdlBackend&>(*backend).RendererName(), "software");
+        }
+        ExerciseBackend(*backend);
+    }
+}
+
+}  // namespace
+}  // namespace pellino::engine
