@@ -43,7 +43,8 @@ public:
     const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
     // Looks the sprite up in Resources; on a missing path the image keeps no
-    // sprite (draws nothing) and returns false. An empty path clears it.
+    // sprite, draws nothing and returns false. An empty path clears the
+    // sprite (the image then draws a flat rectangle in its colour).
     bool SetSprite(std::string_view path);
 
     Color GetColor() const { return color_; }
@@ -92,6 +93,7 @@ protected:
 
 private:
     std::shared_ptr<Sprite> sprite_;
+    bool spriteMissing_ = false;
     Color color_ = Color::White();
     bool preserveAspect_ = false;
     ImageType type_ = ImageType::Simple;

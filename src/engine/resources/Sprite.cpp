@@ -1,0 +1,165 @@
+#include "engine/resources/Sprite.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
+namespace pellino::engine {
+
+namespace {
+constexpr int kMaxRasterSide = 4096;
+constexpr size_t kCachedSizesPerSprite = 4;
+
+// Cairo's ARGB32 is premultiplied, native-endian 0xAARRGGBB; the renderer
+// wants straight RGBA bytes.
+PixelImage FromCairo(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    PixelImage img;
+    img.width = cairo_image_surface_get_width(surface);
+    img.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    for (int y = 0; y < img.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        uint8_t* out = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 0 && a != 255) {
+                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
+            }
+            out[x * 4 + 0] = static_cast<uint8_t>(r);
+            out[x * 4 + 1] = static_cast<uint8_t>(g);
+            out[x * 4 + 2] = static_cast<uint8_t>(b);
+            out[x * 4 + 3] = static_cast<uint8_t>(a);
+        }
+    }
+    return img;
+}
+}  // namespace
+
+struct Sprite::SvgDoc {
+    RsvgHandle* handle = nullptr;
+    ~SvgDoc() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+Sprite::~Sprite() = default;
+
+std::shared_ptr<Sprite> Sprite::FromSvg(std::string path, const std::string& svgText) {
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()), svgText.size(), &error);
+    if (!handle) {
+        spdlog::warn("Sprite::FromSvg::{}: {}", path, error ? error->message : "unreadable");
+        if (error) g_error_free(error);
+        return nullptr;
+    }
+    auto doc = std::make_unique<SvgDoc>();
+    doc->handle = handle;
+
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength width{}, height{};
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &viewBox);
+    Vec2 natural;
+    if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
+        natural = {static_cast<float>(viewBox.width), static_cast<float>(viewBox.height)};
+    } else {
+        gdouble w = 0, h = 0;
+        if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0)
+            natural = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    if (natural.x <= 0 || natural.y <= 0) {
+        spdlog::warn("Sprite::FromSvg::{}: no size (viewBox or width/height)", path);
+        return nullptr;
+    }
+    auto sprite = std::shared_ptr<Sprite>(new Sprite());
+    sprite->path_ = std::move(path);
+    sprite->natural_ = natural;
+    sprite->svg_ = std::move(doc);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::FromPixels(std::string path, PixelImage pixels) {
+    if (pixels.Empty() || pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4) return nullptr;
+    auto sprite = std::shared_ptr<Sprite>(new Sprite());
+    sprite->path_ = std::move(path);
+    sprite->natural_ = {static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
+    sprite->pixels_ = std::move(pixels);
+    return sprite;
+}
+
+int Sprite::QuantiseSize(float pixels) {
+    const int p = std::max(1, static_cast<int>(std::ceil(pixels - 1e-3f)));
+    if (p <= 64) return ((p + 7) / 8) * 8;
+    int pow2 = 128;
+    while (pow2 < p) pow2 *= 2;
+    const int step = pow2 / 8;
+    return ((p + step - 1) / step) * step;
+}
+
+std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
+    if (pixelW <= 0 || pixelH <= 0) return std::nullopt;
+    if (pixels_) return *pixels_;
+    if (!svg_) return std::nullopt;
+    pixelW = std::min(pixelW, kMaxRasterSide);
+    pixelH = std::min(pixelH, kMaxRasterSide);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW, pixelH);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Stretch the natural-size document to the requested pixels (the image's
+    // rectangle decides the aspect; PreserveAspect is handled by the widget).
+    cairo_scale(cr, pixelW / static_cast<double>(natural_.x), pixelH / static_cast<double>(natural_.y));
+    RsvgRectangle viewport{0, 0, natural_.x, natural_.y};
+    GError* error = nullptr;
+    if (!rsvg_handle_render_document(svg_->handle, cr, &viewport, &error)) {
+        spdlog::warn("Sprite::Rasterise::{}: {}", path_, error ? error->message : "render failed");
+        if (error) g_error_free(error);
+    }
+    cairo_destroy(cr);
+    PixelImage img = FromCairo(surface);
+    cairo_surface_destroy(surface);
+    return img;
+}
+
+std::shared_ptr<Texture> Sprite::TextureFor(Renderer& renderer, float pixelW, float pixelH) {
+    if (!(pixelW > 0.5f) || !(pixelH > 0.5f)) return nullptr;
+    int w = 0, h = 0;
+    if (pixels_) {
+        w = pixels_->width;
+        h = pixels_->height;
+    } else {
+        w = std::min(QuantiseSize(pixelW), kMaxRasterSide);
+        h = std::min(QuantiseSize(pixelH), kMaxRasterSide);
+    }
+    for (size_t i = 0; i < cache_.size(); ++i) {
+        if (cache_[i].renderer == &renderer && cache_[i].w == w && cache_[i].h == h) {
+            if (i + 1 != cache_.size()) std::rotate(cache_.begin() + static_cast<ptrdiff_t>(i),
+                                                    cache_.begin() + static_cast<ptrdiff_t>(i) + 1, cache_.end());
+            return cache_.back().texture;
+        }
+    }
+    auto img = Rasterise(w, h);
+    if (!img || img->Empty()) return nullptr;
+    ++rasterCount_;
+    auto tex = renderer.CreateTexture(*img);
+    if (!tex) return nullptr;
+    if (cache_.size() >= kCachedSizesPerSprite) cache_.erase(cache_.begin());
+    cache_.push_back({&renderer, w, h, tex});
+    return tex;
+}
+
+}  // namespace pellino::engine
