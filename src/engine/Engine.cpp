@@ -31,13 +31,14 @@ Engine* Engine::TryInstance() { return g_engine; }
 Engine::Engine()
     : time_(std::make_unique<Time>()),
       scheduler_(std::make_unique<Scheduler>(*time_)),
-      tweens_(std::make_unique<TweenManager>(*time_)) {
+      tweens_(std::make_unique<TweenManager>(*time_)),
+      previous_(g_engine) {
     g_engine = this;
 }
 
 Engine::~Engine() {
     ProcessDestroys();
-    if (g_engine == this) g_engine = nullptr;
+    if (g_engine == this) g_engine = previous_;
     // Tweens and routines may hold handles only; nodes still alive elsewhere
     // find no scheduler or tween manager from here on.
     tweens_.reset();

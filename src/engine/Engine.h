@@ -106,6 +106,7 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TweenManager> tweens_;
     EngineHooks* hooks_ = nullptr;
+    Engine* previous_ = nullptr;  // restored as Instance when this one goes
     double fixedAccumulator_ = 0.0;
     bool inFrame_ = false;
     bool quitRequested_ = false;

@@ -66,6 +66,7 @@ struct Scheduler::Impl {
     }
 
     Time& time;
+    Scheduler* previous = nullptr;  // restored as Instance when this one goes
     std::vector<std::unique_ptr<Item>> items;
     std::vector<std::pair<uint64_t, RoutineRec>> routines;
     std::vector<uint64_t> executing;  // routine ids whose step is on the stack
@@ -156,7 +157,10 @@ Scheduler& Scheduler::Instance() {
 
 Scheduler* Scheduler::TryInstance() { return g_scheduler; }
 
-Scheduler::Scheduler(Time& time) : impl_(std::make_unique<Impl>(time)) { g_scheduler = this; }
+Scheduler::Scheduler(Time& time) : impl_(std::make_unique<Impl>(time)) {
+    impl_->previous = g_scheduler;
+    g_scheduler = this;
+}
 
 Scheduler::~Scheduler() {
     // Frames may run destructors that look for the scheduler; keep it reachable
@@ -167,7 +171,7 @@ Scheduler::~Scheduler() {
         if (top) top.destroy();
     }
     impl_->items.clear();
-    if (g_scheduler == this) g_scheduler = nullptr;
+    if (g_scheduler == this) g_scheduler = impl_->previous;
 }
 
 uint64_t Scheduler::Invoke(std::weak_ptr<NodeLife> owner, std::string name, float delay, std::function<void()> fn,

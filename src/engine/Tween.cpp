@@ -305,6 +305,7 @@ using detail::Tweener;
 struct TweenManager::Impl {
     std::vector<std::shared_ptr<TweenCore>> cores;
     bool updating = false;
+    TweenManager* previous = nullptr;
 };
 
 TweenManager& TweenManager::Instance() {
@@ -317,11 +318,14 @@ TweenManager& TweenManager::Instance() {
 
 TweenManager* TweenManager::TryInstance() { return g_tweens; }
 
-TweenManager::TweenManager(Time& time) : time_(time), impl_(std::make_unique<Impl>()) { g_tweens = this; }
+TweenManager::TweenManager(Time& time) : time_(time), impl_(std::make_unique<Impl>()) {
+    impl_->previous = g_tweens;
+    g_tweens = this;
+}
 
 TweenManager::~TweenManager() {
     impl_->cores.clear();
-    if (g_tweens == this) g_tweens = nullptr;
+    if (g_tweens == this) g_tweens = impl_->previous;
 }
 
 void TweenManager::Add(std::shared_ptr<TweenCore> core) {
