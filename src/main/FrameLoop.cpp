@@ -1,0 +1,83 @@
+#include "main/FrameLoop.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "engine/Backend.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/scene/SceneManager.h"
+
+namespace pellino::main {
+
+bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, const std::string& path) {
+    scenes.Render();
+    engine::PixelImage image;
+    if (!backend.GetRenderer().ReadPixels(image) || image.Empty()) {
+        spdlog::error("screenshot: the frame could not be read back");
+        return false;
+    }
+    // "/dev/null" is accepted so start-up can be measured without a file.
+    if (!backend.SavePng(image, path)) {
+        spdlog::error("screenshot: could not write {}", path);
+        return false;
+    }
+    return true;
+}
+
+int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::SceneManager& scenes,
+                  const LoopOptions& options) {
+    const double frameTime = 1.0 / std::max(1.0, options.maxFps);
+    double last = backend.RealSeconds();
+    while (!engine.QuitRequested()) {
+        const double now = backend.RealSeconds();
+        // A long stall (window dragged, debugger) must not become one huge step.
+        const double dt = std::clamp(now - last, 0.0, 0.1);
+        last = now;
+        engine.FrameExact(dt);
+        if (options.screenshot && engine.GetTime().Now() >= options.screenshotAt) {
+            return WriteScreenshot(backend, scenes, *options.screenshot) ? 0 : 1;
+        }
+        // Idle screens sleep until input or the next timer instead of spinning.
+        double wait = frameTime - (backend.RealSeconds() - now);
+        if (auto next = engine.NextEventDelay(); !next || *next > frameTime) {
+            const double until = next ? std::min(*next, 0.5) : 0.5;
+            wait = std::max(wait, until);
+        }
+        if (options.screenshot) wait = std::min(wait, frameTime);
+        if (wait > 0) backend.WaitFor(wait);
+    }
+    return 0;
+}
+
+int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, engine::SceneManager& scenes,
+                    const LoopOptions& options) {
+    constexpr double kStep = 1.0 / 60.0;
+    if (options.screenshot) {
+        // Always run at least one frame so Start hooks have run.
+        engine.FrameExact(0.0);
+        backend.AdvanceClock(0.0);
+        double remaining = options.screenshotAt;
+        while (remaining > 1e-9 && !engine.QuitRequested()) {
+            const double step = std::min(kStep, remaining);
+            backend.AdvanceClock(step);
+            engine.FrameExact(step);
+            remaining -= step;
+        }
+        return WriteScreenshot(backend, scenes, *options.screenshot) ? 0 : 1;
+    }
+    // Without a screenshot a headless run goes on until something quits it;
+    // whole idle stretches are skipped on the virtual clock.
+    while (!engine.QuitRequested()) {
+        auto next = engine.NextEventDelay();
+        if (!next) break;  // nothing will ever happen again
+        const double step = std::clamp(*next, kStep, 1.0);
+        backend.AdvanceClock(step);
+        engine.FrameExact(step);
+    }
+    return 0;
+}
+
+}  // namespace pellino::main

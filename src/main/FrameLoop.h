@@ -1,0 +1,36 @@
+#pragma once
+// Drives the engine: real time with a window, or a virtual clock headless.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pellino::engine {
+class Engine;
+class Backend;
+class HeadlessBackend;
+class SceneManager;
+}  // namespace pellino::engine
+
+namespace pellino::main {
+
+struct LoopOptions {
+    // Render the frame at this game time to PNG and stop.
+    std::optional<std::string> screenshot;
+    double screenshotAt = 0.0;
+    double maxFps = 60.0;
+};
+
+// Window loop: frames paced to the display rate, idle waits until input or
+// the next due timer, stops on quit. Returns the process exit code.
+int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::SceneManager& scenes,
+                  const LoopOptions& options);
+
+// Headless loop: the virtual clock advances in 1/60 s frames; with a
+// screenshot it stops at that time, otherwise it runs until quit.
+int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, engine::SceneManager& scenes,
+                    const LoopOptions& options);
+
+// Renders the current scene and writes it as PNG; false (logged) on failure.
+bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, const std::string& path);
+
+}  // namespace pellino::main
