@@ -94,14 +94,13 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
     if (texture != nullptr) {
         if (const auto* own = dynamic_cast<const SdlTexture*>(texture)) tex = own->Get();
     }
-    // SDL takes positions, colours and uvs as separate strided arrays; one
-    // vertex array in SDL's own layout keeps it to a single call.
-    std::vector<SDL_Vertex> sdl(vertices.size());
+    // One vertex array in SDL's own layout keeps it to a single call.
+    vertices_.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];
-        sdl[i].position = SDL_FPoint{v.position.x, v.position.y};
-        sdl[i].color = ToSdl(v.color);
-        sdl[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
+        vertices_[i].position = SDL_FPoint{v.position.x, v.position.y};
+        vertices_[i].color = ToSdl(v.color);
+        vertices_[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
     }
     const int count = static_cast<int>(indices.size());
     if (count > 0) {
@@ -112,7 +111,7 @@ void SdlRenderer::DrawTriangles(const Texture* texture, std::span<const Vertex> 
             }
         }
     }
-    if (SDL_RenderGeometry(renderer_, tex, sdl.data(), static_cast<int>(sdl.size()),
+    if (SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()),
                            count > 0 ? indices.data() : nullptr, count) != 0) {
         spdlog::warn("SdlRenderer::DrawTriangles::{}", SDL_GetError());
     }

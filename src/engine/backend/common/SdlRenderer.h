@@ -3,12 +3,13 @@
 // per-vertex colour and straight-alpha blending, RGBA textures, a clip stack
 // and frame read-back. Shared by the windowed and the headless backend; the
 // SDL_Renderer itself is owned by the backend and must outlive this object.
+// Internal to the backends (it includes SDL).
+#include <SDL.h>
+
 #include <memory>
 #include <vector>
 
 #include "engine/Renderer.h"
-
-struct SDL_Renderer;
 
 namespace pellino::engine::backend {
 
@@ -40,6 +41,7 @@ private:
     // backend is gone); they check this flag before releasing SDL memory.
     std::shared_ptr<bool> alive_;
     std::vector<Rect> clips_;  // already intersected, top = innermost
+    std::vector<SDL_Vertex> vertices_;  // reused so drawing does not allocate per call
 };
 
 }  // namespace pellino::engine::backend

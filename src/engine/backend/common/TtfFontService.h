@@ -8,7 +8,8 @@
 // Font files: <assetDir>/fonts/<Family>-<Style>.ttf and
 // <Family>Devanagari-<Regular|Bold>.ttf (Style: Regular, Bold, Italic,
 // BoldItalic), then the system Noto folder, then NotoSans. Opened fonts are
-// cached by (file, pixel size).
+// cached by (file, pixel size). A call handles one line: breaking text into
+// lines is the layout's job.
 #include <filesystem>
 #include <map>
 #include <optional>
