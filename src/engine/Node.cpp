@@ -207,7 +207,13 @@ void Node::CopyNodeStateTo(Node& target) const {
 
 std::unique_ptr<Node> Node::Clone() const {
     std::unique_ptr<Node> copy = CloneSelf();
-    for (const auto& c : children_) copy->AddChild(c->Clone());
+    // Children are linked without activity hooks: the copy is not in any
+    // scene yet, and gets OnEnable when it is added to an active parent.
+    for (const auto& c : children_) {
+        std::unique_ptr<Node> child = c->Clone();
+        child->parent_ = copy.get();
+        copy->children_.push_back(std::move(child));
+    }
     return copy;
 }
 

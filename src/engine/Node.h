@@ -103,7 +103,10 @@ public:
     std::unique_ptr<Node> Clone() const;
 
     // ---- lifetime -------------------------------------------------------
-    // Deferred to the end of the frame; ends tweens, routines, delayed calls.
+    // Deferred to the end of the frame; ends tweens, routines, delayed calls
+    // of the whole subtree at once (they never fire on a dying node). The
+    // engine then sends OnDisable, detaches the node and frees it. A root
+    // node (no parent) is only marked: whoever owns it frees it.
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
     NodeHandle GetHandle() const { return NodeHandle(life_, const_cast<Node*>(this)); }
@@ -210,6 +213,8 @@ public:
     void RefreshActivity() { PropagateActiveChange(ActiveInHierarchy()); }
 
     // ---- timers bound to this node -------------------------------------
+    // These need a running Engine (Scheduler::Instance). A delay of 0 fires on
+    // the next frame.
     // Delayed named call in game time; a new call with a name does not cancel
     // an older one of the same name (as the platform's Invoke); CancelInvoke
     // cancels all of that name.

@@ -112,7 +112,10 @@ private:
     std::weak_ptr<detail::TweenCore> core_;
 };
 
-// A timeline of tweens and callbacks played as one animation.
+// A timeline of tweens and callbacks played as one animation. A tween's
+// length (duration, delay, loops) is read when it is placed, so set those
+// before Append/Join/Insert; a placed tween is driven by the sequence only.
+// Backward (yoyo) plays show the timeline in reverse but fire no callbacks.
 class Sequence : public Tween {
 public:
     Sequence() = default;

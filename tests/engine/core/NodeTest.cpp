@@ -154,6 +154,19 @@ TEST(NodeHierarchy, CloneCopiesSubtreeAndSubclassFieldsButNotListeners) {
     EXPECT_TRUE(tmplHandle);
 }
 
+TEST(NodeHierarchy, ACloneIsEnabledWhenPlacedNotWhenCopied) {
+    std::vector<std::string> log;
+    Node root("root");
+    auto& tmpl = root.Add<Probe>("row", &log);
+    tmpl.Add<Probe>("badge", &log);
+    log.clear();
+    std::unique_ptr<Node> copy = tmpl.Clone();
+    EXPECT_TRUE(log.empty());
+    Node& placed = root.AddChild(std::move(copy));
+    EXPECT_EQ(log, (std::vector<std::string>{"enable row", "enable badge"}));
+    EXPECT_EQ(placed.Find("badge")->Parent(), &placed);
+}
+
 TEST(NodeLifetime, HandlesEmptyWhenTheNodeIsFreedIncludingChildren) {
     auto root = std::make_unique<Node>("root");
     std::vector<std::string> log;
