@@ -71,6 +71,12 @@ void Engine::FrameExact(double realSeconds) {
     scheduler_->Update();
     if (hooks_) hooks_->Update(time_->DeltaTime());
     tweens_->Update();
+    // Tween callbacks may have started delays that fall inside this frame;
+    // run them (and the tweens they start) at their exact times now.
+    for (int round = 0; round < 16 && scheduler_->HasDue(); ++round) {
+        scheduler_->Update();
+        tweens_->Update();
+    }
     if (hooks_) hooks_->LateUpdate();
     ProcessDestroys();
     if (hooks_) hooks_->EndOfFrame();

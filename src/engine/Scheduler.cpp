@@ -76,6 +76,11 @@ struct Scheduler::Impl {
     // Clock values at the end of the previous Update: the start of this step.
     double gameMark = 0.0;
     double realMark = 0.0;
+    // The window of the current frame; a second Update in the same frame
+    // (items added by tween callbacks) reuses it so those fire at their times.
+    uint64_t windowFrame = std::numeric_limits<uint64_t>::max();
+    double gameWindowStart = 0.0;
+    double realWindowStart = 0.0;
 
     RoutineRec* FindRoutine(uint64_t id) {
         for (auto& [rid, rec] : routines)
@@ -268,8 +273,13 @@ void Scheduler::Update() {
     Time& t = m.time;
     const double gameTarget = t.Now();
     const double realTarget = t.RealNow();
-    const double gameStart = std::min(m.gameMark, gameTarget);
-    const double realStart = std::min(m.realMark, realTarget);
+    if (m.windowFrame != t.FrameCount()) {
+        m.windowFrame = t.FrameCount();
+        m.gameWindowStart = m.gameMark;
+        m.realWindowStart = m.realMark;
+    }
+    const double gameStart = std::min(m.gameWindowStart, gameTarget);
+    const double realStart = std::min(m.realWindowStart, realTarget);
     const double gameSpan = gameTarget - gameStart;
     const double realSpan = realTarget - realStart;
     const uint64_t frame = t.FrameCount();
@@ -361,6 +371,16 @@ std::optional<double> Scheduler::NextDueIn() const {
         if (!best || in < *best) best = in;
     }
     return best;
+}
+
+bool Scheduler::HasDue() const {
+    const Time& t = impl_->time;
+    for (const auto& up : impl_->items) {
+        const Impl::Item& i = *up;
+        if (i.dead || i.notBeforeFrame > t.FrameCount()) continue;
+        if (i.due <= (i.realtime ? t.RealNow() : t.Now()) + kEpsilon) return true;
+    }
+    return false;
 }
 
 size_t Scheduler::PendingCount() const {

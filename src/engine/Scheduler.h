@@ -53,6 +53,9 @@ public:
     // Seconds of game time until the next item falls due; nothing when idle.
     std::optional<double> NextDueIn() const;
     size_t PendingCount() const;
+    // True when an item is due now (one added by a tween callback after this
+    // frame's Update); the engine then runs Update again within the frame.
+    bool HasDue() const;
 
 private:
     struct Impl;

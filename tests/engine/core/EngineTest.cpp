@@ -196,3 +196,28 @@ TEST(Engine, PauseListenersAndQuit) {
 
 }  // namespace
 }  // namespace pellino::engine
+
+namespace pellino::engine {
+namespace {
+
+TEST(Engine, DelaysStartedByTweenCallbacksStayExactInOneBigStep) {
+    Engine engine;
+    Node root;
+    std::vector<double> times;
+    Tween::Move(root, {10, 0}, 1.0f).OnComplete([&] {
+        times.push_back(engine.GetTime().Now());
+        root.Invoke("after", 0.5f, [&] {
+            times.push_back(engine.GetTime().Now());
+            Tween::Fade(root, 0.0f, 0.25f).OnComplete([&] { times.push_back(engine.GetTime().Now()); });
+        });
+    });
+    engine.FrameExact(10.0);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 1.0, 1e-7);
+    EXPECT_NEAR(times[1], 1.5, 1e-7);
+    EXPECT_NEAR(times[2], 1.75, 1e-7);
+    EXPECT_EQ(root.Alpha(), 0.0f);
+}
+
+}  // namespace
+}  // namespace pellino::engine
