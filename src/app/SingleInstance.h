@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pellino::app {
 
@@ -10,7 +12,11 @@ template <class T>
 class SingleInstance {
 public:
     static T& Instance() {
-        assert(current_ && "service used before the composition root created it");
+        if (!current_) {
+            // A wiring bug, also in release builds: fail loudly instead of dereferencing null.
+            std::fputs("pellino: a service was used before the composition root created it\n", stderr);
+            std::abort();
+        }
         return *current_;
     }
     static bool HasInstance() { return current_ != nullptr; }
