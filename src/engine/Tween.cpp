@@ -29,16 +29,13 @@ Color LerpC(Color a, Color b, float t) {
     return {LerpF(a.r, b.r, t), LerpF(a.g, b.g, t), LerpF(a.b, b.b, t), LerpF(a.a, b.a, t)};
 }
 
-// Fixed pseudo-random offsets in -1..1 for shakes: the same shake every run.
-Vec2 ShakeOffset(int i) {
-    if (i <= 0) return {};
-    uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+// A fixed pseudo-random number in -1..1 for step i: the same shake every run.
+float ShakeNoise(int i) {
+    uint32_t h = static_cast<uint32_t>(i + 1) * 2654435761u;
     h ^= h >> 15;
     h *= 2246822519u;
     h ^= h >> 13;
-    const float x = static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;
-    const float y = static_cast<float>((h >> 16) & 0xFFFF) / 32767.5f - 1.0f;
-    return {x, y};
+    return static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;
 }
 
 }  // namespace
@@ -59,6 +56,7 @@ public:
     engine::Ease ease = engine::Ease::Linear;
     bool realtime = false;
     std::function<void()> onComplete;
+    std::function<void()> onStart;
     std::function<void()> onUpdate;
     TweenCore* parent = nullptr;  // the sequence holding it
     bool killed = false;
@@ -107,6 +105,12 @@ public:
                 Render(0.0);
             }
             return;
+        }
+        if (!everRendered && onStart) {
+            everRendered = true;
+            auto fn = onStart;
+            fn();
+            if (killed) return;
         }
         everRendered = true;
         lastRendered = t;
@@ -581,37 +585,48 @@ Tween Tween::Path(Node& node, std::vector<Vec2> waypoints, float duration, PathS
 
 namespace {
 template <class Get, class Set>
-std::shared_ptr<Tweener> ShakeTweener(NodeHandle h, float duration, Vec2 strength, int vibrato, Get get, Set set) {
+std::shared_ptr<Tweener> ShakeTweener(NodeHandle h, float duration, Vec2 strength, int vibrato, float randomness,
+                                      bool fadeOut, Get get, Set set) {
     auto t = NewTweener(duration);
     auto origin = std::make_shared<Vec2>();
     const int steps = std::max(1, vibrato);
+    // Offsets of each turning point: roughly opposite to the previous one,
+    // deviating by up to `randomness` degrees; the first and last are zero.
+    auto points = std::make_shared<std::vector<Vec2>>();
+    points->push_back({});
+    float angle = ShakeNoise(0) * 180.0f;
+    for (int i = 1; i < steps; ++i) {
+        angle += 180.0f + ShakeNoise(i) * randomness;
+        const double rad = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;
+        points->push_back({static_cast<float>(std::cos(rad)), static_cast<float>(std::sin(rad))});
+    }
+    points->push_back({});
     t->capture = [h, origin, get] { if (h) *origin = get(*h); };
-    t->apply = [h, origin, strength, steps, set](float, float p) {
+    t->apply = [h, origin, strength, steps, fadeOut, points, set](float, float p) {
         if (!h) return;
         if (p >= 1.0f) {
             set(*h, *origin);
             return;
         }
-        // Moves between fixed offsets `steps` times, fading out linearly.
         const float phase = p * static_cast<float>(steps);
-        const int i = static_cast<int>(phase);
-        const Vec2 off = Vec2::Lerp(ShakeOffset(i), ShakeOffset(i + 1 >= steps ? 0 : i + 1), phase - i);
-        set(*h, *origin + off.Mul(strength) * (1.0f - p));
+        const int i = std::min(static_cast<int>(phase), steps - 1);
+        const Vec2 off = Vec2::Lerp((*points)[i], (*points)[i + 1], phase - static_cast<float>(i));
+        set(*h, *origin + off.Mul(strength) * (fadeOut ? 1.0f - p : 1.0f));
     };
     return t;
 }
 }  // namespace
 
-Tween Tween::ShakePosition(Node& node, float duration, Vec2 strength, int vibrato) {
+Tween Tween::ShakePosition(Node& node, float duration, Vec2 strength, int vibrato, float randomness, bool fadeOut) {
     auto t = ShakeTweener(
-        node.GetHandle(), duration, strength, vibrato, [](Node& n) { return n.Position(); },
+        node.GetHandle(), duration, strength, vibrato, randomness, fadeOut, [](Node& n) { return n.Position(); },
         [](Node& n, Vec2 v) { n.SetPosition(v); });
     return Register(t, &node);
 }
 
-Tween Tween::ShakeScale(Node& node, float duration, Vec2 strength, int vibrato) {
+Tween Tween::ShakeScale(Node& node, float duration, Vec2 strength, int vibrato, float randomness, bool fadeOut) {
     auto t = ShakeTweener(
-        node.GetHandle(), duration, strength, vibrato, [](Node& n) { return n.Scale(); },
+        node.GetHandle(), duration, strength, vibrato, randomness, fadeOut, [](Node& n) { return n.Scale(); },
         [](Node& n, Vec2 v) { n.SetScale(v); });
     return Register(t, &node);
 }
@@ -669,6 +684,10 @@ Tween& Tween::Loops(int count, LoopType type) {
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
     if (auto c = Core()) c->onComplete = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnStart(std::function<void()> fn) {
+    if (auto c = Core()) c->onStart = std::move(fn);
     return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> fn) {
@@ -794,6 +813,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
 Sequence& Sequence::Delay(float seconds) { Tween::Delay(seconds); return *this; }
 Sequence& Sequence::Loops(int count, LoopType type) { Tween::Loops(count, type); return *this; }
 Sequence& Sequence::OnComplete(std::function<void()> fn) { Tween::OnComplete(std::move(fn)); return *this; }
+Sequence& Sequence::OnStart(std::function<void()> fn) { Tween::OnStart(std::move(fn)); return *this; }
 Sequence& Sequence::OnUpdate(std::function<void()> fn) { Tween::OnUpdate(std::move(fn)); return *this; }
 Sequence& Sequence::SetRealtime(bool realtime) { Tween::SetRealtime(realtime); return *this; }
 Sequence& Sequence::SetTarget(const Node& node) { Tween::SetTarget(node); return *this; }

@@ -60,9 +60,14 @@ public:
     // an even speed along the way; ends exactly on the last waypoint.
     static Tween Path(Node& node, std::vector<Vec2> waypoints, float duration,
                       PathSpace space = PathSpace::Local);
-    // Shakes around the start value with decaying strength and returns to it.
-    static Tween ShakePosition(Node& node, float duration, Vec2 strength, int vibrato = 10);
-    static Tween ShakeScale(Node& node, float duration, Vec2 strength, int vibrato = 10);
+    // Shakes around the start value and returns to it: `vibrato` direction
+    // changes per play, each turning about half a turn give or take up to
+    // `randomness` degrees (a fixed pattern, the same every run); with
+    // fadeOut the strength decays to nothing by the end.
+    static Tween ShakePosition(Node& node, float duration, Vec2 strength, int vibrato = 10, float randomness = 90.0f,
+                               bool fadeOut = true);
+    static Tween ShakeScale(Node& node, float duration, Vec2 strength, int vibrato = 10, float randomness = 90.0f,
+                            bool fadeOut = true);
 
     // ---- value tweens (unbound unless SetTarget is called) ---------------
     static Tween Float(float from, float to, float duration, std::function<void(float)> setter);
@@ -86,6 +91,9 @@ public:
     // every second round backwards.
     Tween& Loops(int count, LoopType type = LoopType::Restart);
     Tween& OnComplete(std::function<void()> fn);
+    // Once, when the tween starts (after its delay), before its start values
+    // are read: a start state set here is where the tween begins.
+    Tween& OnStart(std::function<void()> fn);
     Tween& OnUpdate(std::function<void()> fn);
     // Real time instead of game time (ignores time scale and pause).
     Tween& SetRealtime(bool realtime = true);
@@ -135,6 +143,7 @@ public:
     Sequence& Delay(float seconds);
     Sequence& Loops(int count, LoopType type = LoopType::Restart);
     Sequence& OnComplete(std::function<void()> fn);
+    Sequence& OnStart(std::function<void()> fn);
     Sequence& OnUpdate(std::function<void()> fn);
     Sequence& SetRealtime(bool realtime = true);
     Sequence& SetTarget(const Node& node);

@@ -216,3 +216,33 @@ TEST_F(SequenceTest, NestedSequences) {
 
 }  // namespace
 }  // namespace pellino::engine
+
+namespace pellino::engine {
+namespace {
+
+TEST(SequenceStart, OnStartSetsTheStateTheStepsBeginFrom) {
+    Engine engine;
+    Node dialog;
+    dialog.SetScale(0.2f);  // whatever it was before being shown
+    int starts = 0;
+    auto seq = Tween::Sequence(dialog);
+    seq.OnStart([&] {
+        ++starts;
+        dialog.SetScale(0.9f);
+    });
+    seq.Append(Tween::Scale(dialog, 1.0f, 0.35f).Ease(Ease::OutBounce));
+    seq.Delay(0.5f);
+    engine.AdvanceBy(0.25);
+    EXPECT_EQ(starts, 0);
+    EXPECT_FLOAT_EQ(dialog.Scale().x, 0.2f);
+    engine.AdvanceBy(0.25 + 1.0 / 60.0);
+    EXPECT_EQ(starts, 1);
+    EXPECT_GE(dialog.Scale().x, 0.9f);
+    EXPECT_LT(dialog.Scale().x, 0.95f);
+    engine.AdvanceBy(1.0);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(dialog.Scale().x, 1.0f);
+}
+
+}  // namespace
+}  // namespace pellino::engine

@@ -251,6 +251,21 @@ TEST_F(TweenTest, ShakesMoveAroundAndSettleBack) {
     EXPECT_EQ(node.Scale(), (Vec2{1, 1}));
 }
 
+TEST_F(TweenTest, EndlessShakeWithoutFadeKeepsItsStrengthAndStopsAtRest) {
+    node.SetScale(1.0f);
+    Tween t = Tween::ShakeScale(node, 0.5f, {0.1f, 0.1f}, 10, 90.0f, /*fadeOut=*/false).Loops(-1);
+    float late = 0.0f;
+    engine.AdvanceBy(10.0);
+    for (int i = 0; i < 25; ++i) {
+        engine.FrameExact(0.02);
+        late = std::max(late, std::fabs(node.Scale().x - 1.0f));
+        EXPECT_LE(std::fabs(node.Scale().x - 1.0f), 0.1f + 1e-5f);
+    }
+    EXPECT_GT(late, 0.05f);  // no decay from one loop to the next
+    t.Kill(true);
+    EXPECT_EQ(node.Scale(), (Vec2{1, 1}));
+}
+
 TEST_F(TweenTest, OvershootingEaseGoesPastTheEndBeforeSettling) {
     node.SetScale(0.0f);
     Tween::Scale(node, 1.0f, 1.0f).Ease(Ease::OutBack);
