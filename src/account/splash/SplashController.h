@@ -5,6 +5,8 @@
 // in at OnFirstFrame.
 #include <functional>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Node.h"
 
 namespace pellino::engine {
@@ -23,6 +25,9 @@ public:
     static void SetOnFirstFrame(std::function<void()> fn) { onFirstFrame_ = std::move(fn); }
 
     void OnLayoutLoaded(const nlohmann::json& props);
+
+    static constexpr float kDotStagger = 0.25f;
+    static constexpr float kDotCycle = 2.25f;
 
 protected:
     void Start() override;

@@ -1,0 +1,96 @@
+#include "lobby/setup/DeviceGameSetup.h"
+
+#include <cctype>
+
+#include "app/ApplicationManager.h"
+#include "app/Extensions.h"
+#include "app/PreferenceManager.h"
+
+namespace pellino::lobby {
+
+using app::LPlayerData;
+
+namespace {
+
+LPlayerData Seat(std::string name, int pos, std::string userId, const std::string& picture, bool bot) {
+    LPlayerData d;
+    d.Name = std::move(name);
+    d.Pos = pos;
+    d.UserId = std::move(userId);
+    d.PicUrl = app::ApplicationManager::GetDefaultUserImagePath(picture, "");
+    d.IsBot = bot;
+    return d;
+}
+
+bool IsBlank(const std::string& s) {
+    for (unsigned char c : s)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+app::TableInfoModel NewComputerTable(app::Game game) {
+    app::TableInfoModel t;
+    t.game = game;
+    t.gameType = app::GameType::COMPUTER;
+    t.gameMode = app::GameMode::CLASSIC;
+    t.MaxPlayer = 2;
+    t.BetAmount = 0;
+    t.pinColor = app::PinColor::red;
+    return t;
+}
+
+app::TableInfoModel NewLocalTable(app::Game game) {
+    app::TableInfoModel t;
+    t.game = game;
+    t.gameType = app::GameType::LOCAL;
+    t.gameMode = app::GameMode::CLASSIC;
+    t.MaxPlayer = 2;  // ManagePlayers(TWO)
+    t.BetAmount = 0;
+    t.pinColor = app::PinColor::red;
+    return t;
+}
+
+std::vector<LPlayerData> ComputerSeats(int players, const std::string& userId) {
+    std::vector<LPlayerData> seats;
+    if (players < 2 || players > 4) return seats;
+    seats.push_back(Seat("You", 0, userId, "1", false));
+    if (players == 2) {
+        seats.push_back(Seat("Computer", 2, userId + "2", "comp_1", true));
+        return seats;
+    }
+    seats.push_back(Seat("Computer 1", 1, userId + "2", "comp_1", true));
+    seats.push_back(Seat("Computer 2", 2, userId + "3", "comp_2", true));
+    if (players == 4) seats.push_back(Seat("Computer 3", 3, userId + "4", "comp_3", true));
+    return seats;
+}
+
+std::vector<LPlayerData> LocalSeats(int players, const std::string& userId, const std::array<std::string, 4>& names) {
+    // Name fields: 0 red, 1 green, 2 yellow, 3 blue.
+    auto name = [&](int field, const char* fallback) { return IsBlank(names[field]) ? std::string(fallback) : names[field]; };
+    std::vector<LPlayerData> seats;
+    if (players == 2) {
+        seats.push_back(Seat(name(0, "Player1"), 0, userId, "1", false));
+        seats.push_back(Seat(name(2, "Player2"), 2, userId + "2", "2", false));
+    } else if (players == 3) {
+        seats.push_back(Seat(name(0, "Player1"), 0, userId, "1", false));
+        seats.push_back(Seat(name(1, "Player2"), 1, userId + "2", "2", false));
+        seats.push_back(Seat(name(2, "Player3"), 2, userId + "3", "3", false));
+    } else if (players == 4) {
+        seats.push_back(Seat(name(0, "Player1"), 0, userId, "1", false));
+        seats.push_back(Seat(name(1, "Player2"), 1, userId + "2", "2", false));
+        seats.push_back(Seat(name(2, "Player3"), 2, userId + "3", "3", false));
+        // A blank fourth field would otherwise leave the seat without a name.
+        seats.push_back(Seat(name(3, "Player4"), 3, userId + "4", "4", false));
+    }
+    return seats;
+}
+
+void StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayerData>& seats) {
+    app::PreferenceManager::SetTableInfo(table);
+    app::PreferenceManager::SetPlayersGameData(seats);
+    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().SetOfflineMode(true);
+}
+
+}  // namespace pellino::lobby

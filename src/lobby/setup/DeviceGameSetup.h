@@ -1,0 +1,34 @@
+#pragma once
+// What the two set-up screens of games on the device write before the game
+// scene loads: the game settings record and the seat list. Kept apart from
+// the screens so the command-line shortcut writes exactly the same records.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Enums.h"
+#include "app/models/LPlayerData.h"
+#include "app/models/TableInfoModel.h"
+
+namespace pellino::lobby {
+
+// A fresh record as the screen's ResetFields leaves it.
+app::TableInfoModel NewComputerTable(app::Game game);  // COMPUTER, CLASSIC, 2 players, bet 0, red
+app::TableInfoModel NewLocalTable(app::Game game);     // LOCAL, CLASSIC, bet 0, red
+
+// Seats of a game against the computer: "You" at 0 and one to three
+// computer seats (2 players: position 2; 3: positions 1 and 2; 4: 1, 2, 3).
+// Any other count gives an empty list.
+std::vector<app::LPlayerData> ComputerSeats(int players, const std::string& userId);
+
+// Seats of a pass-and-play game. names[] are the name fields in the order
+// red, green, yellow, blue; a blank field gives the default name.
+// 2 players use red and yellow, 3 red, green and yellow, 4 all four.
+std::vector<app::LPlayerData> LocalSeats(int players, const std::string& userId,
+                                         const std::array<std::string, 4>& names);
+
+// Stores the record and the seat list, and switches offline mode on.
+void StoreDeviceGame(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& seats);
+
+}  // namespace pellino::lobby

@@ -1,0 +1,202 @@
+#include "main/ClientApp.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "account/AccountTypes.h"
+#include "app/ApplicationManager.h"
+#include "app/PreferenceManager.h"
+#include "engine/Backend.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/widgets/WidgetTypes.h"
+#include "game/ui/GameUiTypes.h"
+#include "lobby/setup/DeviceGameSetup.h"
+#include "main/FrameLoop.h"
+#include "platform/crypto/SecretBox.h"
+#include "platform/device/DataDir.h"
+#include "platform/device/Device.h"
+#include "platform/prefs/KeyValueStore.h"
+
+namespace pellino::main {
+
+namespace fs = std::filesystem;
+
+// Everything the client runs on, in creation order; destroyed in reverse.
+struct AppServices {
+    std::unique_ptr<platform::KeyValueStore> store;
+    std::unique_ptr<app::PreferenceManager> prefs;
+    std::unique_ptr<platform::Device> device;
+    std::unique_ptr<app::ApplicationManager> appManager;
+    std::unique_ptr<engine::Backend> backend;
+    engine::HeadlessBackend* headless = nullptr;
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::Resources> resources;
+    std::unique_ptr<engine::SceneManager> scenes;
+
+    ~AppServices() {
+        // Scenes hold nodes that call back into services: they go first.
+        scenes.reset();
+        resources.reset();
+        engine.reset();
+        backend.reset();
+        appManager.reset();
+        device.reset();
+        prefs.reset();
+        store.reset();
+    }
+};
+
+namespace {
+
+fs::path AssetDir() {
+    if (const char* env = std::getenv("PELLINO_ASSET_DIR"); env && *env) return env;
+    return PELLINO_DEFAULT_ASSET_DIR;
+}
+
+app::PinColor ColorByName(const std::string& name) {
+    if (name == "green") return app::PinColor::green;
+    if (name == "yellow") return app::PinColor::yellow;
+    if (name == "blue") return app::PinColor::blue;
+    return app::PinColor::red;
+}
+
+}  // namespace
+
+ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
+ClientApp::~ClientApp() = default;
+
+engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
+engine::SceneManager& ClientApp::Scenes() { return *services_->scenes; }
+engine::Backend& ClientApp::GetBackend() { return *services_->backend; }
+engine::HeadlessBackend* ClientApp::Headless() { return services_->headless; }
+
+bool ClientApp::Init() {
+    services_ = std::make_unique<AppServices>();
+    auto& s = *services_;
+
+    auto dir = platform::DataDir::Resolve(options_.dataDir.empty() ? std::nullopt
+                                                                    : std::optional<std::string>(options_.dataDir));
+    if (!dir) {
+        std::fprintf(stderr, "pellino: no data folder could be found or created\n");
+        return false;
+    }
+    dataDir_ = *dir;
+    auto cacheDir = platform::DataDir::ResolveCache(options_.dataDir.empty()
+                                                        ? std::nullopt
+                                                        : std::optional<std::string>(options_.dataDir))
+                        .value_or(dataDir_ + "/cache");
+    platform::DataDir::CreateDirectories(cacheDir);
+
+    // Preferences: SQLite under the data folder, secrets sealed with the
+    // per-install key kept beside it.
+    std::shared_ptr<const platform::SecretBox> box = platform::SecretBox::LoadOrCreate(dataDir_ + "/prefs.key");
+    if (!box) {
+        std::fprintf(stderr, "pellino: the preferences key in %s could not be read or created\n", dataDir_.c_str());
+        return false;
+    }
+    s.store = platform::KeyValueStore::Open(dataDir_ + "/prefs.db", box);
+    if (!s.store) {
+        std::fprintf(stderr, "pellino: the preferences database in %s could not be opened\n", dataDir_.c_str());
+        return false;
+    }
+    s.prefs = std::make_unique<app::PreferenceManager>(*s.store);
+
+    platform::Device::Options deviceOptions;
+    deviceOptions.dataDir = dataDir_;
+    s.device = std::make_unique<platform::Device>(deviceOptions);
+
+    // Backend: a window unless headless.
+    engine::BackendOptions bo;
+    bo.assetDir = AssetDir().string();
+    bo.forceGpu = options_.gpu;
+    bo.forceSoftware = options_.software;
+    if (const char* r = std::getenv("PELLINO_RENDERER"); r && !options_.gpu && !options_.software) {
+        bo.forceGpu = std::string(r) == "gpu";
+    }
+    if (options_.headless) {
+        auto hb = engine::CreateHeadlessBackend(bo);
+        s.headless = hb.get();
+        s.backend = std::move(hb);
+    } else {
+        s.backend = engine::CreateSdlBackend(bo);
+    }
+    if (!s.backend) {
+        std::fprintf(stderr, "pellino: no window could be opened (no display?); try --headless\n");
+        return false;
+    }
+
+    s.engine = std::make_unique<engine::Engine>();
+    s.engine->GetTime().SetTimeScale(options_.timeScale);
+    s.resources = std::make_unique<engine::Resources>(AssetDir());
+    s.resources->SetFontService(&s.backend->Fonts());
+
+    app::ApplicationManager::Services appServices;
+    appServices.device = s.device.get();
+    appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
+    s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
+
+    s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);
+    auto& types = s.scenes->Types();
+    engine::RegisterWidgetTypes(types);
+    // gameui::RegisterGameUiTypes(types);
+    account::RegisterAccountTypes(types);
+
+    if (options_.play) {
+        std::string error;
+        if (!PrepareDeviceGame(*options_.play, &error)) {
+            std::fprintf(stderr, "pellino: %s\n", error.c_str());
+            return false;
+        }
+        options_.scene = "_Game";
+    }
+    return true;
+}
+
+bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
+    const app::Game game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+    // The stored profile's user id; the offline guest profile's default otherwise.
+    std::string userId = "1";
+    if (auto profile = app::PreferenceManager::GetUserProfile(); profile && profile->UserId) userId = *profile->UserId;
+    if (play.players < 2 || play.players > 4) {
+        if (error) *error = "--players must be 2, 3 or 4";
+        return false;
+    }
+    if (play.mode == "computer") {
+        auto table = lobby::NewComputerTable(game);
+        table.MaxPlayer = play.players;
+        table.pinColor = ColorByName(play.color);
+        lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId));
+    } else {
+        auto table = lobby::NewLocalTable(game);
+        table.MaxPlayer = play.players;
+        lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}));
+    }
+    return true;
+}
+
+int ClientApp::Run() {
+    auto& s = *services_;
+    auto loaded = s.scenes->LoadSceneNow(options_.scene);
+    if (!loaded) {
+        std::fprintf(stderr, "pellino: scene %s could not be loaded\n", options_.scene.c_str());
+        for (const auto& e : loaded.errors) std::fprintf(stderr, "  %s\n", e.c_str());
+        return 1;
+    }
+    LoopOptions lo;
+    if (!options_.screenshot.empty()) {
+        lo.screenshot = options_.screenshot;
+        lo.screenshotAt = options_.at;
+    }
+    if (s.headless) return RunHeadlessLoop(*s.engine, *s.headless, *s.scenes, lo);
+    return RunWindowLoop(*s.engine, *s.backend, *s.scenes, lo);
+}
+
+}  // namespace pellino::main

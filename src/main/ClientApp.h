@@ -1,0 +1,61 @@
+#pragma once
+// The composition root of the client: creates every service in order,
+// registers the layout types, loads the first scene and runs the loop.
+// Tests and the simulation build the same graph through ClientApp, headless.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "main/Options.h"
+
+namespace pellino::platform {
+class KeyValueStore;
+class Device;
+}  // namespace pellino::platform
+namespace pellino::engine {
+class Engine;
+class Backend;
+class HeadlessBackend;
+class Resources;
+class SceneManager;
+}  // namespace pellino::engine
+namespace pellino::app {
+class PreferenceManager;
+class ApplicationManager;
+}  // namespace pellino::app
+
+namespace pellino::main {
+
+struct AppServices;
+
+class ClientApp {
+public:
+    explicit ClientApp(ClientOptions options);
+    ~ClientApp();
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
+
+    // Builds every service; false (with a message on stderr) when something
+    // essential is missing: no data folder, no display, unreadable assets.
+    bool Init();
+    // Loads the first scene and runs until quit (or the screenshot).
+    int Run();
+
+    engine::Engine& GetEngine();
+    engine::SceneManager& Scenes();
+    engine::Backend& GetBackend();
+    // Null with a window.
+    engine::HeadlessBackend* Headless();
+    const std::string& DataDir() const { return dataDir_; }
+
+    // Writes the game settings record and the seat list exactly as the
+    // computer and offline set-up screens do, and switches offline mode on.
+    static bool PrepareDeviceGame(const PlayOptions& play, std::string* error);
+
+private:
+    ClientOptions options_;
+    std::string dataDir_;
+    std::unique_ptr<AppServices> services_;
+};
+
+}  // namespace pellino::main

@@ -1,0 +1,67 @@
+// Seat lists of games on the device, as the set-up screens build them.
+#include <gtest/gtest.h>
+
+#include "lobby/setup/DeviceGameSetup.h"
+
+using namespace pellino;
+
+namespace {
+struct SeatRow {
+    std::string name;
+    int pos;
+    std::string userId;
+    std::string pic;
+    bool bot;
+};
+void ExpectSeats(const std::vector<app::LPlayerData>& got, const std::vector<SeatRow>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].Name, want[i].name);
+        EXPECT_EQ(got[i].Pos, want[i].pos);
+        EXPECT_EQ(got[i].UserId, want[i].userId);
+        EXPECT_EQ(got[i].PicUrl, want[i].pic);
+        EXPECT_EQ(got[i].IsBot, want[i].bot);
+        EXPECT_EQ(got[i].state, app::PlayerState::INACTIVE);
+    }
+}
+}  // namespace
+
+TEST(DeviceGameSetup, ComputerSeatsPerPlayerCount) {
+    ExpectSeats(lobby::ComputerSeats(2, "u"), {{"You", 0, "u", "default/User/1", false},
+                                               {"Computer", 2, "u2", "default/User/comp_1", true}});
+    ExpectSeats(lobby::ComputerSeats(3, "u"), {{"You", 0, "u", "default/User/1", false},
+                                               {"Computer 1", 1, "u2", "default/User/comp_1", true},
+                                               {"Computer 2", 2, "u3", "default/User/comp_2", true}});
+    ExpectSeats(lobby::ComputerSeats(4, "u"), {{"You", 0, "u", "default/User/1", false},
+                                               {"Computer 1", 1, "u2", "default/User/comp_1", true},
+                                               {"Computer 2", 2, "u3", "default/User/comp_2", true},
+                                               {"Computer 3", 3, "u4", "default/User/comp_3", true}});
+    EXPECT_TRUE(lobby::ComputerSeats(5, "u").empty());
+}
+
+TEST(DeviceGameSetup, LocalSeatsUseTheRightFieldsAndDefaults) {
+    // Two players: red and yellow fields; the green field is not read.
+    ExpectSeats(lobby::LocalSeats(2, "1", {"Asha", "ignored", "", "x"}),
+                {{"Asha", 0, "1", "default/User/1", false}, {"Player2", 2, "12", "default/User/2", false}});
+    // A field of blanks counts as empty; text is kept as typed.
+    ExpectSeats(lobby::LocalSeats(3, "1", {" Ravi ", "   ", "Mira", ""}),
+                {{" Ravi ", 0, "1", "default/User/1", false},
+                 {"Player2", 1, "12", "default/User/2", false},
+                 {"Mira", 2, "13", "default/User/3", false}});
+    auto four = lobby::LocalSeats(4, "1", {"", "", "", ""});
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_EQ(four[3].Name, "Player4");
+    EXPECT_EQ(four[3].Pos, 3);
+}
+
+TEST(DeviceGameSetup, FreshRecords) {
+    auto c = lobby::NewComputerTable(app::Game::LUDO);
+    EXPECT_EQ(c.gameType, app::GameType::COMPUTER);
+    EXPECT_EQ(c.gameMode, app::GameMode::CLASSIC);
+    EXPECT_EQ(c.MaxPlayer, 2);
+    EXPECT_EQ(c.pinColor, app::PinColor::red);
+    auto l = lobby::NewLocalTable(app::Game::SNAKE_AND_LADDERS);
+    EXPECT_EQ(l.gameType, app::GameType::LOCAL);
+    EXPECT_EQ(l.game, app::Game::SNAKE_AND_LADDERS);
+}

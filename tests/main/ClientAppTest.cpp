@@ -1,0 +1,97 @@
+// The client as a whole: start-up, the splash frame offscreen, the
+// command-line game shortcut and the screenshot option of the binary.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/PreferenceManager.h"
+#include "engine/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "main/ClientApp.h"
+#include "main/FrameLoop.h"
+
+namespace fs = std::filesystem;
+using namespace pellino;
+
+namespace {
+
+fs::path TempDir(const std::string& tag) {
+    auto dir = fs::temp_directory_path() / ("pellino-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Share of pixels that differ clearly from the most common colour.
+double NonBackgroundShare(const engine::PixelImage& img) {
+    if (img.Empty()) return 0.0;
+    const auto* p = img.rgba.data();
+    long differing = 0;
+    const long n = static_cast<long>(img.width) * img.height;
+    for (long i = 0; i < n; ++i) {
+        const int dr = std::abs(p[i * 4] - p[0]), dg = std::abs(p[i * 4 + 1] - p[1]), db = std::abs(p[i * 4 + 2] - p[2]);
+        if (dr + dg + db > 60) ++differing;
+    }
+    return static_cast<double>(differing) / static_cast<double>(n);
+}
+
+}  // namespace
+
+TEST(ClientApp, SplashRendersOffscreenWithLogoAndVersion) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDir("splash").string();
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.Scenes().LoadSceneNow("_Splash"));
+    app.GetEngine().AdvanceBy(0.5);
+    app.Scenes().Render();
+    engine::PixelImage img;
+    ASSERT_TRUE(app.GetBackend().GetRenderer().ReadPixels(img));
+    EXPECT_GT(NonBackgroundShare(img), 0.02) << "the splash frame is blank";
+    auto* version = app.Scenes().SceneRoot()->FindDeep("TxtAppVersion");
+    ASSERT_NE(version, nullptr);
+}
+
+TEST(ClientApp, PlayShortcutStoresTheSetupRecords) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDir("play").string();
+    o.play = main::PlayOptions{"computer", "ludo", 3, "yellow"};
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    auto table = app::PreferenceManager::GetTableInfo();
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->gameType, app::GameType::COMPUTER);
+    EXPECT_EQ(table->game, app::Game::LUDO);
+    EXPECT_EQ(table->MaxPlayer, 3);
+    EXPECT_EQ(table->pinColor, app::PinColor::yellow);
+    auto seats = app::PreferenceManager::GetPlayersGameData();
+    ASSERT_TRUE(seats.has_value());
+    ASSERT_EQ(seats->size(), 3u);
+    EXPECT_EQ(seats->at(2).Name, "Computer 2");
+}
+
+TEST(ClientBinary, ScreenshotOptionWritesAPngOfTheSplash) {
+    const auto dir = TempDir("shot");
+    const auto png = dir / "splash.png";
+    const std::string cmd = std::string(PELLINO_BINARY) + " --headless --data-dir " + dir.string() +
+                            " --scene _Splash --screenshot " + png.string() + " --at 0.5";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(fs::exists(png));
+    std::ifstream in(png, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(png), 5000u);
+}
+
+TEST(ClientBinary, UnknownSceneFailsWithAMessage) {
+    const auto dir = TempDir("badscene");
+    const std::string cmd = std::string(PELLINO_BINARY) + " --headless --data-dir " + dir.string() +
+                            " --scene _Nowhere --screenshot /dev/null --at 0 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
