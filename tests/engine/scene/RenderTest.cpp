@@ -1,0 +1,109 @@
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "SceneHarness.h"
+#include "TempAssets.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
+
+namespace pellino::engine {
+namespace {
+
+using testing::SceneHarness;
+
+struct Rgba {
+    int r, g, b, a;
+};
+Rgba At(const PixelImage& img, int x, int y) {
+    const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A splash-like test layout: gradient background, logo, coloured dots, text.
+constexpr const char* kShowcase = R"({"name":"_Showcase","children":[
+    {"type":"Image","name":"Background","sprite":"background","stretch":true},
+    {"type":"Image","name":"Logo","sprite":"logo","size":[816,288],"pos":[0,-160],"preserveAspect":true},
+    {"name":"LoadingDots","size":[180,40],"pos":[0,200],"children":[
+      {"type":"Image","name":"Dot1","sprite":"loading_dot","size":[32,32],"pos":[-60,0],"color":"#BC1419"},
+      {"type":"Image","name":"Dot2","sprite":"loading_dot","size":[32,32],"pos":[0,0],"color":"#039543"},
+      {"type":"Image","name":"Dot3","sprite":"loading_dot","size":[32,32],"pos":[60,0],"color":"#0F95E4"}]},
+    {"type":"Text","name":"TxtVersion","text":"Version <b>1.0.0</b>","fontSize":36,"color":"#6B6790",
+     "anchorMin":[0.5,1],"anchorMax":[0.5,1],"pivot":[0.5,1],"pos":[0,-60],"size":[800,60],"align":"LowerCenter"}]})";
+
+TEST(RenderTest, ScreenshotOfALayoutIsNotBlank) {
+    testing::TempAssets assets;
+    assets.WriteScreen("_Showcase.json", kShowcase);
+    SceneHarness::Options o;
+    o.assetDir = assets.Dir();
+    SceneHarness h(o);
+    ASSERT_TRUE(h.Load("_Showcase"));
+    h.Frame();
+    const PixelImage img = h.RenderFrame();
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height; y += 4)
+        for (int x = 0; x < img.width; x += 4) {
+            const Rgba c = At(img, x, y);
+            colours.insert(static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b));
+        }
+    EXPECT_GT(colours.size(), 50u);  // background gradient, logo, dots, text
+    // The three dots are drawn in their colours on the dots' row.
+    const Vec2 dot = h.GetCanvas().CanvasToPixels(h.CenterOf(*h.Find("Dot1")));
+    const Rgba red = At(img, static_cast<int>(dot.x), static_cast<int>(dot.y));
+    EXPECT_GT(red.r, 150);
+    EXPECT_LT(red.g, 80);
+    // PELLINO_SCREENSHOT_DIR keeps the picture for a look by eye.
+    const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR");
+    const auto path = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
+                      "pellino_showcase_test.png";
+    EXPECT_TRUE(h.SaveScreenshot(path.string()));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    if (!keep) std::filesystem::remove(path);
+}
+
+TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {
+    SceneHarness h;
+    ASSERT_TRUE(h.Load("_Login"));
+    const auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
+        {"type":"Image","name":"Back","stretch":true,"color":"#FFFFFF"},
+        {"type":"Image","name":"Bar","size":[800,200],"color":"#0000FF","imageType":"Filled",
+         "fillMethod":"Horizontal","fillOrigin":"Left","fillAmount":0.5}]})");
+    ASSERT_TRUE(h.Scenes().BuildFromJson(layout, *h.Scenes().SceneRoot(), "test"));
+    const PixelImage img = h.RenderFrame();
+    // Bar spans canvas x 140..940 at y 860..1060; pixels are half of that.
+    const Rgba left = At(img, 140, 480), right = At(img, 400, 480);
+    EXPECT_GT(left.b, 200);
+    EXPECT_LT(left.r, 40);
+    EXPECT_GT(right.r, 200);  // white background: not filled
+    // Half-transparent group alpha blends with what is below.
+    h.Find("Bar")->SetAlpha(0.5f);
+    const Rgba blended = At(h.RenderFrame(), 140, 480);
+    EXPECT_NEAR(blended.r, 128, 20);
+    EXPECT_GT(blended.b, 200);
+}
+
+TEST(RenderTest, LetterboxBarsArePaintedOutsideTheCanvas) {
+    testing::TempAssets assets;
+    assets.WriteScreen("_Showcase.json", kShowcase);
+    SceneHarness::Options o;
+    o.assetDir = assets.Dir();
+    o.width = 800;  // wider than 9:16 at 960 high: bars left and right
+    o.height = 960;
+    SceneHarness h(o);
+    ASSERT_TRUE(h.Load("_Showcase"));
+    const PixelImage img = h.RenderFrame();
+    const Rgba bar = At(img, 10, 480);
+    const Color expected = h.GetCanvas().LetterboxColor();
+    EXPECT_NEAR(bar.r, expected.r * 255, 2);
+    EXPECT_NEAR(bar.g, expected.g * 255, 2);
+    EXPECT_EQ(h.GetCanvas().Viewport().x, 130);
+}
+
+}  // namespace
+}  // namespace pellino::engine

@@ -1,0 +1,168 @@
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/resources/Resources.h"
+#include "engine/resources/Sprite.h"
+
+namespace pellino::engine {
+namespace {
+
+class CountingTexture final : public Texture {
+public:
+    CountingTexture(int w, int h) : w_(w), h_(h) {}
+    int Width() const override { return w_; }
+    int Height() const override { return h_; }
+
+private:
+    int w_, h_;
+};
+
+class CountingRenderer final : public Renderer {
+public:
+    int created = 0;
+    Vec2 OutputSize() const override { return {100, 100}; }
+    std::shared_ptr<Texture> CreateTexture(const PixelImage& image) override {
+        ++created;
+        return std::make_shared<CountingTexture>(image.width, image.height);
+    }
+    void Clear(Color) override {}
+    void DrawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>) override {}
+    void PushClip(Rect) override {}
+    void PopClip() override {}
+    bool ReadPixels(PixelImage&) override { return false; }
+};
+
+TEST(ResourcesTest, SpritesAreSharedAndSizedFromTheirViewBox) {
+    Resources res(PELLINO_TEST_ASSET_DIR);
+    auto logo = res.GetSprite("logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->NaturalSize(), Vec2(680, 240));
+    EXPECT_EQ(res.GetSprite("logo"), logo);
+    EXPECT_TRUE(logo->IsVector());
+    // Nine-slice borders come from sprites/slices.json.
+    auto button = res.GetSprite("button_primary");
+    ASSERT_TRUE(button);
+    EXPECT_FLOAT_EQ(button->Border().left, 30);
+    EXPECT_FLOAT_EQ(button->Border().bottom, 34);
+    EXPECT_FALSE(logo->Border().Any());
+}
+
+TEST(ResourcesTest, MissingResourcesReturnNothingAndAreReportedOnce) {
+    Resources res(PELLINO_TEST_ASSET_DIR);
+    EXPECT_EQ(res.GetSprite("GamePlay/no_such_sprite"), nullptr);
+    EXPECT_EQ(res.GetSprite("GamePlay/no_such_sprite"), nullptr);
+    EXPECT_EQ(res.MissingCount(), 1u);
+    EXPECT_FALSE(res.GetText("no_such_text"));
+    EXPECT_FALSE(res.SoundPath("no_such_sound"));
+    EXPECT_EQ(res.MissingCount(), 3u);
+    EXPECT_TRUE(res.SoundPath("button_click"));
+}
+
+TEST(ResourcesTest, PathsCannotLeaveTheAssetFolder) {
+    Resources res(PELLINO_TEST_ASSET_DIR);
+    for (const char* p : {"../sprites/logo", "/etc/passwd", "GamePlay/../../CMakeLists", "", "a//b", "./logo"})
+        EXPECT_EQ(res.GetSprite(p), nullptr) << p;
+    EXPECT_FALSE(res.ReadAssetFile("../CMakeLists.txt"));
+    EXPECT_FALSE(res.GetText("../../README.md"));
+}
+
+TEST(ResourcesTest, QuantisedSizesNeverShrinkAndStepCoarserWhenLarge) {
+    struct Case {
+        float in;
+        int out;
+    };
+    const Case cases[] = {{0.2f, 8}, {1, 8}, {8, 8}, {9, 16}, {64, 64}, {65, 80}, {128, 128}, {129, 160}, {300, 320},
+                          {1000, 1024}, {1025, 1280}};
+    for (const auto& c : cases) EXPECT_EQ(Sprite::QuantiseSize(c.in), c.out) << c.in;
+}
+
+TEST(ResourcesTest, TexturesAreCachedPerQuantisedSize) {
+    Resources res(PELLINO_TEST_ASSET_DIR);
+    auto sprite = res.GetSprite("circle");
+    ASSERT_TRUE(sprite);
+    CountingRenderer r;
+    auto a = sprite->TextureFor(r, 100, 100);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Width(), 112);
+    // A tween that grows the sprite a little reuses the texture.
+    for (float s = 100; s < 112; s += 0.5f) EXPECT_EQ(sprite->TextureFor(r, s, s), a);
+    EXPECT_EQ(r.created, 1);
+    EXPECT_EQ(sprite->RasterCount(), 1);
+    auto big = sprite->TextureFor(r, 500, 500);
+    EXPECT_NE(big, a);
+    EXPECT_EQ(sprite->TextureFor(r, 100, 100), a);
+    EXPECT_EQ(r.created, 2);
+    EXPECT_EQ(sprite->TextureFor(r, 0, 100), nullptr);
+}
+
+TEST(ResourcesTest, RasterisedSvgHasItsShapeAndStraightAlpha) {
+    auto sprite = Sprite::FromSvg(
+        "half", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">
+                     <rect x="0" y="0" width="10" height="10" fill="#FF0000" fill-opacity="0.5"/></svg>)");
+    ASSERT_TRUE(sprite);
+    auto img = sprite->Rasterise(40, 20);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 40);
+    auto px = [&](int x, int y) { return &img->rgba[(static_cast<size_t>(y) * 40 + x) * 4]; };
+    EXPECT_NEAR(px(5, 10)[0], 255, 2);  // straight colour, not premultiplied
+    EXPECT_NEAR(px(5, 10)[3], 128, 2);
+    EXPECT_EQ(px(35, 10)[3], 0);        // right half empty
+    EXPECT_EQ(Sprite::FromSvg("bad", "not svg at all"), nullptr);
+}
+
+std::string EncodePng(int w, int h, uint32_t argb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+    for (int i = 0; i < w * h; ++i) data[i] = argb;
+    cairo_surface_mark_dirty(s);
+    std::string out;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* d, unsigned int len) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(d), len);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+TEST(ResourcesTest, DecodesPngAndJpegPictures) {
+    // Premultiplied half-transparent green.
+    auto png = Resources::SpriteFromEncoded("png", EncodePng(6, 4, 0x80008000u));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->NaturalSize(), Vec2(6, 4));
+    EXPECT_FALSE(png->IsVector());
+    auto img = png->Rasterise(6, 4);
+    ASSERT_TRUE(img);
+    EXPECT_NEAR(img->rgba[1], 255, 2);
+    EXPECT_NEAR(img->rgba[3], 128, 1);
+
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 8);
+    gdk_pixbuf_fill(pb, 0x2040C0FFu);
+    gchar* buf = nullptr;
+    gsize len = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pb, &buf, &len, "jpeg", nullptr, "quality", "95", nullptr));
+    auto jpg = Resources::SpriteFromEncoded("jpg", std::string_view(buf, len));
+    g_free(buf);
+    g_object_unref(pb);
+    ASSERT_TRUE(jpg);
+    EXPECT_EQ(jpg->NaturalSize(), Vec2(16, 8));
+    auto j = jpg->Rasterise(16, 8);
+    ASSERT_TRUE(j);
+    EXPECT_NEAR(j->rgba[0], 0x20, 6);
+    EXPECT_NEAR(j->rgba[2], 0xC0, 6);
+    EXPECT_EQ(j->rgba[3], 255);
+
+    EXPECT_EQ(Resources::SpriteFromEncoded("junk", "\x89PNG but not really"), nullptr);
+    EXPECT_EQ(Resources::SpriteFromEncoded("junk", "\xFF\xD8\xFF truncated"), nullptr);
+    EXPECT_EQ(Resources::SpriteFromEncoded("junk", "GIF89a"), nullptr);
+}
+
+}  // namespace
+}  // namespace pellino::engine
