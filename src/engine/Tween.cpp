@@ -14,6 +14,10 @@ namespace pellino::engine {
 namespace {
 
 TweenManager* g_tweens = nullptr;
+// While an event moment is shown before its callbacks run, steps that begin
+// at that very moment are held back: they start after the callbacks, from
+// the state those leave (a callback at 0 that sets a start scale).
+bool g_holdStepsStartingNow = false;
 constexpr double kEps = 1e-9;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -279,6 +283,7 @@ public:
         for (size_t i = 0; i < entries.size(); ++i) {
             auto child = entries[i].core;
             if (entries[i].start > tau + kEps) continue;
+            if (g_holdStepsStartingNow && entries[i].start > tau - kEps && !child->everRendered) continue;
             child->GoTo(std::min(tau - entries[i].start, child->Total()));
         }
     }
@@ -303,6 +308,19 @@ public:
 using detail::SequenceCore;
 using detail::TweenCore;
 using detail::Tweener;
+
+namespace {
+// One event moment: the state just before anything new starts, the
+// callbacks, then the steps that begin at that moment.
+void ShowEvent(TweenCore& c, double t) {
+    g_holdStepsStartingNow = true;
+    c.GoTo(t);
+    g_holdStepsStartingNow = false;
+    c.FireAt(t);
+    c.lastRendered = -1.0;
+    c.GoTo(t);
+}
+}  // namespace
 
 // ---- manager ----------------------------------------------------------------
 
@@ -379,8 +397,7 @@ void TweenManager::Update() {
         else
             time_.SetNowForCallback(at, realNow);
         next->last = nextLocal;
-        next->GoTo(nextLocal);
-        next->FireAt(nextLocal);
+        ShowEvent(*next, nextLocal);
         time_.SetNowForCallback(gameNow, realNow);
     }
 
@@ -725,8 +742,7 @@ void Tween::Kill(bool complete) {
                 auto e = c->NextEvent(c->last);
                 if (!e || *e > total + kEps) break;
                 c->last = *e;
-                c->GoTo(*e);
-                c->FireAt(*e);
+                ShowEvent(*c, *e);
             }
             if (!c->finished && !c->killed) {
                 c->GoTo(total);

@@ -78,6 +78,20 @@ TEST_F(SequenceTest, CallbacksAtOneTimeFireInOrderAndAllFireInOneBigStep) {
     EXPECT_NEAR(events[5].second, 1.5, 1e-7);
 }
 
+TEST_F(SequenceTest, AStepStartsFromTheStateACallbackAtTheSameMomentLeaves) {
+    node.SetScale(0.1f);
+    auto seq = Tween::Sequence(node);
+    seq.AppendCallback([this] { node.SetScale(0.5f); });
+    seq.Append(Tween::Scale(node, 1.0f, 1.0f));
+    seq.AppendCallback([this] { node.SetPosition({7, 7}); });
+    seq.Append(Tween::Move(node, {17, 7}, 1.0f));
+    engine.AdvanceBy(0.5);
+    EXPECT_NEAR(node.Scale().x, 0.75f, 1e-5);
+    engine.AdvanceBy(1.0);
+    EXPECT_EQ(node.Scale().x, 1.0f);
+    EXPECT_NEAR(node.Position().x, 12.0f, 1e-4);
+}
+
 TEST_F(SequenceTest, PrependIntervalShiftsEverything) {
     auto seq = Tween::Sequence();
     seq.Append(Tween::Move(node, {10, 0}, 1.0f));
