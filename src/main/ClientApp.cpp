@@ -8,6 +8,9 @@
 
 #include "account/AccountTypes.h"
 #include "app/ApplicationManager.h"
+#include "app/Config.h"
+#include "app/LocalizationManager.h"
+#include "app/UIScaleManager.h"
 #include "app/PreferenceManager.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
@@ -30,7 +33,27 @@ namespace pellino::main {
 namespace fs = std::filesystem;
 
 // Everything the client runs on, in creation order; destroyed in reverse.
+// The canvas as the UI scale manager sees it. The table's factors are pixel
+// scales for a screen size; the canvas already fits its reference size to the
+// window, so it gets the ratio of the factor to the window's own default:
+// the first show gives 1, a server ratio scales the UI relative to that.
+class CanvasScaler final : public app::ICanvasScaler, public app::ICanvasRegistry {
+public:
+    explicit CanvasScaler(engine::SceneManager& scenes) : scenes_(scenes) {}
+    void SetConstantPixelScale(float factor) override {
+        const auto window = scenes_.GetBackend().WindowSize();
+        const float base = app::UIScaleManager::DefaultFactor(static_cast<int>(window.x), static_cast<int>(window.y));
+        if (factor > 0 && base > 0) scenes_.GetCanvas().SetScaleFactor(factor / base);
+        scenes_.RefreshLayout(true);
+    }
+    std::vector<app::ICanvasScaler*> AllCanvases() override { return {this}; }
+
+private:
+    engine::SceneManager& scenes_;
+};
+
 struct AppServices {
+    std::unique_ptr<app::Config> config;
     std::unique_ptr<platform::KeyValueStore> store;
     std::unique_ptr<app::PreferenceManager> prefs;
     std::unique_ptr<platform::Device> device;
@@ -40,9 +63,15 @@ struct AppServices {
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::Resources> resources;
     std::unique_ptr<engine::SceneManager> scenes;
+    std::unique_ptr<CanvasScaler> canvasScaler;
+    std::unique_ptr<app::UIScaleManager> uiScale;
+    std::unique_ptr<app::LocalizationManager> localization;
 
     ~AppServices() {
         // Scenes hold nodes that call back into services: they go first.
+        localization.reset();
+        uiScale.reset();
+        canvasScaler.reset();
         scenes.reset();
         resources.reset();
         engine.reset();
@@ -81,6 +110,16 @@ engine::HeadlessBackend* ClientApp::Headless() { return services_->headless; }
 bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();
     auto& s = *services_;
+
+    // Configuration: a missing file is fine (defaults); a broken one is reported
+    // and the defaults are used, so a typo never keeps the game from starting.
+    auto cfgPath = options_.configFile.empty() ? app::Config::DefaultPath() : std::optional(options_.configFile);
+    auto cfg = app::Config::Load(cfgPath);
+    if (!cfg) {
+        std::fprintf(stderr, "pellino: configuration: %s\n", cfg.error.c_str());
+        if (!options_.configFile.empty()) return false;
+    }
+    s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
 
     auto dir = platform::DataDir::Resolve(options_.dataDir.empty() ? std::nullopt
                                                                     : std::optional<std::string>(options_.dataDir));
@@ -148,6 +187,14 @@ bool ClientApp::Init() {
     engine::RegisterWidgetTypes(types);
     // gameui::RegisterGameUiTypes(types);
     account::RegisterAccountTypes(types);
+
+    s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
+    s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
+    const auto window = s.backend->WindowSize();
+    s.uiScale->OnFirstShown(static_cast<int>(window.x), static_cast<int>(window.y));
+
+    auto languages = app::LocalizationManager::ReadLanguageFiles((AssetDir() / "text").string());
+    s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
     if (options_.play) {
         std::string error;
