@@ -173,7 +173,8 @@ std::filesystem::path WriteTone(const char* name, int samples) {
 }
 
 TEST(MixerAudio, WithoutAnAudioDeviceCallsAreAcceptedSilently) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    // Override: an SDL_AUDIODRIVER set in the environment would win otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     {
         backend::MixerAudioDevice audio;
         EXPECT_TRUE(audio.Silent());
