@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/Node.h"
 #include "engine/Time.h"
 
 namespace pellino::engine {
@@ -30,8 +31,9 @@ bool IsEmptyOwner(const std::weak_ptr<NodeLife>& w) {
 
 bool OwnerAlive(const std::weak_ptr<NodeLife>& w, bool bound) {
     if (!bound) return true;
+    // A node marked for destruction gets no more calls, even before it is freed.
     auto life = w.lock();
-    return life && life->node != nullptr;
+    return life && life->node != nullptr && !life->node->IsDestroyed();
 }
 
 }  // namespace
