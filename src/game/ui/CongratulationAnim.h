@@ -2,6 +2,7 @@
 // CongratulationAnim: the banner layer of the result dialog. Each Init shows the layer
 // and one banner (win, lose or victory), which moves to `destination` over 0.3 s while
 // scaling to 1.3 with a bouncing ease-out, then back to 1 over 0.2 s (bouncing ease-in).
+#include <map>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +32,7 @@ protected:
 
 private:
     void Play(engine::Node& banner);
+    std::map<const engine::Node*, engine::Vec2> startPositions_;
 };
 
 }  // namespace pellino::gameui

@@ -30,7 +30,7 @@ public:
     void StartAnimation(int TimerCounter);
 
     // Sprite paths of the digits 3, 2, 1, in that order.
-    std::array<std::string, 3> sprites{"Count/3", "Count/2", "Count/1"};
+    std::array<std::string, 3> sprites{"GamePlay/Count/3", "GamePlay/Count/2", "GamePlay/Count/1"};
     engine::Vec2 GamePositionStart{-400, 0}, GamePositionEnd{-110, 0};
     engine::Vec2 StartPositionStart{400, 0}, StartPositionEnd{110, 0};
 

@@ -14,6 +14,7 @@ public:
     explicit HandIcon(std::string name = "HandIcon");
     std::string_view TypeName() const override { return "HandIcon"; }
 
+    using Node::SetPosition;
     // Left or right hand picture, resting point (moved there at once) and swing point.
     void SetPosition(bool IsLeft, engine::Vec2 handPosition, engine::Vec2 animPosition);
 

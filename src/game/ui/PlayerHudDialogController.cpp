@@ -1,0 +1,99 @@
+#include "game/ui/PlayerHudDialogController.h"
+
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/ApplicationManager.h"
+#include "app/models/HudDataModel.h"
+#include "engine/scene/LayoutJson.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
+
+namespace pellino::gameui {
+
+using namespace engine;
+
+PlayerHudDialogController::PlayerHudDialogController(std::string name) : Node(std::move(name)) {}
+
+void PlayerHudDialogController::ReadProperties(const nlohmann::json& props) { layout::Read(props, "emojiCost", emojiCost); }
+
+void PlayerHudDialogController::OnLayoutLoaded(const nlohmann::json&) {
+    txtName = &Bind<Text>(*this, "txtName");
+    ImgProfilePic = &Bind<Image>(*this, "ImgProfilePic");
+    txtCoin = &Bind<Text>(*this, "txtCoin");
+    txtEmojiCost = &Bind<Text>(*this, "txtEmojiCost");
+    txtTotalEarningValue = &Bind<Text>(*this, "txtTotalEarningValue");
+    txtWinRateValue = &Bind<Text>(*this, "txtWinRateValue");
+    txt2PlayerWinValue = &Bind<Text>(*this, "txt2PlayerWinValue");
+    txt4PlayerWinValue = &Bind<Text>(*this, "txt4PlayerWinValue");
+    txtPrivateTableWin = &Bind<Text>(*this, "txtPrivateTableWin");
+    BtnClose = &Bind<Button>(*this, "BtnClose");
+    BtnOff = &Bind<Button>(*this, "BtnOff");
+    BtnClose->OnClick.AddListener([this] { Hide(); });
+    BtnOff->OnClick.AddListener([this] { Hide(); });
+    // Emoji buttons are named "Emoji<value>".
+    for (Button* b : FindAllOfType<Button>()) {
+        const std::string& n = b->Name();
+        if (n.size() <= 5 || n.rfind("Emoji", 0) != 0) continue;
+        int value = 0;
+        try {
+            value = std::stoi(n.substr(5));
+        } catch (...) {
+            continue;
+        }
+        emojiItems.emplace_back(value, b);
+        b->OnClick.AddListener([this, value] {
+            Hide();
+            if (OnClickEmoji_) OnClickEmoji_(value, emojiCost);
+        });
+    }
+}
+
+std::unique_ptr<Node> PlayerHudDialogController::CloneSelf() const {
+    auto copy = std::make_unique<PlayerHudDialogController>(Name());
+    CopyNodeStateTo(*copy);
+    copy->emojiCost = emojiCost;
+    return copy;
+}
+
+void PlayerHudDialogController::InitDialog(const PlayerHudEntry& player, std::function<void(int, int)> OnClickEmoji) {
+    SetActive(true);
+    SetAsLastSibling();
+    OnClickEmoji_ = std::move(OnClickEmoji);
+    txtEmojiCost->SetText(std::to_string(emojiCost));
+
+    if (app::ApplicationManager::HasInstance()) {
+        const bool builtIn = player.ProfilePicUrl.size() <= 6;
+        const std::string source = builtIn
+                                       ? app::ApplicationManager::GetDefaultUserImagePath(player.ProfilePicUrl,
+                                                                                          player.ProfilePicUrl)
+                                       : player.ProfilePicUrl;
+        auto picture = ImgProfilePic->GetHandleAs<Image>();
+        app::ApplicationManager::Instance().GetImageFromURL(source, [picture](const app::PictureSource& pic) {
+            if (picture && !pic.builtInPath.empty()) picture->SetSprite(std::string_view(pic.builtInPath));
+        });
+    }
+    txtName->SetText(player.Name + " (" + player.UserId + ")");
+    txtCoin->SetText(fmt::format("{:.0f}", std::floor(player.Coins)));
+
+    for (Text* t : {txtTotalEarningValue, txtWinRateValue, txt2PlayerWinValue, txt4PlayerWinValue, txtPrivateTableWin})
+        t->SetText("");
+    if (player.HudData.empty()) return;
+    auto hud = app::ParseRecord<app::HudDataModel>(player.HudData);
+    if (!hud) return;
+    auto value = [](const app::NullableString& s) { return s.value_or(std::string()); };
+    txtTotalEarningValue->SetText(value(hud->Earnings));
+    txtWinRateValue->SetText(hud->WinR ? *hud->WinR + "%" : std::string());
+    txt2PlayerWinValue->SetText(value(hud->TwoPWin));
+    txt4PlayerWinValue->SetText(value(hud->FourPWin));
+    txtPrivateTableWin->SetText(value(hud->PvtTblWin));
+}
+
+void PlayerHudDialogController::Hide() { SetActive(false); }
+
+}  // namespace pellino::gameui

@@ -1,0 +1,81 @@
+#include "game/ui/WinnerItem.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/ApplicationManager.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/Text.h"
+
+namespace pellino::gameui {
+
+using namespace engine;
+
+namespace {
+// A picture reference this short names a built-in avatar; anything longer is an address.
+constexpr size_t BuiltInPictureMaxLength = 6;
+}
+
+WinnerItem::WinnerItem(std::string name) : Node(std::move(name)) {}
+
+void WinnerItem::OnLayoutLoaded(const nlohmann::json&) {
+    txtName = &Bind<Text>(*this, "txtName");
+    txtWinAmount = &Bind<Text>(*this, "txtWinAmount");
+    txtRank = &Bind<Text>(*this, "txtRank");
+    ImgProfilePic = &Bind<Image>(*this, "ImgProfilePic");
+}
+
+void WinnerItem::RebindParts() {
+    // A line copied from the template binds its parts on first use.
+    txtName = FindDeepAs<Text>("txtName");
+    txtWinAmount = FindDeepAs<Text>("txtWinAmount");
+    txtRank = FindDeepAs<Text>("txtRank");
+    ImgProfilePic = FindDeepAs<Image>("ImgProfilePic");
+}
+
+std::unique_ptr<Node> WinnerItem::CloneSelf() const {
+    auto copy = std::make_unique<WinnerItem>(Name());
+    CopyNodeStateTo(*copy);
+    return copy;
+}
+
+std::string WinnerItem::FormatWinAmount(double amount) {
+    if (amount > 0) return fmt::format("+{}", amount);
+    return fmt::format("<color=red>{}</color>", amount);
+}
+
+void WinnerItem::SetData(const LWinningDataModel& data, bool IsLocalGame) {
+    if (!txtName || !txtWinAmount || !txtRank || !ImgProfilePic) RebindParts();
+    if (!txtName || !txtWinAmount || !txtRank || !ImgProfilePic) return;
+    SetActive(true);
+    txtRank->SetText(std::to_string(data.Rank));
+    txtName->SetText(data.Name);
+    txtWinAmount->SetText("");
+    if (!IsLocalGame) {
+        txtWinAmount->SetRichText(true);
+        txtWinAmount->SetText(FormatWinAmount(data.WinAmt));
+    }
+
+    const bool builtIn = data.PicUrl.size() <= BuiltInPictureMaxLength;
+    const std::string source =
+        builtIn ? app::ApplicationManager::GetDefaultUserImagePath(data.PicUrl, data.PicUrl) : data.PicUrl;
+    auto picture = ImgProfilePic->GetHandleAs<Image>();
+    auto show = [picture](const app::PictureSource& pic) {
+        if (!picture) return;
+        if (!pic.builtInPath.empty()) {
+            picture->SetSprite(std::string_view(pic.builtInPath));
+        } else if (!pic.encoded.empty()) {
+            std::string_view bytes(reinterpret_cast<const char*>(pic.encoded.data()), pic.encoded.size());
+            if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) picture->SetSprite(sprite);
+        }
+    };
+    if (app::ApplicationManager::HasInstance()) {
+        app::ApplicationManager::Instance().GetImageFromURL(source, show);
+    } else if (builtIn) {
+        show(app::PictureSource{source, {}});
+    }
+}
+
+}  // namespace pellino::gameui
