@@ -126,6 +126,7 @@ void Dropdown::Show() {
             auto owned = itemTempl->Clone();
             owned->SetName("Item " + std::to_string(i) + ": " + options_[i].text);
             Node& item = content.AddChild(std::move(owned));
+            item.ClearAnchors();
             item.SetPosition({base.x, base.y + static_cast<float>(i) * (itemH + itemSpacing_)});
             item.SetActive(true);
             if (Text* label = item.FindDeepAs<Text>("ItemLabel")) label->SetText(options_[i].text);

@@ -218,6 +218,8 @@ void ScrollList::RefreshRows(bool rebindAll) {
         Vec2 p = tpos;
         float rowStart = Axis(Vec2{cr.x, cr.y}, a) + padStart_ + static_cast<float>(r.index) * step;
         Axis(p, a) = rowStart + Axis(n->Pivot(), a) * extent;
+        // The list drives its rows; a re-layout of the screen must not.
+        if (n->HasAnchors()) n->ClearAnchors();
         n->SetPosition(p);
         n->SetActive(true);
     }

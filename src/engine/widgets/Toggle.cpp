@@ -93,6 +93,12 @@ void Toggle::SetSwitchColors(std::optional<Color> onColor, std::optional<Color> 
     PlayEffect(true);
 }
 
+void Toggle::PlaceKnob(Node& knob, Vec2 p) {
+    // An anchored knob keeps its place across re-layouts of the screen.
+    if (knob.HasAnchors()) knob.SetAnchoredPosition(p);
+    else knob.SetPosition(p);
+}
+
 void Toggle::PlayEffect(bool instant) {
     if (!graphicPath_.empty())
         if (Node* g = Find(graphicPath_)) g->SetActive(isOn_);
@@ -110,7 +116,7 @@ void Toggle::PlayEffect(bool instant) {
     if (instant || switchDuration_ <= 0.0f) {
         knobT_ = isOn_ ? 1.0f : 0.0f;
         knobMoving_ = false;
-        if (Node* k = Find(knobPath_)) k->SetPosition(isOn_ ? knobOn_ : knobOff_);
+        if (Node* k = Find(knobPath_)) PlaceKnob(*k, isOn_ ? knobOn_ : knobOff_);
     } else {
         knobMoving_ = true;
     }
@@ -131,7 +137,7 @@ void Toggle::Update(float deltaTime) {
     // Ease out (quadratic) so the knob settles softly.
     float t = knobT_;
     float eased = isOn_ ? 1.0f - (1.0f - t) * (1.0f - t) : t * t;
-    if (Node* k = Find(knobPath_)) k->SetPosition(Vec2::Lerp(knobOff_, knobOn_, eased));
+    if (Node* k = Find(knobPath_)) PlaceKnob(*k, Vec2::Lerp(knobOff_, knobOn_, eased));
     if (knobT_ == target) knobMoving_ = false;
 }
 

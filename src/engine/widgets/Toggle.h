@@ -5,7 +5,7 @@
 // false the group keeps one on (a click on the one that is on does nothing).
 //
 // Switch style: with a knob path, the knob slides between KnobOffPosition
-// and KnobOnPosition in SwitchDuration seconds whenever the value changes,
+// and KnobOnPosition (its "pos" in the layout: the anchored position) in SwitchDuration seconds whenever the value changes,
 // and the target graphic takes OnColor / OffColor when they are set.
 //
 // Layout properties: "isOn", "graphic", "offGraphic", "group" (the name of a
@@ -80,6 +80,7 @@ private:
     // Shows the graphics for the value; the knob jumps when instant.
     void PlayEffect(bool instant);
     void ResolveGroupByName();
+    static void PlaceKnob(Node& knob, Vec2 position);
 
     bool isOn_ = false;
     Handle<ToggleGroup> group_;
