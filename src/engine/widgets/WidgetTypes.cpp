@@ -8,6 +8,7 @@
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/LinearLayoutGroup.h"
 #include "engine/widgets/ScrollList.h"
+#include "engine/widgets/Slider.h"
 #include "engine/widgets/Toggle.h"
 #include "engine/widgets/ToggleGroup.h"
 
@@ -24,6 +25,7 @@ void RegisterWidgetTypes(TypeRegistry& registry) {
     registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     registry.Register<GridLayoutGroup>("GridLayoutGroup");
     registry.Register<FadeGroup>("FadeGroup");
+    registry.Register<Slider>("Slider");
 }
 
 }  // namespace pellino::engine
