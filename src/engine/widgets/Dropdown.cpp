@@ -15,8 +15,27 @@
 namespace pellino::engine {
 
 namespace {
+
 constexpr float kBlockerSize = 100000.0f;
+
+// Changes a node's height keeping its top edge, and its children, where they
+// are on screen (the pivot would otherwise move both).
+void ResizeKeepingTop(Node& n, float height) {
+    const float shift = n.Pivot().y * (height - n.Size().y);
+    if (shift == 0.0f) {
+        n.SetSize({n.Size().x, height});
+        return;
+    }
+    if (n.HasAnchors()) n.ClearAnchors();
+    n.SetSize({n.Size().x, height});
+    n.SetPosition(n.Position() + Vec2{0.0f, shift});
+    for (auto& c : n.Children()) {
+        if (c->HasAnchors()) c->ClearAnchors();
+        c->SetPosition(c->Position() - Vec2{0.0f, shift});
+    }
 }
+
+}  // namespace
 
 Dropdown::Dropdown(std::string name) : Selectable(std::move(name)) {}
 
@@ -121,13 +140,15 @@ void Dropdown::Show() {
         Node& content = *itemTempl->Parent();
         itemTempl->SetActive(false);
         const float itemH = itemTempl->Size().y;
-        const Vec2 base = itemTempl->Position();
+        const float step = itemH + itemSpacing_;
+        const float itemX = itemTempl->Position().x;
+        // Where the first item starts, measured from the content's top edge.
+        const float itemsTop = itemTempl->Position().y - itemTempl->Pivot().y * itemH - content.LocalRect().y;
         for (size_t i = 0; i < options_.size(); ++i) {
             auto owned = itemTempl->Clone();
             owned->SetName("Item " + std::to_string(i) + ": " + options_[i].text);
             Node& item = content.AddChild(std::move(owned));
             item.ClearAnchors();
-            item.SetPosition({base.x, base.y + static_cast<float>(i) * (itemH + itemSpacing_)});
             item.SetActive(true);
             if (Text* label = item.FindDeepAs<Text>("ItemLabel")) label->SetText(options_[i].text);
             if (Image* img = item.FindDeepAs<Image>("ItemImage")) {
@@ -149,28 +170,25 @@ void Dropdown::Show() {
             }
             items_.push_back(item.GetHandle());
         }
-        // Content grows to hold the items; the panel shrinks for short lists.
-        float itemsExtent = options_.empty() ? 0.0f
-                                             : static_cast<float>(options_.size()) * (itemH + itemSpacing_) - itemSpacing_;
-        float itemsTop = base.y - itemTempl->Pivot().y * itemH - content.LocalRect().y;
-        float needed = itemsTop + itemsExtent;
-        Vec2 cs = content.Size();
-        float shrink = cs.y - needed;
-        content.SetSize({cs.x, needed});
+        // The content takes the items' height; for a short list the panel
+        // (and a scroll viewport in it) give up the unused part. Top edges
+        // stay where the template put them.
+        const float itemsExtent = options_.empty() ? 0.0f : static_cast<float>(options_.size()) * step - itemSpacing_;
+        const float needed = itemsTop + itemsExtent;
+        const float shrink = content.Size().y - needed;
+        ResizeKeepingTop(content, needed);
+        auto lists = panel.FindAllOfType<ScrollList>();
         if (shrink > 0.0f && &content != &panel) {
-            // A short list: the panel (and the scroll viewport in it) loses
-            // the unused part too.
-            Vec2 ps = panel.Size();
-            panel.SetSize({ps.x, std::max(0.0f, ps.y - shrink)});
-            if (auto sl = panel.FindAllOfType<ScrollList>(); !sl.empty()) {
-                Vec2 vs = sl.front()->Size();
-                sl.front()->SetSize({vs.x, std::max(0.0f, vs.y - shrink)});
-            }
+            ResizeKeepingTop(panel, std::max(0.0f, panel.Size().y - shrink));
+            if (!lists.empty()) ResizeKeepingTop(*lists.front(), std::max(0.0f, lists.front()->Size().y - shrink));
         }
-        if (auto lists = panel.FindAllOfType<ScrollList>(); !lists.empty()) {
-            // The chosen option shows at the top of a long list.
-            lists.front()->SetScrollOffset({0.0f, std::max(0.0f, static_cast<float>(value_) * (itemH + itemSpacing_))});
+        const float contentTop = content.LocalRect().y;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            Node* item = items_[i].Get();
+            item->SetPosition({itemX, contentTop + itemsTop + static_cast<float>(i) * step + item->Pivot().y * itemH});
         }
+        // The chosen option shows at the top of a long list.
+        if (!lists.empty()) lists.front()->SetScrollOffset({0.0f, static_cast<float>(value_) * step});
     }
 
     // Below the dropdown, or above it when the overlay has no room below.

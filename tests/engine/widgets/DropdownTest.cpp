@@ -117,6 +117,29 @@ TEST_F(DropdownTest, OpensBelowOrAboveByTheRoomLeft) {
     EXPECT_FLOAT_EQ(panel->Position().y + panel->Size().y, 900.0f);
 }
 
+TEST_F(DropdownTest, ShortListKeepsItsItemsInsideACentredPanel) {
+    // Centre pivots (the layout default): shrinking the panel must not move
+    // the items off its top edge.
+    Node* templ = dd->Find("Template");
+    templ->SetPivot({0.5f, 0.5f});
+    Node* item = templ->Find("Item");
+    item->SetPivot({0.5f, 0.5f});
+    item->SetPosition({0, -125});  // first slot: its top on the template's top
+    Tap(*dd);
+    Node* panel = dd->ListPanel();
+    ASSERT_NE(panel, nullptr);
+    Rect pr = panel->LocalRect();
+    EXPECT_FLOAT_EQ(pr.h, 150.0f);
+    auto items = dd->ListItems();
+    ASSERT_EQ(items.size(), 3u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Rect r = items[i]->LocalRect();
+        EXPECT_FLOAT_EQ(items[i]->Position().y + r.y, pr.y + 50.0f * static_cast<float>(i)) << i;
+    }
+    // The panel's top edge sits on the dropdown's bottom edge.
+    EXPECT_FLOAT_EQ(panel->Position().y + pr.y, 160.0f);
+}
+
 TEST_F(DropdownTest, NotInteractableDoesNotOpen) {
     dd->SetInteractable(false);
     Tap(*dd);
