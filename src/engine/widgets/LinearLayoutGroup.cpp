@@ -4,9 +4,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetProps.h"
 
 namespace pellino::engine {
+
+namespace {
+
+// What a child asks for when the group controls its size: a text its
+// laid-out size (wrapped at its current width), anything else its size.
+Vec2 PreferredSizeOf(const Node& child) {
+    if (auto* t = dynamic_cast<const Text*>(&child)) return t->PreferredSize();
+    return child.Size();
+}
+
+}  // namespace
 
 LinearLayoutGroup::LinearLayoutGroup(std::string name, bool vertical)
     : LayoutGroup(std::move(name)), vertical_(vertical) {}
@@ -35,8 +47,9 @@ Vec2 LinearLayoutGroup::Arrange(const std::vector<Node*>& children, Rect inner) 
     float contentCross = 0.0f;
     for (size_t i = 0; i < n; ++i) {
         Vec2 s = children[i]->Size();
-        sizeMain[i] = (controlMain && expandMain) ? share : mainOf(s);
-        sizeCross[i] = (controlCross && expandCross) ? innerCross : crossOf(s);
+        Vec2 pref = (controlMain || controlCross) ? PreferredSizeOf(*children[i]) : s;
+        sizeMain[i] = controlMain ? (expandMain ? share : mainOf(pref)) : mainOf(s);
+        sizeCross[i] = controlCross ? (expandCross ? innerCross : crossOf(pref)) : crossOf(s);
         slot[i] = expandMain ? std::max(sizeMain[i], share) : sizeMain[i];
         contentMain += slot[i];
         contentCross = std::max(contentCross, sizeCross[i]);

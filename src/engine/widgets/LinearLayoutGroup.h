@@ -4,9 +4,11 @@
 //
 // Along each axis the group may control the children's size: with control
 // and force-expand the children share the inner length equally (main axis)
-// or fill it (cross axis); with force-expand alone each child gets an equal
-// slot and is aligned inside it; otherwise children keep their sizes and the
-// row as a whole is aligned by ChildAlignment.
+// or fill it (cross axis); with control alone they get their preferred size
+// (a text: its laid-out size; other nodes keep theirs); with force-expand
+// alone each child gets an equal slot and is aligned inside it; otherwise
+// children keep their sizes and the row as a whole is aligned by
+// ChildAlignment.
 //
 // Layout properties: "spacing", "childControlWidth", "childControlHeight",
 // "childForceExpandWidth", "childForceExpandHeight", "reverseArrangement",

@@ -133,6 +133,17 @@ TEST(LayoutGroupTest, GridPlacementTable) {
     }
 }
 
+TEST(LayoutGroupTest, ControlWithoutExpandKeepsPreferredSizes) {
+    // Plain nodes prefer their own size; the cross axis is not stretched.
+    Node root;
+    auto& g = MakeGroup<VerticalLayoutGroup>(root, {200, 300}, {{50, 20}, {80, 30}});
+    g.SetChildControl(true, true);
+    g.SetSpacing(10);
+    g.SetAlignment(ChildAlignment::UpperRight);
+    g.ApplyLayout();
+    EXPECT_EQ(Boxes(g), (std::vector<Box>{{150, 0, 50, 20}, {120, 30, 80, 30}}));
+}
+
 TEST(LayoutGroupTest, NestedFittedGroupIsSizedBeforeItIsPlaced) {
     Node root;
     auto& outer = root.Add<VerticalLayoutGroup>("Outer");

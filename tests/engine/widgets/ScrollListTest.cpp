@@ -182,6 +182,34 @@ TEST_F(ScrollListTest, WheelScrollsBySensitivityWithinRange) {
     EXPECT_FLOAT_EQ(list->ScrollOffset().y, 0.0f);
 }
 
+TEST_F(ScrollListTest, HorizontalListRecyclesAlongX) {
+    auto& strip = root.Add<ScrollList>("Strip");
+    strip.SetDirections(true, false);
+    strip.SetSize({250, 100});
+    strip.SetPivot({0, 0});
+    auto& c = strip.Add<Node>("Content");
+    c.SetPivot({0, 0});
+    auto& cell = c.Add<Node>("Cell");
+    cell.SetSize({100, 100});
+    cell.SetPivot({0, 0});
+    strip.SetRowTemplate(&cell);
+    strip.SetRowSpacing(10);
+    std::map<int, const Node*> rows;
+    strip.SetDataSource(30, [&](Node& row, int index) { rows[index] = &row; });
+    EXPECT_FLOAT_EQ(c.Size().x, 30 * 110 - 10);
+    strip.ScrollTo(5);
+    EXPECT_FLOAT_EQ(strip.ScrollOffset().x, 550.0f);
+    EXPECT_FLOAT_EQ(strip.ScrollOffset().y, 0.0f);
+    std::vector<int> shown;
+    for (auto [row, index] : strip.VisibleRows()) {
+        shown.push_back(index);
+        EXPECT_EQ(rows[index], row);
+        EXPECT_FLOAT_EQ(row->Position().x, index * 110.0f);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{5, 6, 7}));
+    EXPECT_LE(strip.PoolSize(), 5u);
+}
+
 TEST_F(ScrollListTest, PlainScrollViewMovesItsContent) {
     // No template: the content is an ordinary subtree.
     auto& view = root.Add<ScrollList>("View");
