@@ -1,0 +1,121 @@
+#include "game/ludo/GameUiBridge.h"
+
+#include <spdlog/spdlog.h>
+
+#include "app/ApplicationManager.h"
+#include "app/Constant.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Image.h"
+#include "game/ludo/LGameController.h"
+#include "game/ludo/LPlayerController.h"
+
+#if PELLINO_LUDO_WITH_GAME_UI
+#include "game/ui/GameMenuController.h"
+#include "game/ui/GameMessage.h"
+#include "game/ui/GameStartController.h"
+#include "game/ui/GameWinDialogController.h"
+#include "game/ui/HandIcon.h"
+#include "game/ui/RemovePlayerDialogController.h"
+#include "game/ui/YourTurnItem.h"
+#endif
+
+namespace pellino::ludo {
+
+namespace {
+// The scene root above the controller (the screens sit beside the game roots).
+engine::Node& SceneTop(engine::Node& n) {
+    engine::Node* top = &n;
+    while (top->Parent() && top->Parent()->Parent()) top = top->Parent();
+    return *top;
+}
+}  // namespace
+
+void GameUiBridge::BindScreens(LGameController& game) {
+    engine::Node& root = SceneTop(game);
+#if PELLINO_LUDO_WITH_GAME_UI
+    game.MenuDialog = root.FindDeepAs<gameui::GameMenuController>("GameMenuController");
+    game.gameMessage = root.FindDeepAs<gameui::GameMessage>("GameMessage");
+    game.GameStartPanel = root.FindDeepAs<gameui::GameStartController>("GameStartController");
+    game.YourTurn = root.FindDeepAs<gameui::YourTurnItem>("YourTurnItem");
+    game.GameWinDialog = root.FindDeepAs<gameui::GameWinDialogController>("GameWinDialogController");
+    game.RemovePlayerDialog = root.FindDeepAs<gameui::RemovePlayerDialogController>("RemovePlayerDialogController");
+#endif
+    if (!game.BtnMenu) game.BtnMenu = root.FindDeepAs<engine::Button>("BtnMenu");
+    if (!game.BtnRemovePlayer) game.BtnRemovePlayer = root.FindDeepAs<engine::Button>("BtnRemovePlayer");
+    if (!game.BtnChat) game.BtnChat = root.FindDeepAs<engine::Button>("BtnChat");
+    game.PlayerHudDialog = root.FindDeep("PlayerHudDialogController");
+    game.settingsDialog = root.FindDeep("SettingsDialog");
+}
+
+void GameUiBridge::ConnectMenu(LGameController& game) {
+#if PELLINO_LUDO_WITH_GAME_UI
+    if (!game.MenuDialog) return;
+    gameui::GameMenuController::Actions actions;
+    auto handle = game.GetHandleAs<LGameController>();
+    actions.OpenSettings = [handle] {
+        if (handle && handle->settingsDialog) handle->settingsDialog->SetActive(true);
+    };
+    actions.GameRules = [handle] {
+        if (handle) handle->GameRules();
+    };
+    actions.LeaveNow = [handle] {
+        if (handle) handle->LeavePlayerResponse();
+    };
+    // Online tables raise the leave request through the event layer.
+    actions.RequestLeave = [] {};
+    game.MenuDialog->SetActions(app::Game::LUDO, std::move(actions));
+#else
+    (void)game;
+#endif
+}
+
+void GameUiBridge::OpenRemovePlayerDialog(LGameController& game, std::function<void(const std::string&)> onRemove) {
+#if PELLINO_LUDO_WITH_GAME_UI
+    auto* dialog = dynamic_cast<gameui::RemovePlayerDialogController*>(game.RemovePlayerDialog);
+    if (!dialog) return;
+    std::vector<gameui::RemovePlayerEntry> entries;
+    for (const LPlayerController* seat : game.GetPlayers())
+        entries.push_back({seat->Name_(), seat->UserId(), seat->Position(), seat->IsPlaying()});
+    dialog->Init(entries, std::move(onRemove));
+#else
+    (void)game;
+    (void)onRemove;
+#endif
+}
+
+void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 handWorld, engine::Vec2 animWorld) {
+    engine::Node* hand = seat.handIcon;
+    if (!hand) return;
+    engine::Node* parent = hand->Parent();
+    const engine::Vec2 rest = parent ? parent->WorldToLocal(handWorld) : handWorld;
+    const engine::Vec2 swing = parent ? parent->WorldToLocal(animWorld) : animWorld;
+#if PELLINO_LUDO_WITH_GAME_UI
+    if (auto* icon = dynamic_cast<gameui::HandIcon*>(hand)) {
+        icon->SetPosition(isLeft, rest, swing);
+        return;
+    }
+#endif
+    if (auto* img = dynamic_cast<engine::Image*>(hand)) img->SetSprite(app::ApplicationManager::GetHandIcon(isLeft));
+    hand->SetPosition(rest);
+}
+
+void GameUiBridge::StopBackgroundMusic() {}
+
+void GameUiBridge::LoadLobby() {
+    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene(std::string(app::Constant::SCENE_LOBBY));
+}
+
+void GameUiBridge::OpenGameRules(LGameController& game) {
+    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+        game.ShowToast("Please check internet connection!", true);
+        return;
+    }
+    // The in-app browser opens the rules page of the stored contact data.
+}
+
+void GameUiBridge::Vibrate() {
+    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().Vibrate();
+}
+
+}  // namespace pellino::ludo

@@ -1,0 +1,1049 @@
+#include "game/ludo/LGameController.h"
+
+#include <algorithm>
+#include <random>
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "app/ApplicationManager.h"
+#include "app/Constant.h"
+#include "app/Extensions.h"
+#include "app/PreferenceManager.h"
+#include "engine/Tween.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/Toggle.h"
+#include "game/ludo/Cell.h"
+#include "game/ludo/DiceController.h"
+#include "game/ludo/DiceNumberMasterPanel.h"
+#include "game/ludo/GameSound.h"
+#include "game/ludo/GameUiBridge.h"
+#include "game/ludo/HomePanel.h"
+#include "game/ludo/LPlayerController.h"
+#include "game/ludo/LPlayerPositionController.h"
+#include "game/ludo/LudoSceneBuilder.h"
+#include "game/ludo/Pawn.h"
+#include "game/ludo/rules/LudoAi.h"
+#include "game/ludo/rules/MoveRules.h"
+#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/rules/RankRules.h"
+#include "game/ludo/rules/SeatOrder.h"
+
+namespace pellino::ludo {
+
+using app::AUDIO;
+using app::GameType;
+using app::PlayerState;
+using engine::Tween;
+
+namespace {
+LGameController*& CurrentInstance() {
+    static LGameController* instance = nullptr;
+    return instance;
+}
+constexpr const char* kLog = "LGameController";
+
+std::vector<rules::PawnState> PawnStates(const LPlayerController& player) {
+    std::vector<rules::PawnState> out;
+    for (const Pawn* p : player.Pawns) out.push_back({p->ID(), p->Position(), p->IsWin()});
+    return out;
+}
+
+std::vector<rules::AiPawn> AiPawns(const std::vector<Pawn*>& pawns) {
+    std::vector<rules::AiPawn> out;
+    for (const Pawn* p : pawns) out.push_back({p->ID(), p->Position(), p->IsSafe()});
+    return out;
+}
+
+Pawn* ById(const std::vector<Pawn*>& pawns, std::optional<int> id) {
+    if (!id) return nullptr;
+    for (Pawn* p : pawns)
+        if (p->ID() == *id) return p;
+    return nullptr;
+}
+
+std::string PawnListJson(const std::vector<Pawn*>& pawns) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (const Pawn* p : pawns) arr.push_back({{"UserId", p->UserId()}, {"ID", p->ID()}, {"Position", p->Position()}});
+    return arr.dump();
+}
+}  // namespace
+
+LGameController::LGameController(std::string name) : LBaseGameController(std::move(name)) {
+    ownRandom_ = std::make_unique<rules::SeededRandom>(std::random_device{}());
+    random_ = ownRandom_->AsFunction();
+}
+
+LGameController::~LGameController() {
+    if (CurrentInstance() == this) CurrentInstance() = nullptr;
+}
+
+LGameController* LGameController::Instance() { return CurrentInstance(); }
+
+void LGameController::OnLayoutLoaded(const nlohmann::json&) {
+    LudoSceneBuilder::Build(*this);
+    BindParts();
+}
+
+void LGameController::BindParts() {
+    homePanels = LudoSceneBuilder::HomePanelsOf(*this);
+    PlayerPositions = LudoSceneBuilder::SlotsOf(*this);
+    Players = LudoSceneBuilder::SeatsOf(*this);
+    Pawns.clear();
+    for (LPlayerController* seat : Players)
+        for (Pawn* p : seat->Pawns) Pawns.push_back(p);
+    TxtAppVersion = FindDeepAs<engine::Text>("TxtAppVersion");
+    TxtHandId = FindDeepAs<engine::Text>("TxtHandId");
+    TxtGameMode = FindDeepAs<engine::Text>("TxtGameMode");
+    BtnMenu = FindDeepAs<engine::Button>("BtnMenu");
+    BtnChat = FindDeepAs<engine::Button>("BtnChat");
+    BtnRemovePlayer = FindDeepAs<engine::Button>("BtnRemovePlayer");
+    toggleEven = FindDeepAs<engine::Toggle>("toggleEven");
+    toggleOdd = FindDeepAs<engine::Toggle>("toggleOdd");
+    BtnEvenOdd = FindDeepAs<engine::Button>("BtnEvenOdd");
+    txtEvenOddStatus = FindDeepAs<engine::Text>("txtEvenOddStatus");
+    EvenOddPanel = FindDeep("EvenOddPanel");
+    toggleAutoDiceRoll = FindDeepAs<engine::Toggle>("toggleAutoDiceRoll");
+    BtnReady = FindDeep("BtnReady");
+    SyncLoader = FindDeep("SyncLoader");
+    syncLoader_ = SyncLoader;
+    diceNumberMasterPanel = FindDeepAs<DiceNumberMasterPanel>("DiceNumberMasterPanel");
+    if (diceNumberMasterPanel) diceNumberMasterPanel->BindParts();
+    GameUiBridge::BindScreens(*this);
+    for (LPlayerController* seat : Players)
+        if (seat->diceController) seat->diceController->SetRandom(random_);
+}
+
+void LGameController::SetRandom(rules::RandomFn random) {
+    random_ = std::move(random);
+    for (LPlayerController* seat : Players)
+        if (seat->diceController) seat->diceController->SetRandom(random_);
+}
+
+void LGameController::UseRecords(app::TableInfoModel table, std::vector<app::LPlayerData> players,
+                                 std::string ownUserId) {
+    recordTable_ = std::move(table);
+    recordPlayers_ = std::move(players);
+    recordOwnUser_ = std::move(ownUserId);
+}
+
+// ---- showing and hiding ----------------------------------------------------------
+
+void LGameController::OnEnable() {
+    GameUiBridge::StopBackgroundMusic();
+    if (app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile()) UserProfile = *profile;
+    if (recordOwnUser_) UserProfile.UserId = *recordOwnUser_;
+    CurrentInstance() = this;
+    SetMenuButton(false);
+    ConnectButtons();
+}
+
+void LGameController::OnDisable() {
+    if (CurrentInstance() == this) CurrentInstance() = nullptr;
+    if (BtnMenu) BtnMenu->OnClick.RemoveAllListeners();
+    if (BtnRemovePlayer) BtnRemovePlayer->OnClick.RemoveAllListeners();
+    if (toggleAutoDiceRoll) toggleAutoDiceRoll->OnValueChanged.RemoveAllListeners();
+}
+
+void LGameController::ConnectButtons() {
+    if (BtnMenu) {
+        BtnMenu->OnClick.RemoveAllListeners();
+        BtnMenu->OnClick.AddListener([this] { OpenMenu(); });
+    }
+    GameUiBridge::ConnectMenu(*this);
+    if (BtnRemovePlayer) {
+        BtnRemovePlayer->OnClick.RemoveAllListeners();
+        BtnRemovePlayer->OnClick.AddListener([this] {
+            GameUiBridge::OpenRemovePlayerDialog(*this, [this](const std::string& userId) {
+                if (auto* seat = GetPlayer(userId)) StandUpPlayerResponse(PlayerInfoModel{userId, seat->Position()});
+            });
+        });
+    }
+    if (toggleAutoDiceRoll) {
+        toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
+        // Online: the wish goes to the server through the event layer.
+    }
+}
+
+// ---- game start ---------------------------------------------------------------------
+
+void LGameController::StartGame() {
+    spdlog::info("{}::Game Start", kLog);
+    LBaseGameController::StartGame();
+    SetDefaultPlayer();
+    if (recordTable_) tableInfo = *recordTable_;
+    else if (app::PreferenceManager::HasInstance())
+        tableInfo = app::PreferenceManager::GetTableInfo().value_or(app::TableInfoModel{});
+    tableInfo.Plugin = std::string(app::Constant::PLUGIN_LUDO);
+    SetGameMaxPlayers(4);
+    SetPlayerPosition({{0}, {1}, {2}, {3}});
+    if (BtnChat) BtnChat->SetActive(false);
+    if (EvenOddPanel) EvenOddPanel->SetActive(false);
+    SetActiveAutoDiceRoll(false);
+    SetYourTurnPanel(false);
+    if (SyncLoader) SyncLoader->SetActive(false);
+    SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
+    if (IsLocalGame()) {
+        SetTableStructure(tableInfo);
+        if (initRoutine_.IsRunning()) initRoutine_.Stop();
+        initRoutine_ = StartRoutine(InitLocalGame());
+    }
+    // Online games join their room through the event layer, which then applies the server's events.
+}
+
+engine::Routine LGameController::InitLocalGame() {
+    spdlog::info("{}::::InitGame", kLog);
+    std::vector<app::LPlayerData> players;
+    if (recordPlayers_) players = *recordPlayers_;
+    else if (app::PreferenceManager::HasInstance())
+        players = app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>{});
+    co_await engine::Wait(0.2f);
+    SetPlayersData(players);
+    HideWaitingToast();
+    GameStartAnimation();
+    co_await engine::Wait(3.5f);
+    CurrentTurn.reset();
+    GetPlayerTurn();
+}
+
+void LGameController::SetDefaultPlayer() {
+    for (LPlayerController* seat : Players) seat->SetActivePanel(false);
+}
+
+void LGameController::SetGameMaxPlayers(int MaxPlayer) {
+    LBaseGameController::SetGameMaxPlayers(MaxPlayer);
+    GamePlayers.assign(Players.begin(), Players.begin() + std::min<std::size_t>(Players.size(), MaxPlayer));
+}
+
+void LGameController::SetTableStructure(const app::TableInfoModel& data) {
+    tableInfo = data;
+    if (TxtGameMode) {
+        switch (data.gameMode) {
+            case app::GameMode::CLASSIC: TxtGameMode->SetText("Game Mode: Classic"); break;
+            case app::GameMode::QUICK: TxtGameMode->SetText("Game Mode: 1 Goti"); break;
+            case app::GameMode::TWOGOTI: TxtGameMode->SetText("Game Mode: 2 Goti"); break;
+        }
+    }
+    for (LPlayerController* seat : GamePlayers) {
+        seat->SetMaxSkipTurn(data.MaxTurnSkip);
+        seat->SetIsEnablePinIndex(data.IsEnablePinIndex);
+    }
+}
+
+bool LGameController::IsLocalGame() const {
+    return tableInfo.gameType == GameType::COMPUTER || tableInfo.gameType == GameType::LOCAL;
+}
+
+bool LGameController::IsOnlineGame() const {
+    return tableInfo.gameType == GameType::ONLINE || tableInfo.gameType == GameType::PRIVATE;
+}
+
+void LGameController::SetMenuButton(bool on) {
+    if (BtnMenu) BtnMenu->SetActive(on);
+}
+
+void LGameController::SetActiveAutoDiceRoll(bool on) {
+    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetActive(on);
+}
+
+// ---- seats --------------------------------------------------------------------------
+
+void LGameController::SetPlayerPosition(const std::vector<PlayerPositionModel>& list) {
+    for (const auto& entry : list) {
+        if (entry.Pos < 0 || entry.Pos >= static_cast<int>(Players.size())) continue;
+        Players[static_cast<std::size_t>(entry.Pos)]->SetPosition(entry.Pos);
+        Players[static_cast<std::size_t>(entry.Pos)]->SetActivePanel(true);
+    }
+    SetPlayersTransformPosition(0, true);
+    for (LPlayerController* seat : Players) seat->SetAsDefault();
+}
+
+void LGameController::SetPlayersTransformPosition(int DefaultPosition, bool IsDefaultSetup) {
+    if (transformRoutine_.IsRunning()) transformRoutine_.Stop();
+    std::vector<int> positions;
+    for (const LPlayerController* seat : Players)
+        if (seat->Position() >= 0) positions.push_back(seat->Position());
+    std::vector<LPlayerController*> ordered;
+    for (int pos : rules::OrderSeatsForSlots(positions, DefaultPosition))
+        for (LPlayerController* seat : Players)
+            if (seat->Position() == pos) ordered.push_back(seat);
+    // The seat's home area is known at once; only the panels take the slot's time to move.
+    for (std::size_t i = 0; i < ordered.size() && i < PlayerPositionTransform.size(); ++i)
+        ordered[i]->SetHomePosition(PlayerPositionTransform[i]->Index());
+    transformRoutine_ =
+        StartRoutine(SetPlayerTransformPosition(ordered, PlayerPositionTransform, IsDefaultSetup ? 0.0f : 0.1f));
+}
+
+engine::Routine LGameController::SetPlayerTransformPosition(std::vector<LPlayerController*> players,
+                                                            std::vector<LPlayerPositionController*> slots,
+                                                            float AnimateSpeed) {
+    auto place = [AnimateSpeed](engine::Node* part, engine::Vec2 world) {
+        if (!part) return;
+        engine::TweenManager::Instance().KillTweensOf(*part);
+        if (AnimateSpeed <= 0.0f) part->SetWorldPosition(world);
+        else Tween::MoveWorld(*part, world, AnimateSpeed);
+    };
+    for (std::size_t i = 0; i < players.size() && i < slots.size(); ++i) {
+        LPlayerController& seat = *players[i];
+        const LPlayerPositionController& slot = *slots[i];
+        place(seat.ProfilePanel, slot.GetPosition());
+        place(seat.DicePanel, slot.GetDicePanelPosition());
+        place(seat.diceController, slot.GetDicePosition());
+        place(seat.DiceNumberPanel, slot.GetDiceNumberPanelPosition());
+        place(seat.ReadyPanel, slot.GetReadyPanelPosition());
+        place(seat.SkipTurnPanel, slot.GetSkipTurnPanelPosition());
+        GameUiBridge::PlaceHand(seat, slot.GetNumbersAlign() == NumbersAlign::LEFT, slot.GetHandIconPosition(),
+                                slot.GetHandIconAnimPosition());
+        seat.chatPanel = slot.GetChatPanelPosition();
+        seat.SetHomePosition(slot.Index());
+    }
+    co_return;
+}
+
+void LGameController::ResetAllPlayer() {
+    for (LPlayerController* seat : GamePlayers) seat->SetAsDefault();
+}
+
+void LGameController::SetPlayerAsEmptyOrTakeSeat() {
+    for (LPlayerController* seat : GamePlayers) {
+        if (seat->IsPlayer()) continue;
+        seat->SetIsMine(false);
+        seat->SetIsPlaying(false);
+        seat->SetAsDefault();
+    }
+}
+
+void LGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
+    const std::string me = UserProfile.UserId.value_or("");
+    auto mine = std::find_if(list.begin(), list.end(), [&](const app::LPlayerData& d) { return d.UserId.value_or("") == me; });
+    if (!me.empty() && mine != list.end()) std::rotate(list.begin(), mine, mine + 1);
+    ClearActivePawns();
+    for (HomePanel* home : homePanels) home->ResetPath();
+    for (const auto& data : list) SetPlayerData(data);
+    GameWinRank = 0;
+    for (const auto& data : list) GameWinRank = std::max(GameWinRank, data.WinRank);
+    Invoke("SortAllPawnOnBoard", 1.0f, [this] { SortAllPawnOnBoard(); });
+}
+
+void LGameController::SetPlayerData(const app::LPlayerData& data) {
+    if (data.Pos < 0 || data.Pos > 3 || data.Pos >= static_cast<int>(Players.size())) {
+        spdlog::warn("{}::invalid:::Player Position::::Data \n{}", kLog, app::ToJson(data));
+        return;
+    }
+    LPlayerController& seat = *Players[static_cast<std::size_t>(data.Pos)];
+    seat.SetData(data);
+    const bool mine = !seat.UserId().empty() && seat.UserId() == UserProfile.UserId.value_or("");
+    seat.SetIsMine(mine);
+    if (seat.BtnProfile) {
+        seat.BtnProfile->OnClick.RemoveAllListeners();
+        auto handle = seat.GetHandleAs<LPlayerController>();
+        seat.BtnProfile->OnClick.AddListener([this, handle] {
+            if (handle) OnClickPlayer(*handle);
+        });
+    }
+    if (mine) {
+        if (IsOnlineGame() && data.state == PlayerState::ACTIVE) {
+            if (BtnChat) BtnChat->SetActive(true);
+            if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
+            SetEvenOddStatus(data.EOCount);
+        }
+        SetPlayersTransformPosition(data.Pos, false);
+        SetPlayerAsEmptyOrTakeSeat();
+    }
+    const int home = seat.HomePosition();
+    if (home >= 0 && home < static_cast<int>(BoardColorIndexList.size())) {
+        const auto color = static_cast<app::PinColor>(BoardColorIndexList[static_cast<std::size_t>(home)]);
+        seat.SetPlayerColor(color);
+        seat.SetPawnColor(color);
+        seat.SetDicePanelColor(LBaseGameController::GetColor(color));
+    }
+    if (HomePanel* panel = GetHomePanel(home)) {
+        const std::string name = data.Name.value_or("");
+        panel->SetName(name.size() > 10 ? app::Extensions::ToShortner(name, 10) : name);
+        panel->Reset();
+        SetPawnPosition(seat, data.PawnData, panel->Path);
+    }
+    SetWinRank(PlayerRankModel{seat.UserId(), data.WinRank});
+}
+
+void LGameController::StandUpPlayerResponse(const PlayerInfoModel& data) {
+    if (data.Pos < 0 || data.Pos >= static_cast<int>(Players.size())) return;
+    LPlayerController& seat = *Players[static_cast<std::size_t>(data.Pos)];
+    if (seat.IsMine()) {
+        if (BtnChat) BtnChat->SetActive(false);
+        SetActiveAutoDiceRoll(false);
+        if (toggleEven) toggleEven->SetInteractable(false);
+        if (toggleOdd) toggleOdd->SetInteractable(false);
+    }
+    const bool wasActive = seat.State() == PlayerState::ACTIVE && seat.IsPlayer();
+    const bool wasOnTurn = IsLocalGame() && CurrentTurn && CurrentTurn->Pos == data.Pos && !gameOver_;
+    if (HomePanel* home = GetHomePanel(seat.HomePosition())) {
+        if (wasActive) home->SetAsExitPlayer();
+        else home->SetName(std::string());
+    }
+    const std::vector<Cell*>* path = GetPath(seat.HomePosition());
+    seat.CancelInvoke("AutoDiceRoll");
+    if (seat.diceController) seat.diceController->StopRoll();
+    seat.SetAsDefault();
+    seat.SetState(PlayerState::INACTIVE);
+    for (Pawn* pawn : seat.Pawns) {
+        const int pos = pawn->Position();
+        if (path && pos >= 0 && pos < static_cast<int>(path->size())) (*path)[static_cast<std::size_t>(pos)]->RemovePinToTile(pawn);
+        ManageActivePawns(*pawn, true);
+        pawn->SetAsDefault(false);
+        pawn->Reset();
+        pawn->SetAsActive(false);
+    }
+    // A vacated seat gets no more turns; when it was on turn the game goes on with the next player.
+    if (auto* record = turnOrder_.Find(data.Pos)) record->IsAbsent = true;
+    if (wasOnTurn) {
+        flags_.Reset();
+        ScheduleGetPlayerTurn(0.5f);
+    }
+}
+
+void LGameController::LeavePlayerResponse() {
+    if (OnLeaveGame) {
+        OnLeaveGame();
+        return;
+    }
+    GameUiBridge::LoadLobby();
+}
+
+void LGameController::OnClickPlayer(LPlayerController& player) {
+    // Games on the device have no player dialog; the online layer opens it.
+    (void)player;
+}
+
+void LGameController::GameRules() { GameUiBridge::OpenGameRules(*this); }
+
+std::vector<LPlayerController*> LGameController::GetPlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* seat : GamePlayers)
+        if (seat->IsPlayer()) out.push_back(seat);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
+    return out;
+}
+
+std::vector<LPlayerController*> LGameController::GetActivePlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* seat : GetPlayers())
+        if (seat->State() == PlayerState::ACTIVE) out.push_back(seat);
+    return out;
+}
+
+LPlayerController* LGameController::GetPlayer(const std::string& UserId, int Pos) const {
+    if (!UserId.empty()) {
+        for (LPlayerController* seat : GamePlayers)
+            if (seat->IsPlayer() && seat->UserId() == UserId) return seat;
+        return nullptr;
+    }
+    if (Pos >= 0)
+        for (LPlayerController* seat : GamePlayers)
+            if (seat->Position() == Pos) return seat;
+    return nullptr;
+}
+
+LPlayerController* LGameController::GetMePlayer() const {
+    const std::string me = UserProfile.UserId.value_or("");
+    if (me.empty()) return nullptr;
+    return GetPlayer(me);
+}
+
+void LGameController::GameStartAnimation() {
+    HideWaitingToast();
+    if (PrivateRoomInfoDialog) PrivateRoomInfoDialog->SetActive(false);
+    if (!IsTokenSet) {
+        for (LPlayerController* seat : GetPlayers()) {
+            seat->SetState(PlayerState::ACTIVE);
+            if (IsLocalGame()) seat->SetActiveSkipTurnOption(false);
+        }
+        SetPawnDefaultPosition();
+    }
+    GameSound::Play(AUDIO::GAME_START_BEEP);
+    ShowStartCountdown(true);
+    if (observer_) {
+        std::vector<LudoSeatInfo> seats;
+        for (const LPlayerController* seat : GetPlayers())
+            seats.push_back({seat->Position(), seat->UserId(), seat->Name_(), seat->IsBot(), seat->PlayerColor()});
+        observer_->OnGameStart(seats);
+    }
+}
+
+// ---- board --------------------------------------------------------------------------
+
+std::vector<int> LGameController::GetBoardColorOrder(app::PinColor ColorIndex) const {
+    const auto order = rules::GetBoardColorOrder(static_cast<int>(ColorIndex));
+    return {order.begin(), order.end()};
+}
+
+void LGameController::SetBoardUI(app::PinColor defaultColor, GameType gameType) {
+    BoardColorIndexList = GetBoardColorOrder(defaultColor);
+    for (std::size_t k = 0; k < homePanels.size() && k < BoardColorIndexList.size(); ++k) {
+        homePanels[k]->SetName(std::string());
+        homePanels[k]->SetColor(static_cast<app::PinColor>(BoardColorIndexList[k]));
+        homePanels[k]->ResetWinPanel();
+    }
+    for (LPlayerController* seat : Players) {
+        const int pos = seat->Position();
+        if (pos < 0 || pos >= static_cast<int>(BoardColorIndexList.size())) continue;
+        const auto color = static_cast<app::PinColor>(BoardColorIndexList[static_cast<std::size_t>(pos)]);
+        seat->SetPlayerColor(color);
+        seat->SetPawnColor(color);
+        seat->SetDicePanelColor(LBaseGameController::GetColor(color));
+    }
+    // Pass-and-play: the players across the table read their names the right way up.
+    const float angle = gameType == GameType::LOCAL ? 180.0f : 0.0f;
+    for (int k : {1, 2})
+        if (HomePanel* home = GetHomePanel(k)) home->SetNameRotation(angle);
+    for (LPlayerController* seat : Players)
+        if (seat->Position() == 1 || seat->Position() == 2) seat->SetProfileRotation(angle);
+}
+
+HomePanel* LGameController::GetHomePanel(int position) const {
+    if (homePanels.empty()) {
+        spdlog::error("{}::HomePanel Is Empty", kLog);
+        return nullptr;
+    }
+    if (position < 0 || position >= static_cast<int>(homePanels.size())) return nullptr;
+    return homePanels[static_cast<std::size_t>(position)];
+}
+
+const std::vector<HomePanel*>* LGameController::GetAllHomePanel() const {
+    if (homePanels.empty()) {
+        spdlog::error("{}::HomePanel Is Empty", kLog);
+        return nullptr;
+    }
+    return &homePanels;
+}
+
+const std::vector<Cell*>* LGameController::GetPath(int position) const {
+    HomePanel* home = GetHomePanel(position);
+    return home ? &home->GetPath() : nullptr;
+}
+
+std::vector<Pawn*> LGameController::BoardOrder() const {
+    std::vector<rules::DrawKey> keys;
+    for (const Pawn* p : Pawns) keys.push_back({p->Position(), p->SortIndexOnBoard(), p->SortIndexOnCell()});
+    const auto order = rules::PawnDrawOrder(keys);
+    std::vector<Pawn*> out;
+    int count = 0;
+    for (int o : order) count = std::max(count, o + 1);
+    out.assign(static_cast<std::size_t>(count), nullptr);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i] >= 0) out[static_cast<std::size_t>(order[i])] = Pawns[i];
+    return out;
+}
+
+void LGameController::SortPawnOnBoard(Pawn& pawn) {
+    const auto order = BoardOrder();
+    // Pawns at home stay first in the layer; the board pawns follow in draw order.
+    const int homeCount = static_cast<int>(Pawns.size() - order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i] == &pawn) pawn.SetSiblingIndex(homeCount + static_cast<int>(i));
+}
+
+void LGameController::SortAllPawnOnBoard() {
+    const auto order = BoardOrder();
+    for (Pawn* p : order)
+        if (p) p->SetAsLastSibling();
+    if (SyncLoader) SyncLoader->SetActive(false);
+}
+
+// ---- pawns ----------------------------------------------------------------------------
+
+void LGameController::MovePawn(LPlayerController& player, Pawn& pawn, int sourcePosition, int targetPosition,
+                               const std::vector<Cell*>& path) {
+    const engine::Color color = app::ApplicationManager::GetColor(player.PlayerColor());
+    auto self = GetHandleAs<LGameController>();
+    auto seat = player.GetHandleAs<LPlayerController>();
+    auto handle = pawn.GetHandleAs<Pawn>();
+    if (pawn.Position() == rules::HomePosition) {
+        if (path.empty() || !path[0]) return;
+        Cell* cell = path[0];
+        auto cellHandle = cell->GetHandleAs<Cell>();
+        GameSound::Play(AUDIO::OPEN_PAWN);
+        pawn.Move(*cell, moveDelay, false, [self, seat, handle, cellHandle, color] {
+            if (!self || !seat || !handle || !cellHandle) return;
+            handle->SetPosition(0);
+            cellHandle->Blink(color);
+            handle->SetIsSafe(cellHandle->isSafe);
+            self->SortPawnOnBoard(*handle);
+            self->OnMoveDone(*seat, *handle, *cellHandle);
+        });
+        return;
+    }
+    if (targetPosition < sourcePosition) {
+        if (targetPosition >= 0 && targetPosition < static_cast<int>(path.size()) && path[static_cast<std::size_t>(targetPosition)])
+            OnMoveDone(player, pawn, *path[static_cast<std::size_t>(targetPosition)]);
+        return;
+    }
+    if (sourcePosition < 0 || sourcePosition >= static_cast<int>(path.size()) || !path[static_cast<std::size_t>(sourcePosition)])
+        return;
+    Cell* cell = path[static_cast<std::size_t>(sourcePosition)];
+    auto cellHandle = cell->GetHandleAs<Cell>();
+    pawn.Move(*cell, moveDelay, true, [self, seat, handle, cellHandle, color, sourcePosition, targetPosition, path] {
+        if (!self || !seat || !handle || !cellHandle) return;
+        GameSound::Play(AUDIO::MOVE_PAWN);
+        const auto it = std::find(path.begin(), path.end(), cellHandle.Get());
+        handle->SetPosition(static_cast<int>(it - path.begin()));
+        cellHandle->Blink(color);
+        handle->SetIsSafe(cellHandle->isSafe);
+        self->SortPawnOnBoard(*handle);
+        self->MovePawn(*seat, *handle, sourcePosition + 1, targetPosition, path);
+    });
+}
+
+void LGameController::SetPawnPosition(LPlayerController& player, const std::vector<app::LPawnDataModel>& dataList,
+                                      const std::vector<Cell*>& path) {
+    HomePanel* home = GetHomePanel(player.HomePosition());
+    for (const auto& record : dataList) {
+        if (record.Index < 0 || record.Index >= static_cast<int>(player.Pawns.size())) continue;
+        Pawn& pawn = *player.Pawns[static_cast<std::size_t>(record.Index)];
+        pawn.SetUserId(player.UserId());
+        if (player.State() != PlayerState::ACTIVE) continue;
+        IsTokenSet = true;
+        if (record.Position == rules::HomePosition) {
+            if (home)
+                if (auto spot = home->GetPawnPosition(pawn.ID())) pawn.GlideTo(pawn.ToParentSpace(*spot), 0.0f, {});
+            pawn.SetAsDefault(false);
+            continue;
+        }
+        pawn.SetAsDefault(false);
+        pawn.SetPosition(record.Position);
+        if (record.Position >= static_cast<int>(path.size()) || !path[static_cast<std::size_t>(record.Position)]) continue;
+        Cell& cell = *path[static_cast<std::size_t>(record.Position)];
+        if (record.Position == rules::TotalPosition) pawn.SetIsWin(true);
+        auto handle = pawn.GetHandleAs<Pawn>();
+        auto cellHandle = cell.GetHandleAs<Cell>();
+        auto self = GetHandleAs<LGameController>();
+        pawn.Move(cell, 0.0f, false, [self, handle, cellHandle] {
+            if (!self || !handle || !cellHandle) return;
+            handle->SetIsSafe(cellHandle->isSafe);
+            cellHandle->AddPinToTile(*handle);
+            if (self->IsLocalGame()) self->ManageActivePawns(*handle, false);
+        });
+    }
+}
+
+void LGameController::SetPawnDefaultPosition() {
+    for (LPlayerController* seat : GetActivePlayers()) {
+        HomePanel* home = GetHomePanel(seat->HomePosition());
+        for (Pawn* pawn : seat->Pawns) {
+            if (home)
+                if (auto spot = home->GetPawnPosition(pawn->ID())) pawn->GlideTo(pawn->ToParentSpace(*spot), 0.0f, {});
+            pawn->SetAsDefault(false);
+        }
+    }
+}
+
+void LGameController::ResetEnabledPawn(LPlayerController& player) {
+    spdlog::debug("{}::::ResetEnabledPawn:::::{}", kLog, player.Name_());
+    for (Pawn* p : player.Pawns)
+        if (p->IsEnable()) p->Reset();
+}
+
+void LGameController::ManageActivePawns(Pawn& pawn, bool IsRemove) {
+    if (IsRemove) {
+        std::erase(GameActivePawns, &pawn);
+        return;
+    }
+    std::erase_if(GameActivePawns, [&](const Pawn* p) { return p->UserId() == pawn.UserId() && p->ID() == pawn.ID(); });
+    GameActivePawns.push_back(&pawn);
+}
+
+// ---- dice ----------------------------------------------------------------------------
+
+int LGameController::GetDiceValue(const std::string& UserId) {
+    std::optional<rules::SeatPawnSummary> summary;
+    if (const LPlayerController* seat = GetPlayer(UserId)) {
+        rules::SeatPawnSummary s;
+        for (const Pawn* p : seat->Pawns) {
+            if (p->IsWin()) ++s.Won;
+            else if (p->Position() >= 0) ++s.Open;
+        }
+        summary = s;
+    }
+    return diceStats_.GetDiceValue(UserId, summary, random_);
+}
+
+void LGameController::OnPlayerDiceRolled(const DiceRollData& data) {
+    spdlog::debug("{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", kLog, data.UserId, data.DiceNumber);
+    SetYourTurnPanel(false);
+    if (diceNumberMasterPanel) diceNumberMasterPanel->SetActivePanel(false);
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
+    if (IsLocalGame()) {
+        const bool threeSixes = flags_.OnDiceRolled(data.DiceNumber);
+        if (threeSixes) {
+            ScheduleGetPlayerTurn(0.5f);
+            return;
+        }
+        if (seat->IsBot()) PlayAIMove(*seat, data.DiceNumber);
+        else FindMoveablePawn(*seat, data.DiceNumber);
+        return;
+    }
+    // Online: the event layer plays other seats' rolls and offers the own seat's pawns.
+    if (seat->IsMine()) {
+        if (flags_.OnDiceRolled(data.DiceNumber)) {
+            flags_.Reset();
+            return;
+        }
+        FindMoveablePawn(*seat, data.DiceNumber);
+    }
+}
+
+void LGameController::SetEvenOddStatus(int count) {
+    EvenOddCount = count;
+    if (txtEvenOddStatus) txtEvenOddStatus->SetText(std::to_string(count) + " Left");
+    if (toggleEven) toggleEven->SetInteractable(count > 0);
+    if (toggleOdd) toggleOdd->SetInteractable(count > 0);
+}
+
+void LGameController::SetActiveEvenOddPabel(bool on) {
+    if (EvenOddCount <= 0) return;
+    for (engine::Toggle* t : {toggleEven, toggleOdd}) {
+        if (!t) continue;
+        t->SetInteractable(on);
+        if (!on) t->SetIsOnWithoutNotify(false);
+    }
+}
+
+// ---- moves -----------------------------------------------------------------------------
+
+std::vector<Pawn*> LGameController::MoveablePawns(const LPlayerController& player, int DiceNumber) const {
+    std::vector<Pawn*> out;
+    for (int id : rules::MovablePawns(PawnStates(player), DiceNumber))
+        if (Pawn* p = ById(player.Pawns, id)) out.push_back(p);
+    return out;
+}
+
+void LGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
+    flags_.IsPlayerGet6 = DiceNumber == 6;
+    flags_.IsPlayerBite = false;
+    const auto movable = MoveablePawns(player, DiceNumber);
+    spdlog::debug("{}::FindMoveablePawn Data \n{}", kLog, PawnListJson(movable));
+    if (movable.empty()) {
+        if (IsLocalGame()) {
+            flags_.IsPlayerGet6 = false;
+            ScheduleGetPlayerTurn(0.5f);
+        }
+        return;
+    }
+    std::vector<int> ids;
+    for (const Pawn* p : movable) ids.push_back(p->ID());
+    if (rules::IsSingleChoice(PawnStates(player), ids)) {
+        Pawn& first = *movable.front();
+        if (IsLocalGame()) {
+            if (first.Position() != rules::HomePosition) Tween::Scale(first, 1.0f, 0.1f);
+            OnPawnClick(first, DiceNumber);
+        } else if (first.Position() == rules::HomePosition) {
+            first.SetAsEnable([this, DiceNumber](Pawn& p) { OnPawnClick(p, DiceNumber); });
+        }
+        return;
+    }
+    for (Pawn* p : movable) {
+        if (p->Position() != rules::HomePosition) p->engine::Node::SetScale(1.0f);
+        p->SetAsEnable([this, DiceNumber](Pawn& chosen) { OnPawnClick(chosen, DiceNumber); });
+    }
+}
+
+void LGameController::OnPawnClick(Pawn& pawn, int DiceNumber) {
+    spdlog::debug("{}::OnPawnClick UserId::{}::PawnID::{}:::CurrentPosition::{}:::DiceNumber::{}", kLog,
+                  pawn.UserId(), pawn.ID(), pawn.Position(), DiceNumber);
+    LPlayerController* seat = GetPlayer(pawn.UserId());
+    if (!seat) return;
+    ResetEnabledPawn(*seat);
+    if (IsOnlineGame()) return;  // the event layer sends the choice and plays the server's move
+    SetMovePawnData(PawnClickData{pawn.UserId(), pawn.ID(), DiceNumber, pawn.Position(), 0});
+}
+
+void LGameController::SetMovePawnData(const PawnClickData& data) {
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    Pawn* pawn = ById(seat->Pawns, data.Index);
+    if (!pawn) return;
+    spdlog::debug("{}::MovePawn::{}::PawnID::{}:::CurrentPosition::{}:::DiceNumber::{}", kLog, seat->Name_(),
+                  pawn->ID(), pawn->Position(), data.DiceNumber);
+    const std::vector<Cell*>* path = GetPath(seat->HomePosition());
+    if (!path || path->empty()) return;
+    const int from = pawn->Position();
+    const int target = IsOnlineGame() ? data.ToPos : from + data.DiceNumber;
+    if (from != rules::HomePosition && from < static_cast<int>(path->size()))
+        (*path)[static_cast<std::size_t>(from)]->RemovePinToTile(pawn);
+    for (Pawn* other : seat->Pawns) {
+        if (other == pawn || other->Position() == rules::HomePosition) continue;
+        if (other->engine::Node::Scale().x != other->Scale()) Tween::Scale(*other, other->Scale(), 0.1f);
+    }
+    if (observer_) observer_->OnMove(seat->Position(), pawn->ID(), from, rules::TargetPosition(from, data.DiceNumber));
+    MovePawn(*seat, *pawn, from + 1, target, *path);
+}
+
+void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& cell) {
+    spdlog::debug("{}::OnMoveDone::{}::PawnID::{}:::CurrentPosition::{}", kLog, player.Name_(), pawn.ID(),
+                  pawn.Position());
+    cell.AddPinToTile(pawn);
+    if (IsLocalGame()) ManageActivePawns(pawn, false);
+    SortAllPawnOnBoard();
+    if (cell.type == CellType::WinBox) {
+        GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
+        flags_.IsPlayerPawnInWinBox = true;
+        pawn.SetIsWin(true);
+        cell.Blink(app::ApplicationManager::GetColor(player.PlayerColor()));
+    } else if (cell.type == CellType::Star) {
+        GameSound::Play(AUDIO::SAFE_PLACE);
+    }
+    if (IsLocalGame() &&
+        std::all_of(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); })) {
+        if (CurrentTurn) {
+            CurrentTurn->IsWin = true;
+            if (auto* record = turnOrder_.Find(CurrentTurn->Pos)) record->IsWin = true;
+        }
+        ++GameWinRank;
+        SetWinRank(PlayerRankModel{player.UserId(), GameWinRank});
+        player.HideTurn();
+    }
+    const auto victims = cell.FindInsecurePawns(player.UserId());
+    spdlog::debug("{}::FindInsecurePawns Data \n{}", kLog, PawnListJson(victims));
+    if (victims.empty()) {
+        if (IsLocalGame()) ScheduleGetPlayerTurn(0.1f);
+        return;
+    }
+    const std::vector<Cell*>* moverPath = GetPath(player.HomePosition());
+    int at = -1;
+    if (moverPath) {
+        auto it = std::find(moverPath->begin(), moverPath->end(), &cell);
+        if (it != moverPath->end()) at = static_cast<int>(it - moverPath->begin());
+    }
+    for (Pawn* victim : victims) {
+        if (IsLocalGame()) ManageActivePawns(*victim, true);
+        flags_.IsPlayerBite = true;
+        LPlayerController* owner = GetPlayer(victim->UserId());
+        if (!owner) continue;
+        if (observer_) observer_->OnCapture(player.Position(), owner->Position(), victim->ID(), at);
+        HomePanel* home = GetHomePanel(owner->HomePosition());
+        const std::vector<Cell*>* ownerPath = GetPath(owner->HomePosition());
+        if (!home || !ownerPath) continue;
+        const auto spot = home->GetPawnPosition(victim->ID()).value_or(victim->WorldPosition());
+        owner->BitePawn(*victim, *ownerPath, spot, biteDelay);
+    }
+    if (IsLocalGame()) ScheduleGetPlayerTurn(biteDelay);
+}
+
+// ---- computer opponent ------------------------------------------------------------------
+
+std::vector<int> LGameController::OpponentIndices(const LPlayerController& player) const {
+    std::vector<int> out;
+    const std::vector<Cell*>* path = GetPath(player.HomePosition());
+    for (const Pawn* p : GameActivePawns) {
+        if (p->UserId() == player.UserId()) continue;
+        int index = -1;
+        if (path)
+            for (std::size_t i = 0; i < path->size(); ++i)
+                if ((*path)[i] && (*path)[i]->Id() == p->CellId()) {
+                    index = static_cast<int>(i);
+                    break;
+                }
+        out.push_back(index);
+    }
+    return out;
+}
+
+Pawn* LGameController::GetAIPawnToKillOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns,
+                                               int DiceNumber) {
+    const auto opp = OpponentIndices(player);
+    return ById(playerPawns, rules::GetAIPawnToKillOpponent(AiPawns(playerPawns), opp, DiceNumber));
+}
+Pawn* LGameController::GetAIPawnToOpen(const std::vector<Pawn*>& playerPawns) {
+    return ById(playerPawns, rules::GetAIPawnToOpen(AiPawns(playerPawns)));
+}
+Pawn* LGameController::GetAIPawnToSetWinBox(const std::vector<Pawn*>& playerPawns, int DiceNumber) {
+    return ById(playerPawns, rules::GetAIPawnToSetWinBox(AiPawns(playerPawns), DiceNumber));
+}
+Pawn* LGameController::GetAIInsucurePawn(LPlayerController& player, const std::vector<Pawn*>& playerPawns) {
+    const auto opp = OpponentIndices(player);
+    return ById(playerPawns, rules::GetAIInsecurePawn(AiPawns(playerPawns), opp));
+}
+Pawn* LGameController::GetAIPawnToMoveSafeCell(LPlayerController&, const std::vector<Pawn*>& playerPawns,
+                                               int DiceNumber) {
+    return ById(playerPawns, rules::GetAIPawnToMoveSafeCell(AiPawns(playerPawns), DiceNumber));
+}
+Pawn* LGameController::GetAIPawnToFollowOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns,
+                                                 int) {
+    const auto opp = OpponentIndices(player);
+    return ById(playerPawns, rules::GetAIPawnToFollowOpponent(AiPawns(playerPawns), opp));
+}
+Pawn* LGameController::GetAIHighestIndexPawn(const std::vector<Pawn*>& playerPawns) {
+    return ById(playerPawns, rules::GetAIHighestIndexPawn(AiPawns(playerPawns)));
+}
+
+void LGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
+    flags_.IsPlayerGet6 = DiceNumber == 6;
+    flags_.IsPlayerBite = false;
+    const auto movable = MoveablePawns(player, DiceNumber);
+    spdlog::debug("{}::FindMoveablePawn Data \n{}", kLog, PawnListJson(movable));
+    if (movable.empty()) {
+        flags_.IsPlayerGet6 = false;
+        ScheduleGetPlayerTurn(0.5f);
+        return;
+    }
+    const auto opponents = OpponentIndices(player);
+    const auto choice = rules::ChooseAiPawn(AiPawns(movable), opponents, DiceNumber);
+    Pawn* pawn = choice ? ById(movable, choice->PawnId) : movable.front();
+    if (!pawn) pawn = movable.front();
+    if (pawn->Position() != rules::HomePosition) Tween::Scale(*pawn, 1.0f, 0.1f);
+    OnPawnClick(*pawn, DiceNumber);
+}
+
+// ---- winning ------------------------------------------------------------------------------
+
+void LGameController::SetWinRank(const PlayerRankModel& data) {
+    if (data.Rank == 0) return;
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    seat->SetState(PlayerState::WIN);
+    seat->SetRank(data.Rank);
+    if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetRank(data.Rank);
+    if (observer_) observer_->OnRank(seat->Position(), data.Rank);
+}
+
+void LGameController::EndLocalGame() {
+    std::vector<rules::RankedSeat> seats;
+    const auto players = GetPlayers();
+    for (const LPlayerController* seat : players)
+        seats.push_back({seat->UserId(), seat->Name_(), seat->Position(), seat->Rank()});
+    std::vector<LWinningDataModel> rows;
+    for (const auto& row : rules::BuildResultRows(seats, tableInfo.MaxPlayer)) {
+        LWinningDataModel m;
+        m.UserId = row.UserId;
+        m.Name = row.Name;
+        m.Rank = row.Rank;
+        m.Pos = row.Pos;
+        m.WinAmt = 0;
+        if (const LPlayerController* seat = GetPlayer(row.UserId)) m.PicUrl = seat->ProfilePicUrl();
+        rows.push_back(std::move(m));
+    }
+    SetWinner(rows);
+}
+
+void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDataList) {
+    gameOver_ = true;
+    ResetActiveTurn();
+    GameSound::Play(AUDIO::WIN_PLAYER);
+    lastResults_ = WinningDataList;
+    const bool local = IsLocalGame();
+    OpenResultDialog(
+        WinningDataList, [this] { LeavePlayerResponse(); }, local ? std::string() : HandId,
+        local ? std::string() : tableInfo.TableCharge.value_or(""), local);
+    if (observer_) observer_->OnGameEnd(WinningDataList);
+}
+
+// ---- turns ----------------------------------------------------------------------------------
+
+std::vector<LTurnModel> LGameController::GetDefaultTurnList() {
+    std::vector<rules::TurnRecord> records;
+    for (const LPlayerController* seat : GetPlayers()) records.push_back({seat->UserId(), seat->Position(), false, false});
+    turnOrder_ = rules::TurnOrder(std::move(records));
+    turnListFilled_ = true;
+    return turnPlayerList();
+}
+
+std::vector<LTurnModel> LGameController::turnPlayerList() const {
+    std::vector<LTurnModel> out;
+    for (const auto& r : turnOrder_.Records()) {
+        LTurnModel m;
+        m.UserId = r.UserId;
+        m.Pos = r.Pos;
+        m.IsWin = r.IsWin;
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::optional<LTurnModel> LGameController::ManageTurnList(const std::optional<LTurnModel>& lastTurn) {
+    if (!turnListFilled_) GetDefaultTurnList();
+    const auto next = turnOrder_.Next(lastTurn ? std::optional<int>(lastTurn->Pos) : std::nullopt);
+    if (!next) return std::nullopt;
+    LTurnModel m;
+    m.UserId = next->UserId;
+    m.Pos = next->Pos;
+    m.IsWin = next->IsWin;
+    return m;
+}
+
+void LGameController::ScheduleGetPlayerTurn(float delay) {
+    Invoke("GetPlayerTurn", delay, [this] { GetPlayerTurn(); });
+}
+
+void LGameController::GetPlayerTurn() {
+    spdlog::debug("{}::::GetPlayerTurn::::", kLog);
+    if (gameOver_) return;
+    for (LPlayerController* seat : GetActivePlayers()) seat->HideTurn();
+    if (GetActivePlayers().size() <= 1 && !GetPlayers().empty()) {
+        EndLocalGame();
+        return;
+    }
+    const bool same = CurrentTurn && flags_.DecideSamePlayer(CurrentTurn->IsWin);
+    if (!same) {
+        flags_.Reset();
+        CurrentTurn = ManageTurnList(CurrentTurn);
+        if (!CurrentTurn) return;
+        CurrentTurnPos = CurrentTurn->Pos;
+    }
+    CurrentTurn->DiceNumber = GetDiceValue(CurrentTurn->UserId);
+    SetPlayerTurn(CurrentTurn);
+}
+
+void LGameController::ResetActiveTurn() {
+    for (LPlayerController* seat : GetPlayers()) {
+        seat->HideTurn();
+        ResetEnabledPawn(*seat);
+    }
+    for (HomePanel* home : homePanels) home->SetBlink(false);
+}
+
+void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
+    SetMenuButton(true);
+    ShowStartCountdown(false);
+    if (!data) return;
+    if (IsOnlineGame() && !data->SetTimer) {
+        spdlog::debug("{}::::::Update Dice Number::::{}:::DiceNumber::{}", kLog, data->UserId, data->DiceNumber);
+        if (LPlayerController* seat = GetPlayer(data->UserId, data->Pos)) {
+            if (seat->diceController) seat->diceController->SetDiceNumber(data->DiceNumber);
+            if (diceNumberMasterPanel) diceNumberMasterPanel->SetActivePanel(seat->IsMine());
+        }
+        return;
+    }
+    ResetActiveTurn();
+    LPlayerController* seat = GetPlayer(data->UserId, data->Pos);
+    for (LPlayerController* other : GetActivePlayers())
+        if (other != seat && other->diceController) other->diceController->Reset(false);
+    if (!seat) return;
+    if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetBlink(true);
+    if (observer_) observer_->OnTurn(seat->Position(), data->DiceNumber);
+    if (IsLocalGame()) {
+        GameSound::Play(AUDIO::TURN);
+        seat->SetTurn(data->DiceNumber, [this](DiceRollData roll) { OnPlayerDiceRolled(roll); });
+        return;
+    }
+    // Online: the server's turn with its timer; the event layer reports the roll to the server.
+    spdlog::debug("{}::::::SetPlayerTurn::::{}", kLog, data->UserId);
+    if (seat->IsMine()) {
+        GameUiBridge::Vibrate();
+        GameSound::Play(AUDIO::TURN);
+        SetYourTurnPanel(true);
+    } else {
+        SetYourTurnPanel(false);
+        flags_.Reset();
+    }
+    seat->SetTurn(
+        data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), [] {},
+        [this](DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
+    if (toggleAutoDiceRoll && toggleAutoDiceRoll->IsOn() && seat->diceController)
+        seat->diceController->SetIsInteractable(false);
+}
+
+}  // namespace pellino::ludo

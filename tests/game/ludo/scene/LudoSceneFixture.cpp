@@ -1,0 +1,119 @@
+#include "LudoSceneFixture.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Time.h"
+#include "engine/widgets/WidgetTypes.h"
+#include "game/ludo/GameController.h"
+#include "game/ludo/GameSound.h"
+#include "game/ludo/LudoTypes.h"
+
+namespace pellino::ludo::testing {
+
+double RecordingObserver::Now() const { return engine::Engine::Instance().GetTime().Now(); }
+
+void RecordingObserver::OnGameStart(const std::vector<LudoSeatInfo>& seats) {
+    events.push_back({Event::Start, Now(), static_cast<int>(seats.size())});
+}
+
+std::vector<Event> RecordingObserver::Of(Event::Kind k) const {
+    std::vector<Event> out;
+    for (const auto& e : events)
+        if (e.kind == k) out.push_back(e);
+    return out;
+}
+
+std::string RecordingObserver::Trace() const {
+    std::ostringstream out;
+    for (const auto& e : events) out << e.kind << ' ' << e.pos << ' ' << e.a << ' ' << e.b << ' ' << e.c << '\n';
+    return out.str();
+}
+
+LudoScene::LudoScene() {
+    engine::testing::SceneHarness::Options options;
+    options.registerTypes = [](engine::TypeRegistry& types) {
+        engine::RegisterWidgetTypes(types);
+        RegisterLudoTypes(types);
+    };
+    harness_ = std::make_unique<engine::testing::SceneHarness>(options);
+    audio_ = std::make_unique<engine::RecordingAudioDevice>([] { return engine::Engine::Instance().GetTime().Now(); });
+    GameSound::SetSink(GameSound::DeviceSink(*audio_, harness_->Res()));
+    auto result = harness_->Load("_Game");
+    EXPECT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors.front());
+    game_ = harness_->FindAs<LGameController>("Ludo");
+    EXPECT_NE(game_, nullptr);
+}
+
+LudoScene::~LudoScene() { GameSound::SetSink({}); }
+
+double LudoScene::Now() const { return engine::Engine::Instance().GetTime().Now(); }
+
+std::vector<double> LudoScene::SoundTimes(const std::string& file) const {
+    std::vector<double> out;
+    for (const auto& e : audio_->Log())
+        if (e.kind == engine::AudioLogEntry::Kind::Play && e.file.find("/" + file + ".wav") != std::string::npos)
+            out.push_back(e.time);
+    return out;
+}
+
+app::TableInfoModel LudoScene::Table(int players, app::GameType type, app::PinColor color) {
+    app::TableInfoModel t;
+    t.game = app::Game::LUDO;
+    t.gameType = type;
+    t.MaxPlayer = players;
+    t.pinColor = color;
+    return t;
+}
+
+std::vector<app::LPlayerData> LudoScene::Players(int players, bool allBots) {
+    std::vector<app::LPlayerData> out;
+    for (int i = 0; i < players; ++i) {
+        app::LPlayerData d;
+        d.UserId = "u" + std::to_string(i);
+        d.Pos = i;
+        d.Name = i == 0 ? std::string("You") : "Computer " + std::to_string(i);
+        d.PicUrl = i == 0 ? std::string("1") : "comp_" + std::to_string(i);
+        d.IsBot = allBots || i != 0;
+        out.push_back(d);
+    }
+    return out;
+}
+
+void LudoScene::Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players,
+                      std::uint64_t seed) {
+    random_ = std::make_unique<rules::SeededRandom>(seed);
+    game_->SetRandom(random_->AsFunction());
+    game_->SetObserver(&observer);
+    game_->OnLeaveGame = [] {};
+    game_->UseRecords(table, players, "u0");
+    auto* chooser = harness_->FindAs<GameController>("GameController");
+    ASSERT_NE(chooser, nullptr);
+    chooser->ChooseGame(table);
+}
+
+namespace {
+// The scene's frame work without drawing: long runs need no pictures (screenshots draw on demand).
+struct NoDrawHooks final : engine::EngineHooks {
+    explicit NoDrawHooks(engine::SceneManager& s) : scenes(s) {}
+    void DispatchInput() override { scenes.DispatchInput(); }
+    void FixedUpdate(float dt) override { scenes.FixedUpdate(dt); }
+    void Update(float dt) override { scenes.Update(dt); }
+    void LateUpdate() override { scenes.LateUpdate(); }
+    void EndOfFrame() override { scenes.EndOfFrame(); }
+    engine::SceneManager& scenes;
+};
+}  // namespace
+
+bool LudoScene::RunUntil(const std::function<bool()>& pred, double seconds, double step) {
+    auto& engine = harness_->GetEngine();
+    NoDrawHooks hooks(harness_->Scenes());
+    engine.SetHooks(&hooks);
+    const bool ok = engine.RunFastUntil(pred, seconds, step);
+    engine.SetHooks(&harness_->Scenes());
+    return ok;
+}
+
+}  // namespace pellino::ludo::testing
