@@ -86,6 +86,8 @@ public:
     void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
     void Draw(Renderer& renderer, const Transform2D& world, float alpha) const override;
+    // Text longer than the field is cut at its edges.
+    bool ClipsChildren() const override { return true; }
 
     void ReadProperties(const nlohmann::json& props);
     // Binds the text component once the children exist.
