@@ -32,6 +32,8 @@ void HomePanel::SetColor(app::PinColor color) {
     homeColor = color;
     const engine::Color c = app::ApplicationManager::GetColor(color);
     if (ImgBackground) ImgBackground->SetColor(c);
+    // The name sits on the coloured band: dark ink on yellow, white on the darker colours.
+    if (TxtName) TxtName->SetColor(color == app::PinColor::yellow ? engine::Color::Hex("#3B2F00") : engine::Color::White());
     for (engine::Image* spot : pawnPositions) {
         if (!spot || spot->ChildCount() == 0) continue;
         if (auto* inner = dynamic_cast<engine::Image*>(spot->ChildAt(0))) inner->SetColor(c);

@@ -136,6 +136,8 @@ void LGameController::OnEnable() {
         if (auto profile = app::PreferenceManager::GetUserProfile()) UserProfile = *profile;
     if (recordOwnUser_) UserProfile.UserId = *recordOwnUser_;
     CurrentInstance() = this;
+    // The screens beside the game roots exist only once the whole scene is built.
+    GameUiBridge::BindScreens(*this);
     SetMenuButton(false);
     ConnectButtons();
 }

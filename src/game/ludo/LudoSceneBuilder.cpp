@@ -78,7 +78,10 @@ void BuildHome(Node& homes, int area) {
     const bool bottom = centre.y > 0.0f;
     auto& namePanel = Child(home, "NamePanel");
     namePanel.SetPosition({0.0f, (bottom ? 1.0f : -1.0f) * 2.55f * kCell});
-    home.TxtName = &Label(namePanel, "TxtName", 0.2f, {5.0f * kCell, 0.42f}, {}, Color::White(), true);
+    // Text is laid out in canvas units: the panel undoes the board's scale.
+    namePanel.SetScale(1.0f / LudoSceneBuilder::BoardScale);
+    home.TxtName = &Label(namePanel, "TxtName", 30.0f, {5.2f * kCell * LudoSceneBuilder::BoardScale, 44.0f}, {},
+                          Color::White(), true);
     namePanel.SetActive(false);
     auto& winner = Child(home, "WinnerPanel");
     home.WinnerPanel = &winner;
@@ -164,7 +167,8 @@ void BuildSeat(LPlayerController& seat, Node& pawnLayer, int k) {
     Label(profile, "txtChips", 22.0f, {160.0f, 28.0f}, {0.0f, 118.0f}, kInk, false).SetActive(false);
     auto& btn = profile.Add<engine::Button>("BtnProfile");
     btn.SetSize({132.0f, 132.0f});
-    btn.SetRaycastTarget(false);
+    btn.SetTransition(engine::SelectableTransition::None);
+    btn.SetColor(Color::Clear());
     auto& winner = Child(profile, "WinnerPanel");
     Picture(winner, "ImgRank", "GamePlay/Rank/1", {64.0f, 64.0f}, {52.0f, -48.0f});
     Picture(winner, "ImgCrown", "GamePlay/crown", {70.0f, 56.0f}, {0.0f, -78.0f});
@@ -177,6 +181,8 @@ void BuildSeat(LPlayerController& seat, Node& pawnLayer, int k) {
     Picture(take, "EmptyIcon", "GamePlay/empty_seat", {110.0f, 110.0f});
     auto& takeBtn = take.Add<engine::Button>("BtnTakeSeat");
     takeBtn.SetSize({120.0f, 120.0f});
+    takeBtn.SetTransition(engine::SelectableTransition::None);
+    takeBtn.SetColor(Color::Clear());
     Label(take, "TxtPosition", 24.0f, {60.0f, 30.0f}, {0.0f, 72.0f}, kInk, true);
     take.SetActive(false);
 
