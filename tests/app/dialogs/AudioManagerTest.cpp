@@ -1,0 +1,67 @@
+// The audio manager over the recording device: switches and the music's own rules.
+#include <gtest/gtest.h>
+
+#include "DialogFixture.h"
+#include "app/audio/AudioManager.h"
+
+namespace pellino::testing {
+namespace {
+
+using app::AUDIO;
+using engine::AudioLogEntry;
+
+class AudioManagerTest : public DialogFixture {
+protected:
+    void Make() {
+        audio = std::make_unique<app::AudioManager>(h->Backend().Audio(), h->Res(),
+                                                    app::AudioManager::Switches{[this] { return sound; }, [this] { return music; }});
+        h->Backend().ClearAudioLog();
+    }
+    int Count(AudioLogEntry::Kind kind) const {
+        int n = 0;
+        for (const auto& e : h->Backend().AudioLog()) n += e.kind == kind;
+        return n;
+    }
+    bool sound = true;
+    bool music = true;
+    std::unique_ptr<app::AudioManager> audio;
+};
+
+TEST_F(AudioManagerTest, EffectsFollowTheSoundSwitchAndMusicIsNoEffect) {
+    Make();
+    audio->Play(AUDIO::DICE_ROLL);
+    ASSERT_EQ(Count(AudioLogEntry::Kind::Play), 1);
+    EXPECT_NE(h->Backend().AudioLog().back().file.find("dice_roll.wav"), std::string::npos);
+    audio->Play(AUDIO::BG_MUSIC);
+    audio->Play(static_cast<AUDIO>(99));
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 1);
+    sound = false;
+    audio->Play(AUDIO::DICE_ROLL);
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 1);
+}
+
+TEST_F(AudioManagerTest, MusicCallsAreIgnoredWhileMusicIsOff) {
+    Make();
+    audio->PlayBgMusic();
+    audio->PlayBgMusic();
+    ASSERT_EQ(Count(AudioLogEntry::Kind::Play), 1) << "one music loop";
+    EXPECT_TRUE(h->Backend().AudioLog().back().loop);
+    music = false;
+    audio->StopBgMusic();
+    EXPECT_TRUE(audio->IsBgMusicPlaying()) << "left playing: stop before switching off";
+    music = true;
+    audio->StopBgMusic();
+    EXPECT_FALSE(audio->IsBgMusicPlaying());
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Stop), 1);
+}
+
+TEST_F(AudioManagerTest, ASecondManagerStaysSilent) {
+    Make();
+    app::AudioManager second(h->Backend().Audio(), h->Res());
+    EXPECT_EQ(app::AudioManager::TryInstance(), audio.get());
+    second.Play(AUDIO::TURN);
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 0);
+}
+
+}  // namespace
+}  // namespace pellino::testing
