@@ -37,7 +37,7 @@ TEST(LudoBoardUi, HomeAreasTakeTheColourOrderOfTheChosenColour) {
             EXPECT_EQ(home.Path[52]->GetColor(), app::ApplicationManager::GetColor(colour));
             EXPECT_EQ(home.Path[1]->GetColor(), engine::Color::White());
         }
-        scene.H().Advance(0.3);
+        scene.Advance(0.3);
         // The own player (seat 0) plays the chosen colour in area 0, and its pawns show it.
         LPlayerController& me = *g.GetPlayer("u0");
         EXPECT_EQ(me.HomePosition(), 0);
@@ -50,7 +50,7 @@ TEST(LudoBoardUi, PassAndPlayTurnsTheFarSideTowardsItsPlayers) {
     for (auto type : {app::GameType::LOCAL, app::GameType::COMPUTER}) {
         LudoScene scene;
         scene.Start(LudoScene::Table(4, type), LudoScene::Players(4, false), 1u);
-        scene.H().Advance(0.25);
+        scene.Advance(0.25);
         const float angle = type == app::GameType::LOCAL ? 180.0f : 0.0f;
         auto& g = scene.Game();
         for (int k = 0; k < 4; ++k) {
@@ -66,7 +66,7 @@ TEST(LudoBoardUi, SeatsTurnSoThatTheOwnSeatSitsInSlotZero) {
     scene.Start(LudoScene::Table(4), LudoScene::Players(4, false), 1u);
     auto& g = scene.Game();
     g.SetPlayersTransformPosition(2, true);
-    scene.H().Frame();
+    scene.Advance(1.0 / 60.0);
     const std::array<int, 4> slotOfSeat{2, 3, 0, 1};
     for (int s = 0; s < 4; ++s) {
         LPlayerController& seat = *g.Players[static_cast<std::size_t>(s)];
@@ -77,21 +77,21 @@ TEST(LudoBoardUi, SeatsTurnSoThatTheOwnSeatSitsInSlotZero) {
         EXPECT_NEAR(seat.ProfilePanel->WorldPosition().y, at.y, 1e-3f);
     }
     g.SetPlayersTransformPosition(0, false);  // animated back over 0.1 s
-    scene.H().Advance(0.12);
+    scene.Advance(0.12);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(g.Players[static_cast<std::size_t>(s)]->HomePosition(), s);
 }
 
 TEST(LudoBoardUi, TurnBlinksTheHomeAreaAndShowsTheMarker) {
     LudoScene scene;
     scene.Start(LudoScene::Table(2), LudoScene::Players(2, false), 1u);
-    scene.H().Advance(3.8);
+    scene.Advance(3.8);
     auto& g = scene.Game();
     EXPECT_TRUE(g.GetHomePanel(0)->IsBlinking());
     EXPECT_FALSE(g.GetHomePanel(1)->IsBlinking());
     LPlayerController& me = *g.GetPlayer("u0");
     EXPECT_TRUE(me.IsTurnMarkerShown());
     EXPECT_TRUE(me.handIcon->ActiveSelf()) << "the hand points at a human's dice";
-    scene.H().Advance(0.35);
+    scene.Advance(0.35);
     EXPECT_GT(me.LocalTurnPanel->Scale().x, 1.0f);
     const float alpha = g.GetHomePanel(0)->ImgBackground->Alpha();
     EXPECT_LT(alpha, 1.0f);

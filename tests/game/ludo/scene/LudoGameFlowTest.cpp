@@ -46,7 +46,7 @@ TEST_P(LudoBotGame, ComputerSeatsPlayToTheResult) {
 
     // Nothing is handed over after the result.
     const auto turns = scene.observer.Of(Event::Turn).size();
-    scene.H().GetEngine().AdvanceBy(10.0, 0.25);
+    scene.Advance(10.0, 0.25);
     EXPECT_EQ(scene.observer.Of(Event::Turn).size(), turns);
 }
 
@@ -68,11 +68,11 @@ TEST(LudoStart, FirstTurnComesAfterTheCountdown) {
     LudoScene scene;
     const double t0 = scene.Now();
     scene.Start(LudoScene::Table(2), LudoScene::Players(2, false), 5u);
-    scene.H().Advance(3.6);
+    scene.Advance(3.6);
     EXPECT_TRUE(scene.observer.Of(Event::Turn).empty());
     ASSERT_EQ(scene.observer.Of(Event::Start).size(), 1u);
     EXPECT_NEAR(scene.observer.Of(Event::Start)[0].time - t0, 0.2, 1e-6);
-    scene.H().Advance(0.2);
+    scene.Advance(0.2);
     const auto turns = scene.observer.Of(Event::Turn);
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_NEAR(turns[0].time - t0, LGameController::FirstTurnDelay, 1e-6);
@@ -101,7 +101,7 @@ struct HumanTable {
         ASSERT_TRUE(seat->diceController->Interactable()) << "a human seat on turn may tap its dice";
         seat->diceController->SetDiceNumber(dice);
         seat->diceController->OnClickDiceButton();
-        scene.H().Advance(0.2);
+        scene.Advance(0.2);
     }
     bool WaitNextTurn() {
         const size_t before = Turns();

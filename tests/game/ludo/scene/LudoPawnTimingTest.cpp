@@ -22,7 +22,7 @@ struct Board {
             for (int i = 0; i < 4; ++i) players[s].PawnData[static_cast<std::size_t>(i)].Position = pawns[s][static_cast<std::size_t>(i)];
         }
         scene.Start(LudoScene::Table(static_cast<int>(pawns.size()), app::GameType::LOCAL), players, 1u);
-        scene.H().Advance(0.5);
+        scene.Advance(0.5);
     }
     LPlayerController& Seat(int pos) { return *scene.Game().GetPlayer("", pos); }
     Pawn& P(int pos, int id) { return *Seat(pos).Pawns[static_cast<std::size_t>(id)]; }
@@ -41,12 +41,12 @@ TEST(LudoPawnWalk, FourCellsTakeFourStepsOfAThirdOfASecondWithOneSoundEach) {
     std::vector<int> seen;
     float maxScale = 0;
     while (b.scene.Now() - t0 < 1.39) {
-        b.scene.H().Advance(0.01);
+        b.scene.Advance(0.01);
         if (seen.empty() || seen.back() != pawn.Position()) seen.push_back(pawn.Position());
         maxScale = std::max(maxScale, pawn.engine::Node::Scale().x);
     }
     EXPECT_EQ(pawn.Position(), 13) << "still on the way just before 1.4 s";
-    b.scene.H().Advance(0.02);
+    b.scene.Advance(0.02);
     EXPECT_EQ(pawn.Position(), 14);
     EXPECT_EQ(seen, (std::vector<int>{10, 11, 12, 13}));
     EXPECT_GT(maxScale, 1.3f) << "each step pulses towards 1.5";
@@ -65,11 +65,11 @@ TEST(LudoPawnWalk, OpeningLandsOnTheStartCellWithTheOpenSoundAndNoPulse) {
     b.Move(0, 2, 6);
     float maxScale = 0;
     while (b.scene.Now() - t0 < 0.34) {
-        b.scene.H().Advance(0.01);
+        b.scene.Advance(0.01);
         maxScale = std::max(maxScale, pawn.engine::Node::Scale().x);
     }
     EXPECT_EQ(pawn.Position(), -1);
-    b.scene.H().Advance(0.02);
+    b.scene.Advance(0.02);
     EXPECT_EQ(pawn.Position(), 0);
     EXPECT_LE(maxScale, Pawn::HomeScale + 1e-4f) << "an opening does not pulse";
     ASSERT_EQ(b.scene.SoundCount("open_pawn"), 1);
@@ -89,22 +89,22 @@ TEST(LudoCapture, CapturedPawnStepsBackThenGlidesHome) {
 
     const double t0 = b.scene.Now();
     b.Move(0, 0, 2);
-    b.scene.H().Advance(0.7 - 1e-3);  // the walk lands at 0.7 s and captures at once
+    b.scene.Advance(0.7 - 1e-3);  // the walk lands at 0.7 s and captures at once
     ASSERT_EQ(b.scene.SoundCount("bite_pawn"), 0);
-    b.scene.H().Advance(2e-3);
+    b.scene.Advance(2e-3);
     const double bite = b.scene.SoundTimes("bite_pawn").at(0);
     EXPECT_NEAR(bite - t0, 0.7, 1e-6);
     EXPECT_TRUE(b.scene.Game().IsPlayerBite());
 
     // 20 steps of 0.015 s back to index 0; the step onto index 0 begins at 19 x 0.015 s.
-    b.scene.H().Advance(0.285 + 0.1 - (b.scene.Now() - bite) - 0.002);
+    b.scene.Advance(0.285 + 0.1 - (b.scene.Now() - bite) - 0.002);
     const engine::Vec2 atStart = victim.WorldPosition();
     EXPECT_NEAR(atStart.x, b.CellAt(1, 0).WorldPosition().x, 0.5f);
     EXPECT_NEAR(atStart.y, b.CellAt(1, 0).WorldPosition().y, 0.5f);
     EXPECT_EQ(victim.Position(), 20) << "the captured pawn keeps its index until it is home";
-    b.scene.H().Advance(0.002 + 0.35 - 0.005);
+    b.scene.Advance(0.002 + 0.35 - 0.005);
     EXPECT_EQ(victim.Position(), 20);
-    b.scene.H().Advance(0.01);
+    b.scene.Advance(0.01);
     EXPECT_EQ(victim.Position(), -1);
     EXPECT_NEAR(victim.WorldPosition().x, spot.x, 0.01f);
     EXPECT_NEAR(victim.WorldPosition().y, spot.y, 0.01f);
@@ -116,7 +116,7 @@ TEST(LudoCapture, OnlyALonePawnIsTakenAndABlockStays) {
     Board b({{16, -1, -1, -1}, {5, -1, -1, -1}, {44, 44, -1, -1}});
     ASSERT_EQ(b.CellAt(0, 18).PawnCount(), 3);
     b.Move(0, 0, 2);
-    b.scene.H().Advance(0.7 + 0.3 + 0.1 + 0.35 + 0.05);
+    b.scene.Advance(0.7 + 0.3 + 0.1 + 0.35 + 0.05);
     EXPECT_EQ(b.P(1, 0).Position(), -1);
     EXPECT_EQ(b.P(2, 0).Position(), 44);
     EXPECT_EQ(b.P(2, 1).Position(), 44);
@@ -139,7 +139,7 @@ TEST(LudoPawnWalk, ThreePawnsOnOneCellSpreadAlongItAtAThirdOfTheSize) {
         cell.AddPinToTile(p);
     }
     cell.AddPinToTile(b.P(0, 1));  // added twice, listed once
-    b.scene.H().Advance(0.2);
+    b.scene.Advance(0.2);
     ASSERT_EQ(cell.PawnCount(), 3);
     for (Pawn* p : cell.PawnList) EXPECT_FLOAT_EQ(p->Scale(), 0.5f);
     const bool vertical = cell.IsVertical;

@@ -107,6 +107,14 @@ struct NoDrawHooks final : engine::EngineHooks {
 };
 }  // namespace
 
+void LudoScene::Advance(double seconds, double step) {
+    auto& engine = harness_->GetEngine();
+    NoDrawHooks hooks(harness_->Scenes());
+    engine.SetHooks(&hooks);
+    engine.AdvanceBy(seconds, step);
+    engine.SetHooks(&harness_->Scenes());
+}
+
 bool LudoScene::RunUntil(const std::function<bool()>& pred, double seconds, double step) {
     auto& engine = harness_->GetEngine();
     NoDrawHooks hooks(harness_->Scenes());

@@ -57,6 +57,8 @@ public:
                                      app::PinColor color = app::PinColor::red);
     static std::vector<app::LPlayerData> Players(int players, bool allBots);
     void Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players, std::uint64_t seed);
+    // Exactly `seconds` of frames without drawing.
+    void Advance(double seconds, double step = 1.0 / 60.0);
     // Runs frames (largest step `step`) until pred holds or `seconds` have passed.
     bool RunUntil(const std::function<bool()>& pred, double seconds, double step = 1.0 / 30.0);
 
