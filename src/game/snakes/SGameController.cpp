@@ -1,0 +1,864 @@
+#include "game/snakes/SGameController.h"
+
+#include <algorithm>
+#include <random>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "app/ApplicationManager.h"
+#include "app/Constant.h"
+#include "app/Extensions.h"
+#include "app/PreferenceManager.h"
+#include "app/models/Serialization.h"
+#include "engine/Tween.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
+#include "game/ludo/DiceController.h"
+#include "game/ui/HandIcon.h"
+#include "game/ludo/GameSound.h"
+#include "game/ludo/LPlayerController.h"
+#include "game/ludo/LPlayerPositionController.h"
+#include "game/ludo/Pawn.h"
+#include "game/snakes/LevelTransform.h"
+#include "game/snakes/SBoardSizePanel.h"
+#include "game/snakes/SCell.h"
+#include "game/snakes/SHomePanel.h"
+#include "game/snakes/SLevelController.h"
+#include "game/snakes/SPawnMotion.h"
+#include "game/snakes/SPinPositionPanel.h"
+#include "game/snakes/SSceneBuilder.h"
+#include "game/snakes/SnakesGameObserver.h"
+#include "game/snakes/rules/SBoard.h"
+#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/rules/SplitMix64.h"
+
+namespace pellino::snakes {
+
+using app::AUDIO;
+using app::PlayerState;
+using engine::Tween;
+using engine::Vec2;
+using ludo::GameSound;
+using ludo::LPlayerController;
+using ludo::Pawn;
+
+namespace {
+SGameController* g_instance = nullptr;
+
+std::string Now() {
+    return fmt::format("{:%Y-%m-%d %H:%M:%S}", fmt::localtime(std::time(nullptr)));
+}
+
+ludo::LudoSeatInfo SeatInfo(const LPlayerController& seat) {
+    return {seat.Position(), seat.UserId(), seat.Name_(), seat.IsBot(), seat.PlayerColor()};
+}
+}  // namespace
+
+SGameController* SGameController::Instance() { return g_instance; }
+
+SGameController::SGameController(std::string name) : LBaseGameController(std::move(name)) {
+    // The picture draws the squares; the cells only tint them very lightly.
+    CellOddColor = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+    CellEvenColor = engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+SGameController::~SGameController() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void SGameController::OnLayoutLoaded(const nlohmann::json&) { BuildScene(); }
+
+void SGameController::BuildScene() {
+    if (built_) return;
+    built_ = true;
+    SSceneBuilder::Build(*this);
+}
+
+void SGameController::OnEnable() {
+    g_instance = this;
+    if (!built_) BuildScene();
+}
+
+void SGameController::OnDisable() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+// ---- counters of the rules ------------------------------------------------------------
+
+bool SGameController::IsPlayerGet6() const { return match_ ? match_->IsPlayerGet6() : onlineGet6_; }
+int SGameController::Player6Count() const { return match_ ? match_->Player6Count() : onlineSixCount_; }
+const std::vector<DiceInfoData>& SGameController::TurnSixCountList() const {
+    static const std::vector<DiceInfoData> none;
+    return match_ ? match_->TurnSixCountList() : none;
+}
+
+bool SGameController::IsLocalGame() const {
+    return tableInfo.gameType == app::GameType::COMPUTER || tableInfo.gameType == app::GameType::LOCAL;
+}
+bool SGameController::IsOnlineGame() const {
+    return tableInfo.gameType == app::GameType::ONLINE || tableInfo.gameType == app::GameType::PRIVATE;
+}
+
+void SGameController::SetRandomSeed(std::uint64_t seed) { random_ = std::make_unique<SplitMix64>(seed); }
+void SGameController::SetRandom(std::unique_ptr<SRandom> random) { random_ = std::move(random); }
+
+// ---- game start -------------------------------------------------------------------------
+
+void SGameController::StartGame() {
+    spdlog::info("{}::{}::Game Start", Now(), TypeName());
+    if (!built_) BuildScene();
+    LBaseGameController::StartGame();
+    SetDefaultPlayer();
+    if (app::PreferenceManager::HasInstance())
+        if (auto stored = app::PreferenceManager::GetTableInfo()) tableInfo = *stored;
+    tableInfo.Plugin = std::string(app::Constant::PLUGIN_SNAKE_AND_LADDER);
+    // No picture until a level is applied.
+    if (sLevelController) sLevelController->SetActive(false);
+    SetGameMaxPlayers(4);
+    SetPlayerPosition({{0}, {1}, {2}, {3}});
+    if (BtnChat) BtnChat->SetActive(false);
+    SetYourTurnPanel(false);
+    if (syncLoader_) syncLoader_->SetActive(false);
+    SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
+    match_.reset();
+    gameOver_ = false;
+    CurrentTurn.reset();
+    turnPlayerList.clear();
+    GameWinRank = 0;
+    IsTokenSet = false;
+    if (IsLocalGame()) {
+        SetTableStructure(tableInfo);
+        StopRoutine(initRoutine_);
+        initRoutine_ = StartRoutine(InitLocalGame());
+    } else {
+        // Online tables are joined and driven by the event layer, which calls the operations below.
+        spdlog::info("{}::{}::online table, waiting for the room", Now(), TypeName());
+    }
+}
+
+engine::Routine SGameController::InitLocalGame() {
+    spdlog::info("{}::{}::::InitGame", Now(), TypeName());
+    std::vector<app::LPlayerData> players;
+    if (app::PreferenceManager::HasInstance())
+        if (auto stored = app::PreferenceManager::GetPlayersGameData()) players = *stored;
+    co_await engine::Wait(StartDelay);
+    SetPlayersData(players);
+    HideWaitingToast();
+    GameStartAnimation();
+    co_await engine::Wait(FirstTurnDelay);
+    CurrentTurn.reset();
+    GetPlayerTurn();
+}
+
+void SGameController::SetDefaultPlayer() {
+    for (LPlayerController* seat : Players)
+        if (seat) seat->SetActivePanel(false);
+}
+
+void SGameController::SetGameMaxPlayers(int MaxPlayer) {
+    LBaseGameController::SetGameMaxPlayers(MaxPlayer);
+    GamePlayers.assign(Players.begin(), Players.begin() + std::min<std::size_t>(Players.size(), MaxPlayer));
+}
+
+void SGameController::SetPlayerPosition(const std::vector<ludo::PlayerPositionModel>& list) {
+    for (const auto& entry : list) {
+        if (entry.Pos < 0 || entry.Pos >= static_cast<int>(Players.size())) continue;
+        LPlayerController* seat = Players[static_cast<std::size_t>(entry.Pos)];
+        seat->SetPosition(entry.Pos);
+        seat->SetActivePanel(true);
+    }
+    SetPlayersTransformPosition(0, true);
+    ResetAllPlayer();
+}
+
+void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionController& slot, float time) {
+    auto place = [time](engine::Node* part, Vec2 world) {
+        if (!part) return;
+        engine::TweenManager::Instance().KillTweensOf(*part);
+        if (time <= 0.0f) part->SetWorldPosition(world);
+        else Tween::MoveWorld(*part, world, time);
+    };
+    place(seat.ProfilePanel, slot.GetPosition());
+    place(seat.DicePanel, slot.GetDicePanelPosition());
+    place(seat.DiceNumberPanel, slot.GetDiceNumberPanelPosition());
+    place(seat.ReadyPanel, slot.GetReadyPanelPosition());
+    place(seat.SkipTurnPanel, slot.GetSkipTurnPanelPosition());
+    const bool left = slot.GetNumbersAlign() == ludo::NumbersAlign::LEFT;
+    if (auto* hand = dynamic_cast<gameui::HandIcon*>(seat.handIcon))
+        hand->SetPosition(left, slot.GetHandIconPosition(), slot.GetHandIconAnimPosition());
+    seat.chatPanel = slot.GetChatPanelPosition();
+    seat.SetHomePosition(slot.Index());
+}
+
+void SGameController::SetPlayersTransformPosition(int DefaultPosition, bool IsDefaultSetup) {
+    std::vector<LPlayerController*> seats = GamePlayers;
+    std::stable_sort(seats.begin(), seats.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
+    std::vector<LPlayerController*> order;
+    for (LPlayerController* s : seats)
+        if (s->Position() >= DefaultPosition) order.push_back(s);
+    for (LPlayerController* s : seats)
+        if (s->Position() < DefaultPosition) order.push_back(s);
+    const float time = IsDefaultSetup ? 0.0f : 0.1f;
+    for (std::size_t i = 0; i < order.size() && i < PlayerPositionTransform.size(); ++i)
+        if (PlayerPositionTransform[i]) MoveSeatTo(*order[i], *PlayerPositionTransform[i], time);
+
+    // The waiting pawns follow the same turn of the table; seats that hold a
+    // player take the slots, so a two-player game uses slots 0 and 1.
+    std::vector<int> positions;
+    for (LPlayerController* s : GetPlayers()) positions.push_back(s->Position());
+    if (positions.empty())
+        for (LPlayerController* s : GamePlayers) positions.push_back(s->Position());
+    PinHomePositions = SSeatLayout::PinHomePositions(positions, DefaultPosition);
+}
+
+void SGameController::ResetAllPlayer() {
+    for (LPlayerController* seat : GamePlayers) seat->SetAsDefault();
+}
+
+void SGameController::SetPlayerAsEmptyOrTakeSeat() {
+    for (LPlayerController* seat : GamePlayers) {
+        if (seat->IsPlayer()) continue;
+        seat->SetIsMine(false);
+        seat->SetIsPlaying(false);
+        seat->SetAsDefault();
+    }
+}
+
+void SGameController::SetBoardUI(app::PinColor defaultColor, app::GameType gameType) {
+    const auto order = SSeatLayout::BoardColorOrder(static_cast<int>(defaultColor));
+    for (std::size_t i = 0; i < order.size(); ++i) BoardColorIndexList[i] = static_cast<app::PinColor>(order[i]);
+    for (SHomePanel* panel : homePanels) panel->SetName("");
+    for (LPlayerController* seat : Players) {
+        const int pos = std::clamp(seat->Position(), 0, 3);
+        const app::PinColor color = BoardColorIndexList[static_cast<std::size_t>(pos)];
+        seat->SetPlayerColor(color);
+        seat->SetPawnColor(color);
+        seat->SetDicePanelColor(GetColor(color));
+    }
+    // Players across the device read their plates and panels the other way up.
+    const bool local = gameType == app::GameType::LOCAL;
+    for (int i = 0; i < 4; ++i) {
+        const float angle = (local && (i == 1 || i == 2)) ? 180.0f : 0.0f;
+        if (SHomePanel* panel = GetHomePanel(i)) panel->SetNameRotation(angle);
+        if (i < static_cast<int>(Players.size())) Players[static_cast<std::size_t>(i)]->SetProfileRotation(angle);
+    }
+}
+
+SHomePanel* SGameController::GetHomePanel(int position) const {
+    if (homePanels.empty()) {
+        spdlog::error("{}::{}::HomePanel Is Empty", Now(), TypeName());
+        return nullptr;
+    }
+    if (position < 0 || position >= static_cast<int>(homePanels.size())) return nullptr;
+    return homePanels[static_cast<std::size_t>(position)];
+}
+
+// ---- the level --------------------------------------------------------------------------
+
+void SGameController::SetTableStructure(const app::TableInfoModel& data) {
+    tableInfo = data;
+    int level = data.Level;
+    if (!SLevelTable::GetLevelInfo(level)) {
+        // Only levels 0..6 exist; a stray number plays the first board rather than an empty one.
+        spdlog::warn("{}::{}::unknown level {}, playing level 0", Now(), TypeName(), level);
+        level = 0;
+        tableInfo.Level = 0;
+    }
+    if (sLevelController) {
+        sLevelController->SetLevel(level);
+        LevelInfo = sLevelController->GetLevelInfo(level);
+    } else {
+        LevelInfo = SLevelTable::GetLevelInfo(level);
+    }
+    if (defaultPinPosition) defaultPinPosition->SetMaxPlayer(data.MaxPlayer);
+
+    SBoard board;
+    board.ApplyLevel(level);
+    for (SCell* cell : Path) {
+        cell->ResetLevelInfo();
+        cell->Reset();
+        cell->SetCellColor(SBoard::IsOddColorCell(cell->Id()) ? CellOddColor : CellEvenColor);
+    }
+    LevelTransform* waypoints =
+        level < static_cast<int>(LevelsTransform.size()) ? LevelsTransform[static_cast<std::size_t>(level)] : nullptr;
+    if (LevelInfo) {
+        for (const Info& s : LevelInfo->Snakes) {
+            auto it = std::find_if(Path.begin(), Path.end(), [&](SCell* c) { return c->Id() + 1 == s.From; });
+            if (it == Path.end()) continue;
+            (*it)->SetFromPos(s.From - 1);
+            (*it)->SetIsSnake(true);
+            (*it)->SetToPos(s.To - 1);
+            if (waypoints) (*it)->SetSnakePath(waypoints->WorldPath(s.Index));
+        }
+        for (const Info& l : LevelInfo->Ladders) {
+            auto it = std::find_if(Path.begin(), Path.end(), [&](SCell* c) { return c->Id() + 1 == l.From; });
+            if (it == Path.end()) continue;
+            (*it)->SetFromPos(l.From - 1);
+            (*it)->SetToPos(l.To - 1);
+            (*it)->SetIsLadder(true);
+            (*it)->SetLadderJump(l.JumpCount);
+        }
+    }
+    for (LPlayerController* seat : GamePlayers) {
+        seat->SetMaxSkipTurn(data.MaxTurnSkip);
+        seat->SetIsEnablePinIndex(data.IsEnablePinIndex);
+    }
+    if (defaultPinPosition) defaultPinPosition->SetActive(false);
+}
+
+void SGameController::ResetPath() {
+    for (SCell* cell : Path) cell->Reset();
+}
+
+// ---- players ----------------------------------------------------------------------------
+
+std::vector<LPlayerController*> SGameController::GetPlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* s : GamePlayers)
+        if (s->IsPlayer()) out.push_back(s);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
+    return out;
+}
+
+std::vector<LPlayerController*> SGameController::GetActivePlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* s : GetPlayers())
+        if (s->State() == PlayerState::ACTIVE) out.push_back(s);
+    return out;
+}
+
+LPlayerController* SGameController::GetPlayer(const std::string& UserId, int Pos) const {
+    for (LPlayerController* s : GamePlayers) {
+        if (!UserId.empty()) {
+            if (s->IsPlayer() && s->UserId() == UserId) return s;
+        } else if (Pos >= 0 && s->Position() == Pos) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+LPlayerController* SGameController::GetMePlayer() const {
+    if (!app::PreferenceManager::HasInstance()) return nullptr;
+    const auto profile = app::PreferenceManager::GetUserProfile();
+    if (!profile || !profile->UserId) return nullptr;
+    for (LPlayerController* s : GamePlayers)
+        if (s->IsPlayer() && s->UserId() == *profile->UserId) return s;
+    return nullptr;
+}
+
+int SGameController::SeatPos(const std::string& userId) const {
+    const LPlayerController* s = GetPlayer(userId, -1);
+    return s ? s->Position() : -1;
+}
+
+void SGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
+    std::string mine;
+    if (app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile()) mine = profile->UserId.value_or("");
+    auto me = std::find_if(list.begin(), list.end(), [&](const app::LPlayerData& d) {
+        return !mine.empty() && d.UserId.value_or("") == mine;
+    });
+    if (me != list.end()) std::rotate(list.begin(), me, me + 1);
+    ResetPath();
+    for (const auto& data : list) SetPlayerData(data);
+    GameWinRank = 0;
+    for (const auto& data : list) GameWinRank = std::max(GameWinRank, data.WinRank);
+    // Every seat is known now: give each waiting pawn its start-area slot.
+    const LPlayerController* meSeat = GetMePlayer();
+    SetPlayersTransformPosition(meSeat ? meSeat->Position() : 0, true);
+    Invoke("SortAllPawnOnBoard", SortDelay, [this] { SortAllPawnOnBoard(); });
+}
+
+void SGameController::SetPlayerData(const app::LPlayerData& data) {
+    if (data.Pos < 0 || data.Pos > 3 || data.Pos >= static_cast<int>(Players.size())) {
+        spdlog::warn("{}::{}::invalid:::Player Position::::Data \n{}", Now(), TypeName(), app::ToJson(data));
+        return;
+    }
+    LPlayerController& seat = *Players[static_cast<std::size_t>(data.Pos)];
+    seat.SetData(data);
+    std::string mine;
+    if (app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile()) mine = profile->UserId.value_or("");
+    const bool isMine = !mine.empty() && seat.UserId() == mine;
+    seat.SetIsMine(isMine);
+    if (isMine) {
+        if (IsOnlineGame() && data.state == PlayerState::ACTIVE && BtnChat) BtnChat->SetActive(true);
+        SetPlayersTransformPosition(data.Pos, false);
+        SetPlayerAsEmptyOrTakeSeat();
+    }
+    const int home = std::clamp(seat.HomePosition(), 0, 3);
+    const app::PinColor color = BoardColorIndexList[static_cast<std::size_t>(home)];
+    seat.SetPlayerColor(color);
+    seat.SetPawnColor(color);
+    seat.SetDicePanelColor(GetColor(color));
+    const std::string name = data.Name.value_or("");
+    if (SHomePanel* panel = GetHomePanel(home))
+        panel->SetName(app::Extensions::CharCount(name) > 10 ? app::Extensions::ToShortner(name, 10) : name);
+    if (!data.PawnData.empty()) SetPawnPosition(seat, data.PawnData.front());
+    if (data.WinRank != 0) SetWinRank({seat.UserId(), data.WinRank});
+}
+
+void SGameController::SetWinRank(const ludo::PlayerRankModel& data) {
+    if (data.Rank == 0) return;
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    seat->SetState(PlayerState::WIN);
+    seat->SetRank(data.Rank);
+    seat->SetRankImage(data.Rank);
+}
+
+// ---- pawn placement ---------------------------------------------------------------------
+
+int SGameController::GetPinHomeIndex(int PlayerPosition) const {
+    auto it = PinHomePositions.find(PlayerPosition);
+    return it == PinHomePositions.end() ? std::clamp(PlayerPosition, 0, 3) : it->second;
+}
+
+Vec2 SGameController::StartSlotPosition(int position) const {
+    const engine::Node* slot = defaultPinPosition ? defaultPinPosition->GetPosition(GetPinHomeIndex(position)) : nullptr;
+    if (!slot || !PawnLayer) return {};
+    return PawnLayer->WorldToLocal(slot->WorldPosition());
+}
+
+void SGameController::ValidatePinHome() {
+    if (!defaultPinPosition) return;
+    bool waiting = false;
+    for (LPlayerController* seat : GetActivePlayers())
+        if (!seat->Pawns.empty() && seat->Pawns.front()->Position() == -1) waiting = true;
+    defaultPinPosition->SetActive(waiting);
+}
+
+void SGameController::SetPawnDefaultPosition() {
+    for (LPlayerController* seat : GetActivePlayers()) {
+        for (Pawn* pawn : seat->Pawns) {
+            pawn->GlideTo(StartSlotPosition(seat->Position()), 0.0f, nullptr);
+            pawn->SetAsDefault(false);
+        }
+    }
+    if (defaultPinPosition && !defaultPinPosition->IsActive()) ValidatePinHome();
+}
+
+void SGameController::SetPawnPosition(LPlayerController& player, const app::LPawnDataModel& pawnData) {
+    if (pawnData.Index < 0 || pawnData.Index >= static_cast<int>(player.Pawns.size())) return;
+    Pawn& pawn = *player.Pawns[static_cast<std::size_t>(pawnData.Index)];
+    pawn.SetUserId(player.UserId());
+    if (player.State() != PlayerState::ACTIVE) return;
+    IsTokenSet = true;
+    if (pawnData.Position == -1 || pawnData.Position < 0 || pawnData.Position >= static_cast<int>(Path.size())) {
+        pawn.GlideTo(StartSlotPosition(player.Position()), 0.0f, nullptr);
+        pawn.SetAsDefault(false);
+    } else {
+        pawn.SetAsDefault(false);
+        pawn.SetPosition(pawnData.Position);
+        SCell& cell = *Path[static_cast<std::size_t>(pawnData.Position)];
+        auto h = pawn.GetHandleAs<Pawn>();
+        auto c = cell.GetHandleAs<SCell>();
+        SPawnMotion::Move(pawn, cell, 0.0f, false, [h, c] {
+            if (h && c) c->AddPinToTile(*h);
+        });
+    }
+    if (defaultPinPosition && !defaultPinPosition->IsActive()) ValidatePinHome();
+}
+
+std::vector<Pawn*> SGameController::PawnsOnBoard() const {
+    std::vector<Pawn*> out;
+    for (Pawn* p : Pawns)
+        if (p && p->Position() != -1 && p->ActiveSelf()) out.push_back(p);
+    std::stable_sort(out.begin(), out.end(), [](const Pawn* a, const Pawn* b) {
+        if (a->SortIndexOnBoard() != b->SortIndexOnBoard()) return a->SortIndexOnBoard() < b->SortIndexOnBoard();
+        return a->SortIndexOnCell() < b->SortIndexOnCell();
+    });
+    return out;
+}
+
+void SGameController::SortAllPawnOnBoard() {
+    // Later siblings draw on top: pawns nearer the bottom of the board, and later arrivals, cover the others.
+    const auto order = PawnsOnBoard();
+    for (std::size_t i = 0; i < order.size(); ++i) order[i]->SetSiblingIndex(static_cast<int>(i));
+    if (syncLoader_) syncLoader_->SetActive(false);
+}
+
+void SGameController::SortPawnOnBoard(Pawn& pawn) {
+    const auto order = PawnsOnBoard();
+    auto it = std::find(order.begin(), order.end(), &pawn);
+    if (it != order.end()) pawn.SetSiblingIndex(static_cast<int>(it - order.begin()));
+}
+
+// ---- the start display --------------------------------------------------------------------
+
+void SGameController::GameStartAnimation() {
+    HideWaitingToast();
+    if (!IsTokenSet) {
+        for (LPlayerController* seat : GetPlayers()) {
+            seat->SetState(PlayerState::ACTIVE);
+            if (IsLocalGame()) seat->SetActiveSkipTurnOption(false);
+        }
+        for (LPlayerController* seat : GetActivePlayers())
+            for (Pawn* pawn : seat->Pawns) {
+                pawn->GlideTo(StartSlotPosition(seat->Position()), 0.0f, nullptr);
+                pawn->SetAsDefault(false);
+                pawn->SetUserId(seat->UserId());
+            }
+    }
+    if (defaultPinPosition) ValidatePinHome();
+    GameSound::Play(AUDIO::GAME_START_BEEP);
+    ShowStartCountdown(true);
+    if (observer_) {
+        std::vector<ludo::LudoSeatInfo> seats;
+        for (LPlayerController* seat : GetPlayers()) seats.push_back(SeatInfo(*seat));
+        observer_->OnGameStart(seats);
+    }
+}
+
+// ---- turns --------------------------------------------------------------------------------
+
+void SGameController::EnsureMatch() {
+    if (match_) return;
+    if (!random_) random_ = std::make_unique<SplitMix64>(std::random_device{}());
+    std::vector<SSeat> seats;
+    for (LPlayerController* s : GetPlayers()) {
+        SSeat seat;
+        seat.UserId = s->UserId();
+        seat.Name = s->Name_();
+        seat.PicUrl = s->ProfilePicUrl().empty() ? "1" : s->ProfilePicUrl();
+        seat.Pos = s->Position();
+        seat.IsBot = s->IsBot();
+        seat.State = static_cast<SPlayerState>(static_cast<int>(s->State()));
+        seat.Rank = s->Rank();
+        if (!s->Pawns.empty()) {
+            seat.Position = s->Pawns.front()->Position();
+            seat.IsWin = s->Pawns.front()->IsWin();
+        }
+        seats.push_back(seat);
+    }
+    SMatchOptions options;
+    options.Level = tableInfo.Level;
+    options.MaxPlayer = tableInfo.MaxPlayer;
+    match_ = std::make_unique<SnakesMatch>(std::move(seats), options, *random_);
+}
+
+void SGameController::ScheduleTurn(float delay) {
+    CancelInvoke("GetPlayerTurn");
+    Invoke("GetPlayerTurn", delay, [this] { GetPlayerTurn(); });
+}
+
+void SGameController::GetPlayerTurn() {
+    spdlog::debug("{}::{}::::GetPlayerTurn::::", Now(), TypeName());
+    if (gameOver_) return;
+    for (LPlayerController* seat : GetActivePlayers()) seat->HideTurn();
+    EnsureMatch();
+    // A slide whose animation could not run (no target cell) still counts in the rules.
+    if (match_->Phase() == SMatchPhase::AwaitSlide && CurrentTurn) match_->ResolveSlide(CurrentTurn->UserId);
+    const STurnStep step = match_->NextTurn();
+    if (!step.Accepted) return;
+    if (step.GameOver) {
+        gameOver_ = true;
+        std::vector<ludo::LWinningDataModel> rows;
+        for (const SResultRow& r : match_->Results()) {
+            ludo::LWinningDataModel row;
+            row.UserId = r.UserId;
+            row.Name = r.Name;
+            row.PicUrl = r.PicUrl;
+            row.Pos = r.Pos;
+            row.Rank = r.Rank;
+            row.WinAmt = r.WinAmt;
+            rows.push_back(std::move(row));
+        }
+        SetWinner(rows);
+        return;
+    }
+    ludo::LTurnModel turn;
+    turn.UserId = step.Turn.UserId;
+    turn.Pos = step.Turn.Pos;
+    turn.IsWin = step.Turn.IsWin;
+    turn.DiceNumber = step.Turn.DiceNumber;
+    if (turnPlayerList.empty())
+        for (LPlayerController* s : GetPlayers()) turnPlayerList.push_back({s->UserId(), s->Position()});
+    CurrentTurn = turn;
+    SetPlayerTurn(CurrentTurn);
+}
+
+int SGameController::GetDiceValue(const std::string& UserId) {
+    EnsureMatch();
+    return match_->GetDiceValue(UserId);
+}
+
+void SGameController::ResetTurnProperties() {
+    onlineSixCount_ = 0;
+    onlineGet6_ = false;
+}
+
+void SGameController::ResetActiveTurn() {
+    for (LPlayerController* seat : GetPlayers()) {
+        seat->HideTurn();
+        if (!seat->Pawns.empty()) seat->Pawns.front()->SetIsEnableRotation(false);
+    }
+}
+
+void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data) {
+    if (BtnMenu) BtnMenu->SetActive(true);
+    if (!data) return;
+    if (IsOnlineGame() && !data->SetTimer) {
+        if (LPlayerController* seat = GetPlayer(data->UserId, data->Pos); seat && seat->diceController)
+            seat->diceController->SetDiceNumber(data->DiceNumber);
+        return;
+    }
+    ResetActiveTurn();
+    for (LPlayerController* seat : GetActivePlayers())
+        if (seat->UserId() != data->UserId && seat->diceController) seat->diceController->Reset(false);
+    LPlayerController* seat = GetPlayer(data->UserId, -1);
+    if (!seat) return;
+    const bool ring = IsLocalGame() || (IsOnlineGame() && seat->IsMine());
+    if (ring && !seat->Pawns.empty()) seat->Pawns.front()->SetIsEnableRotation(true);
+    if (observer_) observer_->OnTurn(seat->Position(), data->DiceNumber);
+    if (IsLocalGame()) {
+        GameSound::Play(AUDIO::TURN);
+        seat->SetTurn(data->DiceNumber, [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); });
+        return;
+    }
+    // Online: the timed turn; the server moves the pawn by itself.
+    if (!seat->IsMine()) {
+        SetYourTurnPanel(false);
+    } else {
+        GameSound::Play(AUDIO::TURN);
+        SetYourTurnPanel(true);
+    }
+    seat->SetTurn(
+        data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), nullptr,
+        [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
+}
+
+void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
+    spdlog::debug("{}::{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", Now(), TypeName(), data.UserId,
+                  data.DiceNumber);
+    SetYourTurnPanel(false);
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
+    if (!IsLocalGame()) return;  // online the server decides what the roll does
+    EnsureMatch();
+    // The seat's dice shows the number fixed for the turn; the rules apply that number.
+    if (data.DiceNumber != CurrentTurn.value_or(ludo::LTurnModel{}).DiceNumber) match_->SetTurnDice(data.DiceNumber);
+    const SRollStep roll = match_->Roll(data.UserId);
+    switch (roll.Kind) {
+        case SRollKind::Refused: return;
+        case SRollKind::ThirdSixForfeit: ScheduleTurn(SnakesMatch::NoMoveTurnDelay); return;
+        case SRollKind::NoMove:
+        case SRollKind::Move: break;
+    }
+    if (seat->IsBot()) PlayAIMove(*seat, data.DiceNumber);
+    else FindMoveablePawn(*seat, data.DiceNumber);
+}
+
+void SGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
+    // The rules have already judged the roll: a single pawn moves whenever it can.
+    const bool canMove = match_ && match_->Phase() == SMatchPhase::AwaitMove && match_->CurrentTurn() &&
+                         match_->CurrentTurn()->UserId == player.UserId();
+    if (!canMove || player.Pawns.empty()) {
+        ScheduleTurn(SnakesMatch::NoMoveTurnDelay);
+        return;
+    }
+    Pawn& pawn = *player.Pawns.front();
+    if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
+    OnPawnClick(pawn, DiceNumber);
+}
+
+void SGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
+    // One pawn: the computer's choice is the person's automatic move.
+    FindMoveablePawn(player, DiceNumber);
+}
+
+void SGameController::OnPawnClick(Pawn& pawn, int DiceNumber) {
+    if (IsOnlineGame()) return;  // the server moves pawns by itself
+    LPlayerController* seat = GetPlayer(pawn.UserId(), -1);
+    if (!seat) return;
+    ludo::PawnClickData data;
+    data.UserId = seat->UserId();
+    data.Index = pawn.ID();
+    data.DiceNumber = DiceNumber;
+    SetMovePawnData(data);
+}
+
+void SGameController::SetMovePawnData(const ludo::PawnClickData& data) {
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat || seat->Pawns.empty()) return;
+    Pawn& pawn = *seat->Pawns.front();
+    int from = pawn.Position();
+    int to = from + data.DiceNumber;
+    if (IsOnlineGame()) {
+        from = data.FromPos;
+        to = data.ToPos;
+    } else if (match_) {
+        const SMoveStep step = match_->Move(data.UserId);
+        if (!step.Accepted) return;
+        from = step.From;
+        to = step.To;
+    }
+    if (observer_) observer_->OnMove(seat->Position(), pawn.ID(), from, to);
+    if (from >= 0 && from < static_cast<int>(Path.size())) Path[static_cast<std::size_t>(from)]->RemovePinToTile(&pawn);
+    MovePawn(*seat, pawn, from + 1, to);
+}
+
+void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source, int target) {
+    const engine::Color color = app::ApplicationManager::GetColor(player.PlayerColor());
+    auto seatH = player.GetHandleAs<LPlayerController>();
+    auto pawnH = pawn.GetHandleAs<Pawn>();
+    if (pawn.Position() == -1) {
+        // Entering always lands on cell 1, whatever the roll.
+        if (Path.empty()) return;
+        GameSound::Play(AUDIO::OPEN_PAWN);
+        SCell& first = *Path.front();
+        auto cellH = first.GetHandleAs<SCell>();
+        SPawnMotion::Move(pawn, first, moveDelay, false, [this, seatH, pawnH, cellH, color] {
+            if (!seatH || !pawnH || !cellH) return;
+            pawnH->SetPosition(0);
+            cellH->Blink(color);
+            SortPawnOnBoard(*pawnH);
+            OnMoveDone(*seatH, *pawnH, *cellH);
+        });
+        return;
+    }
+    if (target < source) {
+        if (target >= 0 && target < static_cast<int>(Path.size()))
+            OnMoveDone(player, pawn, *Path[static_cast<std::size_t>(target)]);
+        return;
+    }
+    if (source < 0 || source >= static_cast<int>(Path.size())) return;
+    SCell& cell = *Path[static_cast<std::size_t>(source)];
+    auto cellH = cell.GetHandleAs<SCell>();
+    SPawnMotion::Move(pawn, cell, moveDelay, true, [this, seatH, pawnH, cellH, color, source, target] {
+        if (!seatH || !pawnH || !cellH) return;
+        GameSound::Play(AUDIO::MOVE_PAWN);
+        pawnH->SetPosition(cellH->Id());
+        cellH->Blink(color);
+        SortPawnOnBoard(*pawnH);
+        MovePawn(*seatH, *pawnH, source + 1, target);
+    });
+}
+
+void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& cell) {
+    cell.AddPinToTile(pawn);
+    if (cell.Type() == ludo::CellType::WinBox) {
+        GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
+        pawn.SetIsWin(true);
+    }
+    if (IsLocalGame()) {
+        const auto won = std::count_if(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); });
+        if (won == 1 && player.State() == PlayerState::ACTIVE) {
+            if (CurrentTurn) CurrentTurn->IsWin = true;
+            const SSeat* ruled = match_ ? match_->FindSeat(player.UserId()) : nullptr;
+            GameWinRank = ruled && ruled->Rank > 0 ? ruled->Rank : GameWinRank + 1;
+            SetWinRank({player.UserId(), GameWinRank});
+            player.HideTurn();
+            if (observer_) observer_->OnRank(player.Position(), GameWinRank);
+        }
+    }
+    auto seatH = player.GetHandleAs<LPlayerController>();
+    auto pawnH = pawn.GetHandleAs<Pawn>();
+    auto headH = cell.GetHandleAs<SCell>();
+    const bool toValid = cell.ToPos() >= 0 && cell.ToPos() < static_cast<int>(Path.size());
+    if (cell.IsSnake() && toValid) {
+        SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
+        auto targetH = targetCell.GetHandleAs<SCell>();
+        GameSound::Play(AUDIO::SNAKE_BITE);
+        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "snake");
+        std::vector<Vec2> points = cell.SnakePath();
+        if (points.empty()) points.push_back(targetCell.WorldPosition());
+        SPawnMotion::Slide(pawn, std::move(points), biteDelay, [this, seatH, pawnH, headH, targetH] {
+            if (seatH && pawnH && headH && targetH) FinishSlide(*seatH, *pawnH, *headH, *targetH);
+        });
+    } else if (cell.IsLadder() && toValid) {
+        SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
+        auto targetH = targetCell.GetHandleAs<SCell>();
+        GameSound::Play(AUDIO::LADDER);
+        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "ladder");
+        const float jump = static_cast<float>(cell.LadderJump());
+        engine::Node& node = pawn;
+        // The pulse: the pawn grows to 1.5 at once and settles at 1.2 while it climbs.
+        auto pulse = Tween::Sequence(node);
+        pulse.Append(Tween::Scale(node, 1.5f, 0.01f));
+        pulse.Append(Tween::Scale(node, 1.2f, jump * LadderScaleSecondsPerJump));
+        Tween::Move(node, targetCell.Position(), jump * LadderSecondsPerJump)
+            .OnComplete([this, seatH, pawnH, headH, targetH] {
+                if (seatH && pawnH && headH && targetH) FinishSlide(*seatH, *pawnH, *headH, *targetH);
+            });
+    } else if (IsLocalGame()) {
+        ScheduleTurn(SnakesMatch::MovedTurnDelay);
+    }
+    SortAllPawnOnBoard();
+    if (defaultPinPosition && defaultPinPosition->IsActive()) ValidatePinHome();
+}
+
+void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& head, SCell& targetCell) {
+    head.RemovePin(pawn);
+    auto pawnH = pawn.GetHandleAs<Pawn>();
+    auto targetH = targetCell.GetHandleAs<SCell>();
+    const bool local = IsLocalGame();
+    if (local && match_) match_->ResolveSlide(player.UserId());
+    SPawnMotion::Move(pawn, targetCell, 0.01f, false, [this, pawnH, targetH, local] {
+        if (!pawnH || !targetH) return;
+        pawnH->SetPosition(targetH->Id());
+        targetH->AddPinToTile(*pawnH);
+        SortAllPawnOnBoard();
+        if (local) ScheduleTurn(SnakesMatch::MovedTurnDelay);
+    });
+}
+
+// ---- end of the game ------------------------------------------------------------------------
+
+void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) {
+    ResetActiveTurn();
+    GameSound::Play(AUDIO::WIN_PLAYER);
+    if (observer_) observer_->OnGameEnd(WinningDataList);
+    auto self = GetHandleAs<SGameController>();
+    auto back = [self] {
+        if (self) self->LeavePlayerResponse();
+    };
+    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true);
+    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false);
+}
+
+void SGameController::LeavePlayerResponse() {
+    if (OnLeave) {
+        OnLeave();
+        return;
+    }
+    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene("_Lobby");
+}
+
+void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
+    LPlayerController* seat = GetPlayer("", data.Pos);
+    if (!seat) return;
+    if (seat->IsMine() && defaultPinPosition) defaultPinPosition->SetActive(false);
+    if (SHomePanel* panel = GetHomePanel(std::clamp(seat->HomePosition(), 0, 3))) panel->SetName("");
+    seat->SetAsDefault();
+    seat->SetAsLeft();
+    for (Pawn* pawn : seat->Pawns) {
+        if (pawn->Position() != -1) {
+            auto cell = std::find_if(Path.begin(), Path.end(), [&](SCell* c) { return c->Id() == pawn->CellId(); });
+            if (cell != Path.end()) (*cell)->RemovePinToTile(pawn);
+        }
+        pawn->SetAsDefault(false);
+        pawn->Reset();
+        pawn->SetAsActive(false);
+    }
+    if (match_ && !data.UserId.empty()) match_->Leave(data.UserId);
+}
+
+void SGameController::ShowChatMessage(const std::string& jsonData) {
+    // {"UserId": "...", "Message": "..."}: the seat's bubble beside its name plate.
+    const auto j = nlohmann::json::parse(jsonData, nullptr, false);
+    if (!j.is_object()) return;
+    const std::string userId = j.value("UserId", std::string());
+    const std::string message = j.value("Message", std::string());
+    LPlayerController* seat = GetPlayer(userId, -1);
+    if (!seat) return;
+    if (SHomePanel* panel = GetHomePanel(std::clamp(seat->HomePosition(), 0, 3))) panel->SetChatMessage(message);
+}
+
+}  // namespace pellino::snakes

@@ -1,0 +1,207 @@
+#pragma once
+// SGameController: runs a Snakes and Ladders table on the shared game frame.
+//
+// The board is one path of 100 cells (Path[i].Id == i, cell number i + 1)
+// over the level's picture; every seat has a single pawn that waits in the
+// start area until a six brings it onto cell 1. The rules (turn order, dice
+// weighting, entering, exact finish, snakes and ladders, sixes, ranks) are the
+// rules library's SnakesMatch, which this controller drives one step at a time
+// in games on the device and animates:
+//
+//   GetPlayerTurn -> seat's untimed turn (a computer seat rolls after 0.5 s)
+//   -> OnPlayerDiceRolled -> FindMoveablePawn / PlayAIMove -> OnPawnClick
+//   -> SetMovePawnData -> MovePawn (0.27 s a cell) -> OnMoveDone
+//   -> snake slide (1 s along the drawn snake) or ladder climb (LadderJump x 0.33 s)
+//   -> GetPlayerTurn after 0.1 s (0.5 s after a forfeited or unusable roll)
+//
+// Online the server decides everything and SetMovePawnData animates the
+// server's move; the snake or ladder of the reached cell comes from the
+// client's own copy of the level table.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/Enums.h"
+#include "app/models/LPlayerData.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "game/ludo/LBaseGameController.h"
+#include "game/ludo/LudoModels.h"
+#include "game/snakes/rules/SLevelTable.h"
+#include "game/snakes/rules/SnakesMatch.h"
+
+namespace pellino::ludo {
+class LPlayerController;
+class Pawn;
+}  // namespace pellino::ludo
+
+namespace pellino::snakes {
+
+class SCell;
+class SLevelController;
+class SPinPositionPanel;
+class SHomePanel;
+class SBoardSizePanel;
+class LevelTransform;
+struct SnakesGameObserver;
+class SRandom;
+
+class SGameController : public ludo::LBaseGameController {
+public:
+    static constexpr float moveDelay = SnakesMatch::MoveDelay;
+    static constexpr float biteDelay = SnakesMatch::BiteDelay;
+    static constexpr int TotalPosition = SnakesMatch::TotalPosition;
+    static constexpr int Player6MaxLimit = SnakesMatch::Player6MaxLimit;
+    static constexpr float LadderSecondsPerJump = SnakesMatch::LadderSecondsPerJump;
+    static constexpr float LadderScaleSecondsPerJump = SnakesMatch::LadderScaleSecondsPerJump;
+    static constexpr float StartDelay = 0.2f;       // players applied after the screen starts
+    static constexpr float FirstTurnDelay = 3.5f;   // first turn after the countdown begins
+    static constexpr float SortDelay = 1.0f;        // draw order after the players were applied
+
+    // The controller of the shown Snakes and Ladders screen (nullptr otherwise).
+    static SGameController* Instance();
+
+    explicit SGameController(std::string name = "SnakeAndLadders");
+    ~SGameController() override;
+    std::string_view TypeName() const override { return "SGameController"; }
+
+    // ---- board fields ------------------------------------------------------
+    engine::Color CellOddColor;
+    engine::Color CellEvenColor;
+    const SLevel* LevelInfo = nullptr;
+    SLevelController* sLevelController = nullptr;
+    SPinPositionPanel* defaultPinPosition = nullptr;
+    std::map<int, int> PinHomePositions;
+    std::vector<SHomePanel*> homePanels;
+    std::array<app::PinColor, 4> BoardColorIndexList{app::PinColor::red, app::PinColor::green,
+                                                     app::PinColor::yellow, app::PinColor::blue};
+    std::vector<SCell*> Path;
+    std::vector<LevelTransform*> LevelsTransform;
+    SBoardSizePanel* boardSizePanel = nullptr;
+    engine::Node* PawnLayer = nullptr;
+
+    // ---- turn state ----------------------------------------------------------
+    std::optional<ludo::LTurnModel> CurrentTurn;
+    std::vector<ludo::LTurnModel> turnPlayerList;
+    int GameWinRank = 0;
+    bool IsTokenSet = false;
+    std::string HandId;
+    int EvenOddCount = 0;
+    std::vector<ludo::LPlayerController*> GamePlayers;
+
+    bool IsPlayerGet6() const;
+    int Player6Count() const;
+    const std::vector<DiceInfoData>& TurnSixCountList() const;
+
+    // ---- the shared frame's operations ---------------------------------------
+    void StartGame() override;
+    void SetDefaultPlayer() override;
+    void SetGameMaxPlayers(int MaxPlayer) override;
+    void SetTableStructure(const app::TableInfoModel& data) override;
+    void SetPlayerPosition(const std::vector<ludo::PlayerPositionModel>& list) override;
+    void SetPlayersTransformPosition(int DefaultPosition, bool IsDefaultSetup) override;
+    void GameStartAnimation() override;
+    void SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) override;
+    void SetPawnStyle() override {}
+    void SetBoardStyle() override {}
+    void TakeSeat(int) override {}
+    void StandupRequest() override {}
+    void GameLeaveRequest() override {}
+    void SittingOut() override {}
+    void ResetAllPlayer() override;
+    void SetPlayerAsEmptyOrTakeSeat() override;
+    void SetPlayersData(std::vector<app::LPlayerData> list) override;
+    void SetPlayerData(const app::LPlayerData& data) override;
+    void StandUpPlayerResponse(const ludo::PlayerInfoModel& data) override;
+    void LeavePlayerResponse() override;
+    void SetPlayerTurn(const std::optional<ludo::LTurnModel>& data) override;
+    void FindMoveablePawn(ludo::LPlayerController& player, int DiceNumber) override;
+    void OnPawnClick(ludo::Pawn& pawn, int DiceNumber) override;
+    void OnClickPlayer(ludo::LPlayerController&) override {}
+    void SetPlayerHudData(const std::string&) override {}
+    void SendEmoji(const std::string&, const std::string&, const std::string&) override {}
+    void ShowChatMessage(const std::string& jsonData) override;
+
+    // ---- this game's operations ------------------------------------------------
+    void OnPlayerDiceRolled(const ludo::DiceRollData& data);
+    void PlayAIMove(ludo::LPlayerController& player, int DiceNumber);
+    void SetMovePawnData(const ludo::PawnClickData& data);
+    void GetPlayerTurn();
+    int GetDiceValue(const std::string& UserId);
+    void SetWinRank(const ludo::PlayerRankModel& data);
+    void ResetTurnProperties();
+    void ResetActiveTurn();
+
+    // ---- board operations ----------------------------------------------------
+    void ResetPath();
+    int GetPinHomeIndex(int PlayerPosition) const;
+    void ValidatePinHome();
+    void SetPawnDefaultPosition();
+    void SetPawnPosition(ludo::LPlayerController& player, const app::LPawnDataModel& pawnData);
+    void SortAllPawnOnBoard();
+    void SortPawnOnBoard(ludo::Pawn& pawn);
+    void SetBoardUI(app::PinColor defaultColor, app::GameType gameType);
+    SHomePanel* GetHomePanel(int position) const;
+
+    // ---- queries ---------------------------------------------------------------
+    bool IsLocalGame() const;
+    bool IsOnlineGame() const;
+    const std::vector<ludo::LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
+    std::vector<ludo::LPlayerController*> GetPlayers() const;
+    std::vector<ludo::LPlayerController*> GetActivePlayers() const;
+    ludo::LPlayerController* GetPlayer(const std::string& UserId, int Pos) const;
+    ludo::LPlayerController* GetMePlayer() const;
+    bool IsGameOver() const { return gameOver_; }
+    // Where a pawn waiting for the seat at `position` stands (pawn-layer space).
+    engine::Vec2 StartSlotPosition(int position) const;
+
+    // ---- wiring ----------------------------------------------------------------
+    // The random source of the dice (games on the device): the same seed gives
+    // the same game. Without one a seed is drawn from the system at game start.
+    void SetRandomSeed(std::uint64_t seed);
+    void SetRandom(std::unique_ptr<SRandom> random);
+    // Not owned; must outlive the game or be cleared.
+    void SetObserver(SnakesGameObserver* observer) { observer_ = observer; }
+    // The rules' state of the game on the device (nullptr before the first turn).
+    const SnakesMatch* Match() const { return match_.get(); }
+    // Called when the result dialog's back-to-lobby runs (the lobby scene is loaded by default).
+    std::function<void()> OnLeave;
+
+    // Finds the parts by name and builds the board (cells, waypoints, pawns,
+    // start area, home panels) where the layout did not provide them.
+    void OnLayoutLoaded(const nlohmann::json& props);
+    void BuildScene();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Routine InitLocalGame();
+    void MovePawn(ludo::LPlayerController& player, ludo::Pawn& pawn, int source, int target);
+    void OnMoveDone(ludo::LPlayerController& player, ludo::Pawn& pawn, SCell& cell);
+    void FinishSlide(ludo::LPlayerController& player, ludo::Pawn& pawn, SCell& head, SCell& targetCell);
+    void ScheduleTurn(float delay);
+    void EnsureMatch();
+    void MoveSeatTo(ludo::LPlayerController& seat, ludo::LPlayerPositionController& slot, float time);
+    std::vector<ludo::Pawn*> PawnsOnBoard() const;
+    int SeatPos(const std::string& userId) const;
+
+    std::unique_ptr<SRandom> random_;
+    std::unique_ptr<SnakesMatch> match_;
+    SnakesGameObserver* observer_ = nullptr;
+    engine::RoutineHandle initRoutine_;
+    bool gameOver_ = false;
+    bool built_ = false;
+    // Online six counting (games on the device read the rules' counters).
+    int onlineSixCount_ = 0;
+    bool onlineGet6_ = false;
+};
+
+}  // namespace pellino::snakes

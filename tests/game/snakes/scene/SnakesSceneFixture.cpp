@@ -1,0 +1,113 @@
+#include "SnakesSceneFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/PreferenceManager.h"
+#include "app/models/TableInfoModel.h"
+#include "app/models/UserProfileModel.h"
+#include "engine/Time.h"
+#include "game/ludo/GameSound.h"
+#include "game/snakes/SGameController.h"
+#include "game/snakes/SnakesTypes.h"
+#include "platform/prefs/KeyValueStore.h"
+
+namespace pellino::snakes::testing {
+
+namespace {
+engine::testing::SceneHarness::Options HarnessOptions() {
+    engine::testing::SceneHarness::Options o;
+    o.registerTypes = [](engine::TypeRegistry& r) { RegisterSnakesTypes(r); };
+    return o;
+}
+}  // namespace
+
+void Recorder::Add(Event e) {
+    e.At = engine_.GetTime().Now();
+    events.push_back(std::move(e));
+}
+
+void Recorder::OnGameStart(const std::vector<ludo::LudoSeatInfo>& s) {
+    seats = s;
+    Add({"start"});
+}
+
+void Recorder::OnGameEnd(const std::vector<ludo::LWinningDataModel>& r) {
+    results = r;
+    ended = true;
+    Add({"end"});
+}
+
+SnakesScene::SnakesScene() : h(HarnessOptions()) {
+    store_ = platform::KeyValueStore::OpenInMemory(nullptr);
+    prefs_ = std::make_unique<app::PreferenceManager>(*store_);
+    ludo::GameSound::SetSink([this](app::AUDIO a) {
+        sounds.push_back(a);
+        soundTimes.push_back(Now());
+    });
+    // The game screen's own content: a background, then the Snakes root from its prefab.
+    auto& root = h.Scenes().PersistentRoot();
+    nlohmann::json bg = {{"type", "Image"}, {"name", "Background"}, {"sprite", "background"},
+                         {"stretch", true},  {"raycastTarget", false}};
+    h.Scenes().BuildFromJson(bg, root, "test background");
+    game = h.Scenes().InstantiateAs<SGameController>("Game/SnakesRoot", root);
+    rec = std::make_unique<Recorder>(h.GetEngine());
+    if (game) {
+        game->SetObserver(rec.get());
+        game->OnLeave = [this] { left = true; };
+        game->ResultDialogOverride = [this](const std::vector<ludo::LWinningDataModel>& rows, std::function<void()>) {
+            dialogOpened = true;
+            dialogRows = rows;
+        };
+    }
+    h.GetEngine().SetHooks(&noDraw);
+    h.Frame();
+}
+
+SnakesScene::~SnakesScene() {
+    h.GetEngine().SetHooks(&h.Scenes());
+    ludo::GameSound::SetSink(nullptr);
+    if (game) game->SetObserver(nullptr);
+}
+
+double SnakesScene::Now() const { return const_cast<engine::testing::SceneHarness&>(h).GetEngine().GetTime().Now(); }
+
+void SnakesScene::Store(app::GameType type, const std::vector<PlayerSpec>& players, int maxPlayer, int level,
+                        const std::string& me) {
+    app::TableInfoModel table;
+    table.game = app::Game::SNAKE_AND_LADDERS;
+    table.gameType = type;
+    table.MaxPlayer = maxPlayer;
+    table.Level = level;
+    app::PreferenceManager::SetTableInfo(table);
+    std::vector<app::LPlayerData> list;
+    for (const auto& p : players) {
+        app::LPlayerData d;
+        d.UserId = p.UserId;
+        d.Pos = p.Pos;
+        d.Name = p.Name.empty() ? p.UserId : p.Name;
+        d.IsBot = p.IsBot;
+        d.PicUrl = "1";
+        list.push_back(d);
+    }
+    app::PreferenceManager::SetPlayersGameData(list);
+    if (!me.empty()) {
+        app::UserProfileModel profile;
+        profile.UserId = me;
+        app::PreferenceManager::SetUserProfile(profile);
+    }
+}
+
+void SnakesScene::Start(std::uint64_t seed) {
+    game->SetRandomSeed(seed);
+    game->StartGame();
+}
+
+void SnakesScene::RunToFirstTurn() {
+    h.GetEngine().RunFastUntil([this] {
+        for (const auto& e : rec->events)
+            if (e.What == "turn") return true;
+        return false;
+    }, 10.0);
+}
+
+}  // namespace pellino::snakes::testing
