@@ -11,6 +11,11 @@
 #include "app/Config.h"
 #include "app/LocalizationManager.h"
 #include "app/UIScaleManager.h"
+#include "app/audio/AudioManager.h"
+#include "app/dialogs/ApplicationDialogManager.h"
+#include "app/dialogs/DialogTypes.h"
+#include "game/ludo/LudoTypes.h"
+#include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
 #include "engine/Backend.h"
 #include "engine/Engine.h"
@@ -66,8 +71,10 @@ struct AppServices {
     std::unique_ptr<CanvasScaler> canvasScaler;
     std::unique_ptr<app::UIScaleManager> uiScale;
     std::unique_ptr<app::LocalizationManager> localization;
+    std::unique_ptr<app::AudioManager> audio;
 
     ~AppServices() {
+        audio.reset();
         // Scenes hold nodes that call back into services: they go first.
         localization.reset();
         uiScale.reset();
@@ -185,13 +192,23 @@ bool ClientApp::Init() {
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);
     auto& types = s.scenes->Types();
     engine::RegisterWidgetTypes(types);
-    // gameui::RegisterGameUiTypes(types);
+    app::RegisterDialogTypes(types);
+    gameui::RegisterGameUiTypes(types);
+    wallet::RegisterSettingsTypes(types);
     account::RegisterAccountTypes(types);
+    ludo::RegisterLudoTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
     const auto window = s.backend->WindowSize();
     s.uiScale->OnFirstShown(static_cast<int>(window.x), static_cast<int>(window.y));
+
+    s.audio = std::make_unique<app::AudioManager>(s.backend->Audio(), *s.resources);
+    // The dialog layer lives on the persistent root for the whole run.
+    if (app::ApplicationDialogManager::Create(*s.scenes) == nullptr) {
+        std::fprintf(stderr, "pellino: the dialog layer could not be built\n");
+        return false;
+    }
 
     auto languages = app::LocalizationManager::ReadLanguageFiles((AssetDir() / "text").string());
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
