@@ -814,18 +814,12 @@ void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& ce
         if (IsLocalGame()) ScheduleGetPlayerTurn(0.1f);
         return;
     }
-    const std::vector<Cell*>* moverPath = GetPath(player.HomePosition());
-    int at = -1;
-    if (moverPath) {
-        auto it = std::find(moverPath->begin(), moverPath->end(), &cell);
-        if (it != moverPath->end()) at = static_cast<int>(it - moverPath->begin());
-    }
     for (Pawn* victim : victims) {
         if (IsLocalGame()) ManageActivePawns(*victim, true);
         flags_.IsPlayerBite = true;
         LPlayerController* owner = GetPlayer(victim->UserId());
         if (!owner) continue;
-        if (observer_) observer_->OnCapture(player.Position(), owner->Position(), victim->ID(), at);
+        if (observer_) observer_->OnCapture(player.Position(), owner->Position(), victim->ID(), victim->Position());
         HomePanel* home = GetHomePanel(owner->HomePosition());
         const std::vector<Cell*>* ownerPath = GetPath(owner->HomePosition());
         if (!home || !ownerPath) continue;

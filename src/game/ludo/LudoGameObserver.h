@@ -28,8 +28,8 @@ struct LudoGameObserver {
     virtual void OnRoll(int /*pos*/, int /*dice*/) {}
     // A pawn starts a move: from = -1 for an opening; to = the path index it will land on.
     virtual void OnMove(int /*pos*/, int /*pawn*/, int /*from*/, int /*to*/) {}
-    // The mover at `pos` captured pawn `pawn` of the seat at `victimPos`; `at` is the landing index on
-    // the mover's path.
+    // The mover at `pos` captured pawn `pawn` of the seat at `victimPos`; `at` is the captured pawn's
+    // index on its own colour's path (where it stood).
     virtual void OnCapture(int /*pos*/, int /*victimPos*/, int /*pawn*/, int /*at*/) {}
     // The seat finished with this rank.
     virtual void OnRank(int /*pos*/, int /*rank*/) {}
