@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/widgets/PointerPassThrough.h"
 #include "engine/widgets/WidgetProps.h"
 
 namespace pellino::engine {
@@ -42,6 +43,21 @@ std::unique_ptr<Node> FadeGroup::CloneSelf() const {
     copy->blocksRaycasts_ = blocksRaycasts_;
     copy->ignoreParentGroups_ = ignoreParentGroups_;
     return copy;
+}
+
+void FadeGroup::OnPointerDown(const PointerEvent& e) {
+    Node::OnPointerDown(e);
+    PassPointerDown(*this, e);
+}
+
+void FadeGroup::OnPointerUp(const PointerEvent& e) {
+    Node::OnPointerUp(e);
+    PassPointerUp(*this, e);
+}
+
+void FadeGroup::OnPointerClick(const PointerEvent& e) {
+    Node::OnPointerClick(e);
+    PassPointerClick(*this, e);
 }
 
 }  // namespace pellino::engine

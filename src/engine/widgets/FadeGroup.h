@@ -38,6 +38,10 @@ public:
     // False when a fade group on the node or above it lets the pointer through.
     static bool BlocksRaycasts(const Node& node);
 
+    // Presses that reach this node go on to the widget around it.
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void ReadProperties(const nlohmann::json& props);
 
 protected:

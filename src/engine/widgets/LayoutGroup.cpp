@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/widgets/PointerPassThrough.h"
 #include "engine/widgets/WidgetProps.h"
 
 namespace pellino::engine {
@@ -96,6 +97,21 @@ void LayoutGroup::CopyLayoutStateTo(LayoutGroup& target) const {
     target.fitHeight_ = fitHeight_;
     target.enabled_ = enabled_;
     target.dirty_ = true;
+}
+
+void LayoutGroup::OnPointerDown(const PointerEvent& e) {
+    Node::OnPointerDown(e);
+    PassPointerDown(*this, e);
+}
+
+void LayoutGroup::OnPointerUp(const PointerEvent& e) {
+    Node::OnPointerUp(e);
+    PassPointerUp(*this, e);
+}
+
+void LayoutGroup::OnPointerClick(const PointerEvent& e) {
+    Node::OnPointerClick(e);
+    PassPointerClick(*this, e);
 }
 
 }  // namespace pellino::engine

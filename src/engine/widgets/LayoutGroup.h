@@ -57,6 +57,10 @@ public:
     // child has its size before it is placed). Does nothing when disabled.
     void ApplyLayout();
 
+    // Presses that reach this node go on to the widget around it.
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
 
     // 0, 0.5 or 1 along each axis for the alignment.

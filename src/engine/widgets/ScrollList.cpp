@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/widgets/PointerPassThrough.h"
 #include "engine/widgets/WidgetProps.h"
 
 namespace pellino::engine {
@@ -381,6 +382,21 @@ std::unique_ptr<Node> ScrollList::CloneSelf() const {
     copy->padStart_ = padStart_;
     copy->padEnd_ = padEnd_;
     return copy;
+}
+
+void ScrollList::OnPointerDown(const PointerEvent& e) {
+    Node::OnPointerDown(e);
+    PassPointerDown(*this, e);
+}
+
+void ScrollList::OnPointerUp(const PointerEvent& e) {
+    Node::OnPointerUp(e);
+    PassPointerUp(*this, e);
+}
+
+void ScrollList::OnPointerClick(const PointerEvent& e) {
+    Node::OnPointerClick(e);
+    PassPointerClick(*this, e);
 }
 
 }  // namespace pellino::engine

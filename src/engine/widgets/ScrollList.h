@@ -109,6 +109,10 @@ public:
     void OnEndDrag(const PointerEvent& e) override;
     void OnScroll(Vec2 positionCanvas, float steps) override;
 
+    // Presses that reach this node go on to the widget around it.
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
 
     void ReadProperties(const nlohmann::json& props);

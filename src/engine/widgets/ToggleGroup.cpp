@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/widgets/Toggle.h"
+#include "engine/widgets/PointerPassThrough.h"
 #include "engine/widgets/WidgetProps.h"
 
 namespace pellino::engine {
@@ -84,6 +85,21 @@ std::unique_ptr<Node> ToggleGroup::CloneSelf() const {
     CopyNodeStateTo(*copy);
     copy->allowSwitchOff_ = allowSwitchOff_;
     return copy;
+}
+
+void ToggleGroup::OnPointerDown(const PointerEvent& e) {
+    Node::OnPointerDown(e);
+    PassPointerDown(*this, e);
+}
+
+void ToggleGroup::OnPointerUp(const PointerEvent& e) {
+    Node::OnPointerUp(e);
+    PassPointerUp(*this, e);
+}
+
+void ToggleGroup::OnPointerClick(const PointerEvent& e) {
+    Node::OnPointerClick(e);
+    PassPointerClick(*this, e);
 }
 
 }  // namespace pellino::engine

@@ -39,6 +39,10 @@ public:
     // the first stays on; none on without AllowSwitchOff: the first goes on).
     void EnsureValidState();
 
+    // Presses that reach this node go on to the widget around it.
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     void ReadProperties(const nlohmann::json& props);
 
 protected:

@@ -48,6 +48,9 @@ protected:
                 {"type":"Node","name":"Template","size":[400,300],"pos":[0,0],"children":[
                     {"type":"Button","name":"Item","size":[400,80],"pos":[0,-110],"children":[
                         {"type":"Text","name":"ItemLabel","stretch":true}]}]}]},
+            {"type":"Button","name":"BtnShare","pos":[300,-700],"size":[200,120],"children":[
+                {"type":"HorizontalLayoutGroup","name":"Row","size":[200,120],"children":[
+                    {"type":"Image","name":"ShareIcon","size":[60,60]}]}]},
             {"type":"ScrollList","name":"ContentCountry","pos":[0,650],"size":[600,400],"children":[
                 {"type":"Node","name":"Content","size":[600,0],"pivot":[0.5,0],"children":[
                     {"type":"Button","name":"ItemCountry","size":[600,100],"pivot":[0.5,0]}]}]}
@@ -96,6 +99,14 @@ TEST_F(WidgetSceneTest, ButtonClicksOnceAndNotWhenReleasedElsewhere) {
     off.OnClick.AddListener([&] { ++offClicks; });
     h.ClickAt(h.CenterOf(off));
     EXPECT_EQ(offClicks, 0);
+}
+
+TEST_F(WidgetSceneTest, PictureInsideALayoutGroupClicksTheButtonAroundIt) {
+    auto& b = Get<Button>("BtnShare");
+    int clicks = 0;
+    b.OnClick.AddListener([&] { ++clicks; });
+    EXPECT_TRUE(h.Click("ShareIcon"));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(WidgetSceneTest, TogglesFindTheirGroupByNameAndStayExclusive) {
