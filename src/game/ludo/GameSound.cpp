@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/audio/AudioManager.h"
 #include "engine/Backend.h"
 #include "engine/resources/Resources.h"
 
@@ -18,6 +19,7 @@ GameSound::Sink& CurrentSink() {
 
 void GameSound::Play(app::AUDIO sound) {
     if (auto& sink = CurrentSink()) sink(sound);
+    else app::AudioManager::PlaySound(sound);
 }
 
 void GameSound::SetSink(Sink sink) { CurrentSink() = std::move(sink); }

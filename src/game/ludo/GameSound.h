@@ -1,6 +1,6 @@
 #pragma once
-// The one place the Ludo screen plays sounds from. The composition root (or a test) installs the
-// sink that reaches the sound manager; without one the game is silent.
+// The one place the Ludo screen plays sounds from: the application's sound manager, or a sink that a
+// program or test installs instead (a simulation may record or drop the sounds).
 #include <functional>
 #include <string>
 

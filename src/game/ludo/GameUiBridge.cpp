@@ -4,6 +4,7 @@
 
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
+#include "app/audio/AudioManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -16,6 +17,7 @@
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
+#include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
 #endif
@@ -29,23 +31,30 @@ engine::Node& SceneTop(engine::Node& n) {
     while (top->Parent() && top->Parent()->Parent()) top = top->Parent();
     return *top;
 }
+#if PELLINO_LUDO_WITH_GAME_UI
+template <class T>
+T* First(engine::Node& root) {
+    auto all = root.FindAllOfType<T>();
+    return all.empty() ? nullptr : all.front();
+}
+#endif
 }  // namespace
 
 void GameUiBridge::BindScreens(LGameController& game) {
     engine::Node& root = SceneTop(game);
 #if PELLINO_LUDO_WITH_GAME_UI
-    game.MenuDialog = root.FindDeepAs<gameui::GameMenuController>("GameMenuController");
-    game.gameMessage = root.FindDeepAs<gameui::GameMessage>("GameMessage");
-    game.GameStartPanel = root.FindDeepAs<gameui::GameStartController>("GameStartController");
-    game.YourTurn = root.FindDeepAs<gameui::YourTurnItem>("YourTurnItem");
-    game.GameWinDialog = root.FindDeepAs<gameui::GameWinDialogController>("GameWinDialogController");
-    game.RemovePlayerDialog = root.FindDeepAs<gameui::RemovePlayerDialogController>("RemovePlayerDialogController");
+    game.MenuDialog = First<gameui::GameMenuController>(root);
+    game.gameMessage = First<gameui::GameMessage>(root);
+    game.GameStartPanel = First<gameui::GameStartController>(root);
+    game.YourTurn = First<gameui::YourTurnItem>(root);
+    game.GameWinDialog = First<gameui::GameWinDialogController>(root);
+    game.RemovePlayerDialog = First<gameui::RemovePlayerDialogController>(root);
+    game.PlayerHudDialog = First<gameui::PlayerHudDialogController>(root);
 #endif
     if (!game.BtnMenu) game.BtnMenu = root.FindDeepAs<engine::Button>("BtnMenu");
     if (!game.BtnRemovePlayer) game.BtnRemovePlayer = root.FindDeepAs<engine::Button>("BtnRemovePlayer");
     if (!game.BtnChat) game.BtnChat = root.FindDeepAs<engine::Button>("BtnChat");
-    game.PlayerHudDialog = root.FindDeep("PlayerHudDialogController");
-    game.settingsDialog = root.FindDeep("SettingsDialog");
+    if (!game.settingsDialog) game.settingsDialog = root.FindDeep("SettingsDialog");
 }
 
 void GameUiBridge::ConnectMenu(LGameController& game) {
@@ -100,7 +109,9 @@ void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 
     hand->SetPosition(rest);
 }
 
-void GameUiBridge::StopBackgroundMusic() {}
+void GameUiBridge::StopBackgroundMusic() {
+    if (auto* audio = app::AudioManager::TryInstance()) audio->StopBgMusic();
+}
 
 void GameUiBridge::LoadLobby() {
     if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene(std::string(app::Constant::SCENE_LOBBY));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LudoSceneFixture.h"
+#include "engine/widgets/Button.h"
 #include "game/ludo/DiceController.h"
 #include "game/ludo/HomePanel.h"
 #include "game/ludo/LPlayerController.h"
@@ -43,6 +44,8 @@ TEST_P(LudoBotGame, ComputerSeatsPlayToTheResult) {
     EXPECT_EQ(scene.observer.Of(Event::End).size(), 1u);
     EXPECT_GT(scene.observer.Of(Event::Capture).size() + scene.observer.Of(Event::Move).size(), 50u);
     EXPECT_EQ(scene.SoundCount("win_player"), 1);
+    ASSERT_NE(scene.Game().GameWinDialog, nullptr);
+    EXPECT_TRUE(scene.Game().GameWinDialog->ActiveSelf()) << "the result dialog opens";
 
     // Nothing is handed over after the result.
     const auto turns = scene.observer.Of(Event::Turn).size();
@@ -68,7 +71,9 @@ TEST(LudoStart, FirstTurnComesAfterTheCountdown) {
     LudoScene scene;
     const double t0 = scene.Now();
     scene.Start(LudoScene::Table(2), LudoScene::Players(2, false), 5u);
-    scene.Advance(3.6);
+    scene.Advance(0.25);
+    EXPECT_TRUE(scene.Game().IsStartCountdownShown()) << "the countdown starts with the players";
+    scene.Advance(3.35);
     EXPECT_TRUE(scene.observer.Of(Event::Turn).empty());
     ASSERT_EQ(scene.observer.Of(Event::Start).size(), 1u);
     EXPECT_NEAR(scene.observer.Of(Event::Start)[0].time - t0, 0.2, 1e-6);
@@ -77,6 +82,9 @@ TEST(LudoStart, FirstTurnComesAfterTheCountdown) {
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_NEAR(turns[0].time - t0, LGameController::FirstTurnDelay, 1e-6);
     EXPECT_EQ(turns[0].pos, 0) << "the seat at the lowest position starts";
+    EXPECT_FALSE(scene.Game().IsStartCountdownShown()) << "the first turn hides the countdown";
+    ASSERT_NE(scene.Game().BtnMenu, nullptr);
+    EXPECT_TRUE(scene.Game().BtnMenu->ActiveSelf()) << "the menu button comes with the first turn";
     EXPECT_EQ(scene.SoundCount("game_start_beep"), 1);
     EXPECT_EQ(scene.SoundCount("turn"), 1);
 }

@@ -125,7 +125,7 @@ TEST(LudoCapture, OnlyALonePawnIsTakenAndABlockStays) {
     const auto c = b.scene.observer.Of(Event::Capture)[0];
     EXPECT_EQ(c.pos, 0);
     EXPECT_EQ(c.a, 1);
-    EXPECT_EQ(c.c, 18);
+    EXPECT_EQ(c.c, 5) << "where the captured pawn stood on its own path";
 }
 
 TEST(LudoPawnWalk, ThreePawnsOnOneCellSpreadAlongItAtAThirdOfTheSize) {

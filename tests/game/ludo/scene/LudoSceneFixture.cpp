@@ -2,16 +2,41 @@
 
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
 #include "engine/Time.h"
+#include "app/dialogs/DialogTypes.h"
+#include "engine/resources/Resources.h"
 #include "engine/widgets/WidgetTypes.h"
+#include "game/ui/GameUiTypes.h"
 #include "game/ludo/GameController.h"
 #include "game/ludo/GameSound.h"
 #include "game/ludo/LudoTypes.h"
 
 namespace pellino::ludo::testing {
+
+namespace {
+// Types of other games' parts of the screen (the Snakes and Ladders root) become plain nodes here.
+void RegisterStandInsIn(engine::TypeRegistry& types, const nlohmann::json& node, int depth);
+void RegisterStandIns(engine::TypeRegistry& types, const std::string& file, int depth = 0) {
+    if (depth > 8) return;
+    auto text = engine::Resources(PELLINO_TEST_ASSET_DIR).ReadAssetFile(file);
+    if (!text) return;
+    RegisterStandInsIn(types, nlohmann::json::parse(*text, nullptr, false, true), depth);
+}
+void RegisterStandInsIn(engine::TypeRegistry& types, const nlohmann::json& node, int depth) {
+    if (!node.is_object()) return;
+    if (auto it = node.find("type"); it != node.end() && it->is_string() && !types.Has(it->get<std::string>()))
+        types.Register<engine::Node>(it->get<std::string>());
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string())
+        RegisterStandIns(types, "screens/prefabs/" + it->get<std::string>() + ".json", depth + 1);
+    if (auto it = node.find("children"); it != node.end() && it->is_array())
+        for (const auto& c : *it) RegisterStandInsIn(types, c, depth);
+}
+}  // namespace
 
 double RecordingObserver::Now() const { return engine::Engine::Instance().GetTime().Now(); }
 
@@ -36,7 +61,10 @@ LudoScene::LudoScene() {
     engine::testing::SceneHarness::Options options;
     options.registerTypes = [](engine::TypeRegistry& types) {
         engine::RegisterWidgetTypes(types);
+        app::RegisterDialogTypes(types);
+        gameui::RegisterGameUiTypes(types);
         RegisterLudoTypes(types);
+        RegisterStandIns(types, "screens/_Game.json");
     };
     harness_ = std::make_unique<engine::testing::SceneHarness>(options);
     audio_ = std::make_unique<engine::RecordingAudioDevice>([] { return engine::Engine::Instance().GetTime().Now(); });
