@@ -117,6 +117,30 @@ bool Engine::RunFastUntil(const std::function<bool()>& pred, double maxSeconds, 
     }
 }
 
+std::optional<double> Engine::NextSimulationDelay() const {
+    if (!pendingDestroy_.empty()) return 0.0;
+    auto next = scheduler_->NextDueIn();
+    if (auto t = tweens_->NextFiniteEndIn(); t && (!next || *t < *next)) next = t;
+    return next;
+}
+
+bool Engine::SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump) {
+    const double end = time_->RealNow() + maxSeconds;
+    int zeroSteps = 0;
+    while (true) {
+        if (pred()) return true;
+        const double left = end - time_->RealNow();
+        if (left <= 1e-9) return false;
+        double step = maxJump;
+        if (auto next = NextSimulationDelay()) step = std::clamp(*next, 0.0, maxJump);
+        // A zero step still runs a frame: next-frame items and destroys need
+        // one. Something due every frame must not stop the clock, though.
+        zeroSteps = step <= 0.0 ? zeroSteps + 1 : 0;
+        if (zeroSteps > 4) step = 1.0 / 60.0;
+        FrameExact(std::min(step, left));
+    }
+}
+
 void Engine::QueueDestroy(Node& node) {
     NodeHandle h = node.GetHandle();
     for (const auto& p : pendingDestroy_)

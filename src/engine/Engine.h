@@ -76,6 +76,13 @@ public:
     // animating, the clock jumps straight to the next due item (every fixed
     // tick inside a jump still runs). Returns whether pred() held.
     bool RunFastUntil(const std::function<bool()>& pred, double maxSeconds, double maxStep = 1.0 / 60.0);
+    // Like RunFastUntil, but endless decorative tweens (pulses, blinks,
+    // swings) do not hold the clock back: it jumps to the next scheduled call
+    // or the end of the soonest finite tween, at most maxJump at a time.
+    // Whole-game simulations use this; every timing stays exact.
+    bool SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump = 1.0);
+    // The delay SimulateUntil jumps by (nothing when idle).
+    std::optional<double> NextSimulationDelay() const;
 
     // Node::Destroy queues here; the node is detached and freed after LateUpdate.
     void QueueDestroy(Node& node);

@@ -446,6 +446,18 @@ size_t TweenManager::ActiveCount() const {
     return n;
 }
 
+std::optional<double> TweenManager::NextFiniteEndIn() const {
+    std::optional<double> best;
+    for (const auto& c : impl_->cores) {
+        if (Dead(*c) || c->Infinite()) continue;
+        const double now = c->realtime ? time_.RealNow() : time_.Now();
+        const double start = c->realtime ? c->startReal : c->startGame;
+        const double left = std::max(0.0, start + c->Total() - now);
+        if (!best || left < *best) best = left;
+    }
+    return best;
+}
+
 // ---- Tween handle -------------------------------------------------------------
 
 Tween Tween::Register(std::shared_ptr<TweenCore> core, const Node* target) {

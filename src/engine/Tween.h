@@ -173,6 +173,10 @@ public:
     void KillAll();
     // Running top-level tweens and sequences.
     size_t ActiveCount() const;
+    // Seconds of game time until the soonest running tween that ends (endless
+    // loops are left out: they are decoration that never finishes anything);
+    // nothing when no finite tween runs. Simulations jump the clock by it.
+    std::optional<double> NextFiniteEndIn() const;
 
     // Used by the Tween factories.
     void Add(std::shared_ptr<detail::TweenCore> core);

@@ -15,6 +15,7 @@
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
+#include "game/snakes/SnakesTypes.h"
 #include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
 #include "engine/Backend.h"
@@ -197,6 +198,7 @@ bool ClientApp::Init() {
     wallet::RegisterSettingsTypes(types);
     account::RegisterAccountTypes(types);
     ludo::RegisterLudoTypes(types);
+    snakes::RegisterSnakesTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);

@@ -421,6 +421,7 @@ void SceneManager::Render() {
 }
 
 void SceneManager::Draw() {
+    if (!drawEnabled_) return;
     Render();
     if (presentAfterDraw_) backend_.Present();
 }

@@ -126,6 +126,8 @@ public:
     // presents when PresentAfterDraw is on).
     void Render();
     void SetPresentAfterDraw(bool on) { presentAfterDraw_ = on; }
+    // Off: the Draw hook draws nothing (simulations; screenshots still Render).
+    void SetDrawEnabled(bool on) { drawEnabled_ = on; }
 
 private:
     void RouteInput(const InputEvent& e);
@@ -165,6 +167,7 @@ private:
     NodeHandle focus_;
     bool textInputOn_ = false;
     bool presentAfterDraw_ = true;
+    bool drawEnabled_ = true;
     SceneManager* previous_ = nullptr;
 };
 
