@@ -67,6 +67,23 @@ TEST(LudoBotGame, SameSeedSameGame) {
     EXPECT_FALSE(first.empty());
 }
 
+TEST(LudoBotGame, AVacatedSeatGetsNoMoreTurnsAndTheGameStillEnds) {
+    LudoScene scene;
+    scene.Start(LudoScene::Table(4), LudoScene::Players(4, true), 11u);
+    // Vacate the third seat while it is on turn: the game must go on with the others.
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.Game().CurrentTurn && scene.Game().CurrentTurn->Pos == 2; }, 60.0));
+    scene.Game().StandUpPlayerResponse(PlayerInfoModel{"u2", 2});
+    const size_t turnsBefore = scene.observer.Of(Event::Turn).size();
+    auto& seat = *scene.Game().Players[2];
+    EXPECT_FALSE(seat.IsPlayer());
+    for (Pawn* p : seat.Pawns) EXPECT_FALSE(p->ActiveSelf());
+    for (int other : {0, 1, 3}) EXPECT_TRUE(scene.Game().Players[static_cast<std::size_t>(other)]->IsPlayer());
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.Game().IsGameOver(); }, 6 * 3600.0, 0.25));
+    const auto turns = scene.observer.Of(Event::Turn);
+    for (std::size_t i = turnsBefore; i < turns.size(); ++i) EXPECT_NE(turns[i].pos, 2);
+    EXPECT_EQ(scene.Game().LastResults().size(), 3u);
+}
+
 TEST(LudoStart, FirstTurnComesAfterTheCountdown) {
     LudoScene scene;
     const double t0 = scene.Now();
