@@ -20,7 +20,7 @@ namespace pellino::snakes {
 class SPinPositionPanel : public engine::Node {
 public:
     static constexpr float SlotWidth = 320.0f;
-    static constexpr float SlotHeight = 90.0f;
+    static constexpr float SlotHeight = 110.0f;
 
     explicit SPinPositionPanel(std::string name = "SPinPositionPanel");
     std::string_view TypeName() const override { return "SPinPositionPanel"; }

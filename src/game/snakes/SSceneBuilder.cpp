@@ -32,11 +32,11 @@ namespace {
 
 // Canvas layout (reference canvas 1080 x 1920, origin at the centre, y down).
 constexpr Vec2 kBoardCentre{0.0f, -20.0f};
-constexpr Vec2 kStartArea{0.0f, 590.0f};
+constexpr Vec2 kStartArea{0.0f, 578.0f};
 // Player slots: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
 constexpr Vec2 kSlots[4] = {{-300.0f, 770.0f}, {-300.0f, -790.0f}, {300.0f, -790.0f}, {300.0f, 770.0f}};
 // Name plates sit between the seats and the board.
-constexpr Vec2 kPlates[4] = {{-300.0f, 640.0f}, {-300.0f, -660.0f}, {300.0f, -660.0f}, {300.0f, 640.0f}};
+constexpr Vec2 kPlates[4] = {{-300.0f, 656.0f}, {-300.0f, -660.0f}, {300.0f, -660.0f}, {300.0f, 656.0f}};
 
 template <class T>
 T& FindOrAdd(Node& parent, const std::string& name) {
@@ -60,18 +60,11 @@ ludo::LPlayerController& BuildSeat(Node& parent, int index) {
 
     auto& profile = seat.Add<Node>("ProfilePanel");
     profile.SetSize({170.0f, 170.0f});
-    auto& glow = AddImage(profile, "LocalTurnPanel", "GamePlay/turn_glow", {230.0f, 230.0f});
+    auto& glow = AddImage(profile, "LocalTurnPanel", "GamePlay/turn_glow", {200.0f, 200.0f});
     glow.SetActive(false);
     AddImage(profile, "ImgProfileFrame", "GamePlay/profile_frame", {170.0f, 170.0f});
     AddImage(profile, "ImgProfilePic", "default/User/1", {136.0f, 136.0f}).SetPreserveAspect(true);
-    auto& nameText = profile.Add<Text>("txtName", "");
-    nameText.SetSize({240.0f, 44.0f});
-    nameText.SetPosition({0.0f, 112.0f});
-    nameText.SetFontSize(30.0f);
-    nameText.SetBold(true);
-    nameText.SetColor(Color::Hex("#1E2A4A"));
-    nameText.SetAlignment(engine::TextAlign::MiddleCenter);
-    nameText.SetRaycastTarget(false);
+    // The seat's name is shown on its name plate (SHomePanel), so the panel itself carries none.
     auto& winner = profile.Add<Node>("WinnerPanel");
     winner.SetActive(false);
     AddImage(winner, "ImgRank", "", {96.0f, 96.0f}, {58.0f, -58.0f}).SetPreserveAspect(true);
@@ -87,9 +80,6 @@ ludo::LPlayerController& BuildSeat(Node& parent, int index) {
     bg.SetType(engine::ImageType::Sliced);
     auto& dice = dicePanel.Add<ludo::DiceController>("Dice");
     dice.SetSize({108.0f, 108.0f});
-    for (int i = 0; i <= 6; ++i) dice.normalSprites.push_back("GamePlay/Dice/" + std::to_string(i));
-    for (int i = 0; i < 14; ++i) dice.rollingSprites.push_back("GamePlay/Dice/roll_" + std::to_string(i % 6));
-    dice.SetSprite("GamePlay/Dice/0");
 
     auto& skip = seat.Add<Node>("SkipTurnPanel");
     skip.SetActive(false);

@@ -9,6 +9,7 @@
 #include "game/ludo/GameSound.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
+#include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
 
 namespace pellino::snakes::testing {
@@ -38,7 +39,9 @@ void Recorder::OnGameEnd(const std::vector<ludo::LWinningDataModel>& r) {
 }
 
 SnakesScene::SnakesScene() : h(HarnessOptions()) {
-    store_ = platform::KeyValueStore::OpenInMemory(nullptr);
+    std::shared_ptr<const platform::SecretBox> box =
+        platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 7));
+    store_ = platform::KeyValueStore::OpenInMemory(box);
     prefs_ = std::make_unique<app::PreferenceManager>(*store_);
     ludo::GameSound::SetSink([this](app::AUDIO a) {
         sounds.push_back(a);
