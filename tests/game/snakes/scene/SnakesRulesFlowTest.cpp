@@ -1,1 +1,143 @@
+// The game's own rules as they play out through the controller, the seats'
+// dice and the pawns: entering on a six, the extra roll that only a usable
+// six gives, the exact finish on cell 100, the third six and the result.
 #include <gtest/gtest.h>
+
+#include "SnakesSceneFixture.h"
+#include "game/ludo/DiceController.h"
+#include "game/ludo/LPlayerController.h"
+#include "game/ludo/Pawn.h"
+#include "game/snakes/SGameController.h"
+#include "game/snakes/SPinPositionPanel.h"
+
+namespace pellino::snakes::testing {
+namespace {
+
+constexpr double kEps = 1e-3;
+
+struct Table {
+    Table(int a, int b) {
+        s.Store(app::GameType::LOCAL, {{"a", 0, false, "Anu", a}, {"b", 2, false, "Ben", b}}, 2);
+        s.Start(1);
+        s.RunToFirstTurn();
+    }
+    SnakesScene s;
+};
+
+TEST(SnakesRulesFlowTest, WaitingPawnNeedsASixAndTheSixRollsAgain) {
+    SnakesScene s;
+    s.Store(app::GameType::LOCAL, {{"a", 0, false}, {"b", 2, false}}, 2);
+    s.Start(1);
+    s.RunToFirstTurn();
+    EXPECT_TRUE(s.game->defaultPinPosition->IsActive());
+    for (int d = 1; d <= 5; ++d) {
+        const int turns = s.Count("turn");
+        const std::string who = s.game->CurrentTurn->UserId;
+        const double rolledAt = s.Now();
+        s.Roll(d);
+        ASSERT_TRUE(s.RunTurns());
+        EXPECT_EQ(s.Count("move"), 0) << d;
+        EXPECT_EQ(s.PawnOf(who)->Position(), -1);
+        EXPECT_NE(s.game->CurrentTurn->UserId, who) << "no move, the turn passes";
+        // The roll animation, then 0.5 s.
+        EXPECT_NEAR(s.Last("turn")->At - s.Last("roll")->At, 0.5, kEps);
+        EXPECT_GT(s.Last("roll")->At, rolledAt);
+        EXPECT_EQ(s.Count("turn"), turns + 1);
+    }
+    const std::string who = s.game->CurrentTurn->UserId;
+    s.Roll(6);
+    ASSERT_TRUE(s.RunTurns());
+    EXPECT_EQ(s.PawnOf(who)->Position(), 0);
+    EXPECT_EQ(s.game->CurrentTurn->UserId, who);
+    EXPECT_TRUE(s.game->defaultPinPosition->IsActive()) << "the other pawn still waits";
+    s.Roll(2);  // no extra roll for a two
+    ASSERT_TRUE(s.RunTurns());
+    EXPECT_NE(s.game->CurrentTurn->UserId, who);
+    s.Roll(6);
+    ASSERT_TRUE(s.RunTurns());
+    EXPECT_FALSE(s.game->defaultPinPosition->IsActive()) << "the last waiting pawn entered";
+}
+
+TEST(SnakesRulesFlowTest, SixFromNinetyFourFinishesWithoutAnExtraRollAndEndsTheGame) {
+    Table t(93, 40);
+    t.s.Roll(6);
+    ASSERT_TRUE(t.s.h.GetEngine().RunFastUntil([&] { return t.s.dialogOpened; }, 10.0));
+    EXPECT_EQ(t.s.PawnOf("a")->Position(), 99);
+    EXPECT_TRUE(t.s.PawnOf("a")->IsWin());
+    EXPECT_EQ(t.s.Seat("a")->State(), app::PlayerState::WIN);
+    EXPECT_EQ(t.s.Seat("a")->Rank(), 1);
+    ASSERT_EQ(t.s.dialogRows.size(), 2u);
+    EXPECT_EQ(t.s.dialogRows[0].UserId, "a");
+    EXPECT_EQ(t.s.dialogRows[0].Rank, 1);
+    EXPECT_EQ(t.s.dialogRows[1].UserId, "b");
+    EXPECT_EQ(t.s.dialogRows[1].Rank, 2);  // no rank: the table's player count
+    // The dialog opens at the next turn decision, 0.1 s after the landing.
+    EXPECT_NEAR(t.s.Last("end")->At - t.s.Last("move")->At, 6 * 0.27 + 0.1, kEps);
+    const Event* rank = t.s.Last("rank");
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->A, 1);
+}
+
+TEST(SnakesRulesFlowTest, OvershootingSixIsNotPlayedAndGivesNoExtraRoll) {
+    Table t(94, 40);
+    t.s.Roll(6);
+    ASSERT_TRUE(t.s.RunTurns());
+    EXPECT_EQ(t.s.Count("move"), 0);
+    EXPECT_EQ(t.s.PawnOf("a")->Position(), 94);
+    EXPECT_EQ(t.s.game->CurrentTurn->UserId, "b");
+    EXPECT_FALSE(t.s.game->IsPlayerGet6());
+    EXPECT_NEAR(t.s.Last("turn")->At - t.s.Last("roll")->At, 0.5, kEps);
+}
+
+TEST(SnakesRulesFlowTest, ExactRollReachesCellHundredFromAnyDistance) {
+    for (int d = 1; d <= 5; ++d) {
+        Table t(99 - d, 40);
+        t.s.Roll(d);
+        ASSERT_TRUE(t.s.h.GetEngine().RunFastUntil([&] { return t.s.dialogOpened; }, 10.0)) << d;
+        EXPECT_EQ(t.s.PawnOf("a")->Position(), 99);
+    }
+}
+
+TEST(SnakesRulesFlowTest, ThirdSixInARowIsForfeitedAndTheTurnPasses) {
+    // Cell 31 (index 30) is a ladder foot on level 0; start a little later.
+    Table t(11, 40);
+    t.s.Roll(6);  // 11 -> 17
+    ASSERT_TRUE(t.s.RunTurns());
+    EXPECT_EQ(t.s.game->CurrentTurn->UserId, "a");
+    EXPECT_EQ(t.s.game->Player6Count(), 1);
+    const int at = t.s.PawnOf("a")->Position();
+    t.s.Roll(6);
+    ASSERT_TRUE(t.s.RunTurns());
+    EXPECT_EQ(t.s.game->CurrentTurn->UserId, "a");
+    EXPECT_EQ(t.s.game->Player6Count(), 2);
+    const int after2 = t.s.PawnOf("a")->Position();
+    EXPECT_NE(after2, at);
+    const int moves = t.s.Count("move");
+    t.s.Roll(6);
+    ASSERT_TRUE(t.s.RunTurns());
+    EXPECT_EQ(t.s.Count("move"), moves) << "the third six is not played";
+    EXPECT_EQ(t.s.PawnOf("a")->Position(), after2);
+    EXPECT_EQ(t.s.game->CurrentTurn->UserId, "b");
+    EXPECT_EQ(t.s.game->Player6Count(), 0);
+    EXPECT_NEAR(t.s.Last("turn")->At - t.s.Last("roll")->At, 0.5, kEps);
+}
+
+TEST(SnakesRulesFlowTest, ComputerSeatRollsByItselfHalfASecondAfterItsTurn) {
+    SnakesScene s;
+    s.Store(app::GameType::COMPUTER, {{"me", 0, false, "Me", 50}, {"cpu", 2, true, "Cpu", 40}}, 2, 0, "me");
+    s.Start(4);
+    s.RunToFirstTurn();
+    EXPECT_EQ(s.game->CurrentTurn->UserId, "me");
+    EXPECT_TRUE(s.Seat("me")->IsMine());
+    EXPECT_FALSE(s.Seat("cpu")->diceController->Interactable());
+    s.Roll(1);  // 51 -> 52: nothing there on level 0
+    ASSERT_TRUE(s.RunTurns());
+    ASSERT_EQ(s.game->CurrentTurn->UserId, "cpu");
+    const double turnAt = s.Last("turn")->At;
+    ASSERT_TRUE(s.h.GetEngine().RunFastUntil([&] { return s.Last("roll")->Pos == 2; }, 5.0));
+    const double rollDuration = s.Seat("cpu")->diceController->RollDuration();
+    EXPECT_NEAR(s.Last("roll")->At - turnAt, 0.5 + rollDuration, kEps);
+}
+
+}  // namespace
+}  // namespace pellino::snakes::testing

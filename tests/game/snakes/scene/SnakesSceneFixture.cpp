@@ -1,12 +1,19 @@
 #include "SnakesSceneFixture.h"
 
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/PreferenceManager.h"
 #include "app/models/TableInfoModel.h"
 #include "app/models/UserProfileModel.h"
 #include "engine/Time.h"
+#include "game/ludo/DiceController.h"
 #include "game/ludo/GameSound.h"
+#include "game/ludo/LPlayerController.h"
+#include "game/ludo/Pawn.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
 #include "platform/crypto/SecretBox.h"
@@ -90,6 +97,11 @@ void SnakesScene::Store(app::GameType type, const std::vector<PlayerSpec>& playe
         d.Name = p.Name.empty() ? p.UserId : p.Name;
         d.IsBot = p.IsBot;
         d.PicUrl = "1";
+        if (p.Position != -1 || std::any_of(players.begin(), players.end(), [](auto& q) { return q.Position != -1; })) {
+            // A record with positions (a resumed game): the seats are playing already.
+            d.state = app::PlayerState::ACTIVE;
+            d.PawnData = {{0, p.Position}};
+        }
         list.push_back(d);
     }
     app::PreferenceManager::SetPlayersGameData(list);
@@ -111,6 +123,38 @@ void SnakesScene::RunToFirstTurn() {
             if (e.What == "turn") return true;
         return false;
     }, 10.0);
+}
+
+void SnakesScene::Roll(int value) {
+    ASSERT_TRUE(game->CurrentTurn.has_value());
+    ludo::LPlayerController* seat = Seat(game->CurrentTurn->UserId);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(seat->diceController, nullptr);
+    ASSERT_TRUE(seat->diceController->Interactable()) << "the seat's dice does not take a tap";
+    seat->diceController->SetDiceNumber(value);
+    seat->diceController->OnClickDiceButton();
+}
+
+bool SnakesScene::RunTurns(int count, double maxSeconds) {
+    const int target = Count("turn") + count;
+    return h.GetEngine().RunFastUntil([&] { return Count("turn") >= target || rec->ended; }, maxSeconds);
+}
+
+int SnakesScene::Count(const std::string& what) const {
+    return static_cast<int>(std::count_if(rec->events.begin(), rec->events.end(), [&](const Event& e) { return e.What == what; }));
+}
+
+const Event* SnakesScene::Last(const std::string& what) const {
+    for (auto it = rec->events.rbegin(); it != rec->events.rend(); ++it)
+        if (it->What == what) return &*it;
+    return nullptr;
+}
+
+ludo::LPlayerController* SnakesScene::Seat(const std::string& userId) const { return game->GetPlayer(userId, -1); }
+
+ludo::Pawn* SnakesScene::PawnOf(const std::string& userId) const {
+    auto* seat = Seat(userId);
+    return seat && !seat->Pawns.empty() ? seat->Pawns.front() : nullptr;
 }
 
 }  // namespace pellino::snakes::testing

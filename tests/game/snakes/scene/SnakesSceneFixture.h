@@ -20,6 +20,10 @@ class PreferenceManager;
 namespace pellino::snakes {
 class SGameController;
 }
+namespace pellino::ludo {
+class LPlayerController;
+class Pawn;
+}
 
 namespace pellino::snakes::testing {
 
@@ -58,6 +62,7 @@ struct PlayerSpec {
     int Pos = 0;
     bool IsBot = true;
     std::string Name;
+    int Position = -1;  // the pawn's cell index when the record carries one
 };
 
 // Forwards the frame to the scene manager without drawing: whole games run
@@ -84,6 +89,14 @@ public:
     void Start(std::uint64_t seed);
     // Runs until the first turn was handed over.
     void RunToFirstTurn();
+    // The seat on turn taps its dice, which shows `value`.
+    void Roll(int value);
+    // Runs until `count` more turns were handed over (or the game ended); false on a time-out.
+    bool RunTurns(int count = 1, double maxSeconds = 60.0);
+    int Count(const std::string& what) const;
+    const Event* Last(const std::string& what) const;
+    ludo::LPlayerController* Seat(const std::string& userId) const;
+    ludo::Pawn* PawnOf(const std::string& userId) const;
     double Now() const;
 
     engine::testing::SceneHarness h;
