@@ -124,7 +124,7 @@ std::optional<double> Engine::NextSimulationDelay() const {
     return next;
 }
 
-bool Engine::SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump) {
+bool Engine::SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump, bool fixedJumps) {
     const double end = time_->RealNow() + maxSeconds;
     int zeroSteps = 0;
     while (true) {
@@ -132,7 +132,7 @@ bool Engine::SimulateUntil(const std::function<bool()>& pred, double maxSeconds,
         const double left = end - time_->RealNow();
         if (left <= 1e-9) return false;
         double step = maxJump;
-        if (auto next = NextSimulationDelay()) step = std::clamp(*next, 0.0, maxJump);
+        if (auto next = NextSimulationDelay(); next && !fixedJumps) step = std::clamp(*next, 0.0, maxJump);
         // A zero step still runs a frame: next-frame items and destroys need
         // one. Something due every frame must not stop the clock, though.
         zeroSteps = step <= 0.0 ? zeroSteps + 1 : 0;

@@ -79,8 +79,12 @@ public:
     // Like RunFastUntil, but endless decorative tweens (pulses, blinks,
     // swings) do not hold the clock back: it jumps to the next scheduled call
     // or the end of the soonest finite tween, at most maxJump at a time.
-    // Whole-game simulations use this; every timing stays exact.
-    bool SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump = 1.0);
+    // With fixedJumps every frame is maxJump long: delayed calls, routines
+    // and tween callbacks still fire at their exact times inside a frame, so
+    // only code that polls in Update could tell (the game controllers do not;
+    // the simulation's trace is the same for small and large frames).
+    bool SimulateUntil(const std::function<bool()>& pred, double maxSeconds, double maxJump = 1.0,
+                       bool fixedJumps = false);
     // The delay SimulateUntil jumps by (nothing when idle).
     std::optional<double> NextSimulationDelay() const;
 

@@ -351,28 +351,41 @@ void Node::EnsureStarted() {
 namespace {
 // Walks the active, living subtree with handles, so a hook that destroys,
 // detaches or re-parents nodes never leaves the walk on freed memory.
+// One scratch stack shared by every walk (walks nest when a hook starts
+// another walk): children are pushed as handles, visited, then popped, so a
+// walk allocates nothing once the stack has grown to the tree's size.
+std::vector<NodeHandle>& WalkScratch() {
+    static std::vector<NodeHandle> scratch;
+    return scratch;
+}
+
 template <class Fn>
 void WalkActive(Node& root, Fn&& fn) {
     if (root.IsDestroyed() || !root.ActiveSelf()) return;
     NodeHandle self = root.GetHandle();
     fn(root);
     if (!self || root.IsDestroyed() || !root.ActiveSelf()) return;
-    std::vector<NodeHandle> kids;
-    kids.reserve(root.ChildCount());
-    for (const auto& c : root.Children()) kids.push_back(c->GetHandle());
-    for (size_t i = 0; i < kids.size(); ++i) {
-        Node* c = kids[i].Get();
+    auto& scratch = WalkScratch();
+    const size_t base = scratch.size();
+    const size_t count = root.ChildCount();
+    for (const auto& c : root.Children()) scratch.push_back(c->GetHandle());
+    for (size_t i = 0; i < count; ++i) {
+        Node* c = scratch[base + i].Get();
         if (c == nullptr || c->Parent() != &root) continue;
         WalkActive(*c, fn);
-        if (!self) return;
+        if (!self) break;
     }
-    // Children added during the walk get their first visit too.
-    for (size_t i = kids.size(); i < root.ChildCount(); ++i) {
-        Node* c = root.ChildAt(i);
-        bool seen = std::any_of(kids.begin(), kids.end(), [c](const NodeHandle& h) { return h.Get() == c; });
-        if (!seen) WalkActive(*c, fn);
-        if (!self) return;
+    if (self) {
+        // Children added during the walk get their first visit too.
+        for (size_t i = count; i < root.ChildCount(); ++i) {
+            Node* c = root.ChildAt(i);
+            bool seen = false;
+            for (size_t k = 0; k < count && !seen; ++k) seen = scratch[base + k].Get() == c;
+            if (!seen) WalkActive(*c, fn);
+            if (!self) break;
+        }
     }
+    scratch.resize(base);
 }
 }  // namespace
 
@@ -383,10 +396,35 @@ void Node::UpdateTree(float deltaTime) {
     });
 }
 
+namespace {
+std::vector<NodeHandle>& FixedUpdateNodes() {
+    static std::vector<NodeHandle> nodes;
+    return nodes;
+}
+bool IsUnder(const Node& n, const Node& root) {
+    for (const Node* p = &n; p != nullptr; p = p->Parent())
+        if (p == &root) return true;
+    return false;
+}
+}  // namespace
+
+void Node::UseFixedUpdate() {
+    auto& nodes = FixedUpdateNodes();
+    for (const auto& h : nodes)
+        if (h.Get() == this) return;
+    nodes.push_back(GetHandle());
+}
+
 void Node::FixedUpdateTree(float fixedDeltaTime) {
-    WalkActive(*this, [fixedDeltaTime](Node& n) {
-        if (n.Started() && !n.IsDestroyed()) n.FixedUpdate(fixedDeltaTime);
-    });
+    auto& nodes = FixedUpdateNodes();
+    std::erase_if(nodes, [](const NodeHandle& h) { return !h; });
+    // A snapshot: ticks may create or destroy nodes.
+    const std::vector<NodeHandle> snapshot = nodes;
+    for (const auto& h : snapshot) {
+        Node* n = h.Get();
+        if (n == nullptr || !n->Started() || n->IsDestroyed() || !IsUnder(*n, *this) || !n->ActiveInHierarchy()) continue;
+        n->FixedUpdate(fixedDeltaTime);
+    }
 }
 
 // ---- timers ---------------------------------------------------------------

@@ -194,7 +194,11 @@ public:
     // Called by the engine for nodes active in the hierarchy of a loaded scene
     // or the persistent root. Start runs once, before the first Update.
     virtual void Update(float /*deltaTime*/) {}
+    // Delivered only to nodes that called UseFixedUpdate (usually in their
+    // constructor): few nodes have fixed-step work, and visiting every node
+    // at every tick would cost more than all of that work.
     virtual void FixedUpdate(float /*fixedDeltaTime*/) {}
+    void UseFixedUpdate();
     // Draws this node only (children are drawn by the engine afterwards).
     virtual void Draw(Renderer& /*renderer*/, const Transform2D& /*world*/, float /*alpha*/) const {}
     // True when Draw/children should be clipped to this node's rectangle.

@@ -14,6 +14,8 @@
 
 #include "app/PreferenceManager.h"
 #include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ludo/LGameController.h"
 #include "game/ludo/LudoGameObserver.h"
@@ -88,6 +90,11 @@ private:
     SimRecorder& r_;
 };
 
+// Frames of one second: timers and tween callbacks fire at their exact
+// times inside a frame, and the same seed gives the same trace as 1/60 s
+// frames (checked by the simulation test), at a fraction of the cost.
+constexpr double kSimFrame = 1.0;
+
 std::string MakeTempDataDir() {
     std::string templ = (fs::temp_directory_path() / "pellino-sim-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) return {};
@@ -133,6 +140,8 @@ int RunSimulation(const SimOptions& options) {
     SimRecorder rec(traceFile.get());
     int finished = 0;
     int exitCode = 0;
+    uint64_t frames = 0;
+    size_t nodes = 0;
     {
         ClientOptions co;
         co.headless = true;
@@ -171,7 +180,7 @@ int RunSimulation(const SimOptions& options) {
             ctrl->SetRandom(random.AsFunction());
             ctrl->OnLeaveGame = [] {};
             // Start-up events may have been missed before the observer was set.
-            const bool done = engine.SimulateUntil([&] { return observer.ended; }, 4 * 3600.0);
+            const bool done = engine.SimulateUntil([&] { return observer.ended; }, 4 * 3600.0, kSimFrame, /*fixedJumps=*/true);
             ctrl->SetObserver(nullptr);
             if (!done) {
                 std::fprintf(stderr, "pellino sim: game %d did not finish\n", g);
@@ -180,6 +189,8 @@ int RunSimulation(const SimOptions& options) {
             }
             ++finished;
         }
+        frames = engine.GetTime().FrameCount();
+        if (auto* root = scenes.SceneRoot()) root->VisitDepthFirst([&](engine::Node&) { ++nodes; });
     }
     if (tempDir) {
         std::error_code ec;
@@ -201,6 +212,8 @@ int RunSimulation(const SimOptions& options) {
         {"six_rate", rec.rolls ? static_cast<double>(rec.sixes) / static_cast<double>(rec.rolls) : 0.0},
         {"captures", rec.captures},
         {"wall_seconds", wall},
+        {"frames", frames},
+        {"scene_nodes", nodes},
     };
     std::printf("%s\n", summary.dump().c_str());
     return exitCode;

@@ -14,6 +14,7 @@ double RoundHalfEven(double v) {
 }  // namespace
 
 ActionTimeController::ActionTimeController(std::string name) : Image(std::move(name)) {
+    UseFixedUpdate();
     SetType(engine::ImageType::Filled);
     SetFillMethod(engine::FillMethod::Radial360);
     SetFillOrigin(engine::FillOrigin::Top);

@@ -4,7 +4,10 @@
 
 namespace pellino::ludo {
 
-Rotater::Rotater(std::string name) : Image(std::move(name)) { SetRaycastTarget(false); }
+Rotater::Rotater(std::string name) : Image(std::move(name)) {
+    SetRaycastTarget(false);
+    UseFixedUpdate();
+}
 
 void Rotater::FixedUpdate(float) {
     if (!spinning_) return;
