@@ -17,7 +17,14 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "game/ludo/DiceController.h"
+#include "game/ui/GameMenuController.h"
+#include "game/ui/GameMessage.h"
+#include "game/ui/GameStartController.h"
+#include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
+#include "game/ui/PlayerHudDialogController.h"
+#include "game/ui/RemovePlayerDialogController.h"
+#include "game/ui/YourTurnItem.h"
 #include "game/ludo/GameSound.h"
 #include "game/ludo/LPlayerController.h"
 #include "game/ludo/LPlayerPositionController.h"
@@ -81,10 +88,50 @@ void SGameController::BuildScene() {
 void SGameController::OnEnable() {
     g_instance = this;
     if (!built_) BuildScene();
+    BindSharedScreens();
 }
 
 void SGameController::OnDisable() {
     if (g_instance == this) g_instance = nullptr;
+    if (BtnMenu) BtnMenu->OnClick.RemoveAllListeners();
+}
+
+void SGameController::BindSharedScreens() {
+    // The screens sit beside the game roots: search the whole scene.
+    engine::Node* top = this;
+    while (top->Parent() && top->Parent()->Parent()) top = top->Parent();
+    auto first = [top]<class T>(T*) -> T* {
+        auto all = top->FindAllOfType<T>();
+        return all.empty() ? nullptr : all.front();
+    };
+    MenuDialog = first(static_cast<gameui::GameMenuController*>(nullptr));
+    gameMessage = first(static_cast<gameui::GameMessage*>(nullptr));
+    GameStartPanel = first(static_cast<gameui::GameStartController*>(nullptr));
+    YourTurn = first(static_cast<gameui::YourTurnItem*>(nullptr));
+    GameWinDialog = first(static_cast<gameui::GameWinDialogController*>(nullptr));
+    RemovePlayerDialog = first(static_cast<gameui::RemovePlayerDialogController*>(nullptr));
+    PlayerHudDialog = first(static_cast<gameui::PlayerHudDialogController*>(nullptr));
+    if (!BtnMenu) BtnMenu = top->FindDeepAs<engine::Button>("BtnMenu");
+    if (!BtnChat) BtnChat = top->FindDeepAs<engine::Button>("BtnChat");
+    if (!BtnRemovePlayer) BtnRemovePlayer = top->FindDeepAs<engine::Button>("BtnRemovePlayer");
+    if (!settingsDialog) settingsDialog = top->FindDeep("SettingsDialog");
+    if (BtnMenu) {
+        BtnMenu->OnClick.RemoveAllListeners();
+        BtnMenu->OnClick.AddListener([this] { OpenMenu(); });
+    }
+    if (MenuDialog) {
+        gameui::GameMenuController::Actions actions;
+        auto self = GetHandleAs<SGameController>();
+        actions.OpenSettings = [self] {
+            if (self && self->settingsDialog) self->settingsDialog->SetActive(true);
+        };
+        actions.LeaveNow = [self] {
+            if (self) self->LeavePlayerResponse();
+        };
+        // Online tables raise the leave request through the event layer.
+        actions.RequestLeave = [] {};
+        MenuDialog->SetActions(app::Game::SNAKE_AND_LADDERS, std::move(actions));
+    }
 }
 
 // ---- counters of the rules ------------------------------------------------------------

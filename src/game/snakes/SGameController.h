@@ -177,6 +177,9 @@ public:
     // start area, home panels) where the layout did not provide them.
     void OnLayoutLoaded(const nlohmann::json& props);
     void BuildScene();
+    // Finds the in-game screens beside the game roots (menu, messages, countdown,
+    // banner, dialogs) and connects the menu button; run when the root is shown.
+    void BindSharedScreens();
 
 protected:
     void OnEnable() override;

@@ -208,9 +208,6 @@ void SSceneBuilder::Build(SGameController& c) {
         for (ludo::Pawn* p : seat.Pawns) c.Pawns.push_back(p);
     }
 
-    // ---- shared in-game screens ---------------------------------------------
-    c.BtnMenu = c.FindDeepAs<engine::Button>("BtnMenu");
-    c.BtnChat = c.FindDeepAs<engine::Button>("BtnChat");
 }
 
 }  // namespace pellino::snakes

@@ -4,6 +4,7 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "engine/widgets/WidgetTypes.h"
+#include "game/ludo/GameController.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
@@ -26,6 +27,10 @@ void RegisterSnakesTypes(engine::TypeRegistry& registry) {
     registry.Register<SPinPositionPanel>("SPinPositionPanel");
     registry.Register<SHomePanel>("SHomePanel");
     registry.Register<SBoardSizePanel>("SBoardSizePanel");
+    // The game screen's switch starts this game on its root.
+    ludo::GameController::SetSnakesStarter([](engine::Node& root) {
+        if (auto* game = dynamic_cast<SGameController*>(&root)) game->StartGame();
+    });
 }
 
 }  // namespace pellino::snakes
