@@ -37,6 +37,25 @@ void BM_SplashFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SplashFrame)->Unit(benchmark::kMicrosecond);
 
+// A four-player computer game in progress: pawns walking and pulsing, rings
+// spinning, the seat on turn blinking; update and draw of one frame.
+void BM_LudoGameFrame(benchmark::State& state) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDataDir("ludo");
+    o.play = main::PlayOptions{"computer", "ludo", 4, "red"};
+    main::ClientApp app(o);
+    if (!app.Init() || !app.Scenes().LoadSceneNow("_Game")) {
+        state.SkipWithError("game scene did not start");
+        return;
+    }
+    app.GetEngine().AdvanceBy(30.0, 0.1);
+    for (auto _ : state) {
+        app.GetEngine().FrameExact(1.0 / 60.0);
+    }
+}
+BENCHMARK(BM_LudoGameFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

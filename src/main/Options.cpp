@@ -40,6 +40,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     sim->add_option("--seed", s.seed, "seed; the same seed gives the same games");
     sim->add_option("--trace", s.traceFile, "write one JSON object per event to this file");
     sim->add_option("--data-dir", s.dataDir, "preferences folder (a temporary one by default)");
+    sim->add_option("--frame", s.frameSeconds, "simulation frame length in seconds (default 1)")
+        ->check(CLI::Range(0.001, 5.0));
 
     try {
         app.parse(argc, argv);

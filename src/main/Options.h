@@ -35,6 +35,7 @@ struct SimOptions {
     uint64_t seed = 1;
     std::string traceFile;
     std::string dataDir;
+    double frameSeconds = 1.0;  // simulation frame length (timings are exact at any length)
 };
 
 struct ParsedCommandLine {

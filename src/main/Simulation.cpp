@@ -90,11 +90,6 @@ private:
     SimRecorder& r_;
 };
 
-// Frames of one second: timers and tween callbacks fire at their exact
-// times inside a frame, and the same seed gives the same trace as 1/60 s
-// frames (checked by the simulation test), at a fraction of the cost.
-constexpr double kSimFrame = 1.0;
-
 std::string MakeTempDataDir() {
     std::string templ = (fs::temp_directory_path() / "pellino-sim-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) return {};
@@ -179,8 +174,10 @@ int RunSimulation(const SimOptions& options) {
             ludo::rules::SeededRandom random(options.seed + static_cast<uint64_t>(g) * 0x9E3779B97F4A7C15ULL);
             ctrl->SetRandom(random.AsFunction());
             ctrl->OnLeaveGame = [] {};
-            // Start-up events may have been missed before the observer was set.
-            const bool done = engine.SimulateUntil([&] { return observer.ended; }, 4 * 3600.0, kSimFrame, /*fixedJumps=*/true);
+            // Frames of a second by default: timers and tween callbacks fire at
+            // their exact times inside a frame, so the same seed gives the same
+            // trace as 1/60 s frames (the simulation test checks it), far faster.
+            const bool done = engine.SimulateUntil([&] { return observer.ended; }, 4 * 3600.0, options.frameSeconds, /*fixedJumps=*/true);
             ctrl->SetObserver(nullptr);
             if (!done) {
                 std::fprintf(stderr, "pellino sim: game %d did not finish\n", g);
