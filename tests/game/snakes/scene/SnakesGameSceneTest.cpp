@@ -59,7 +59,8 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
     EXPECT_TRUE(game->ActiveInHierarchy());
     EXPECT_EQ(SGameController::Instance(), game);
     auto* ludo = h.FindAs<ludo::LGameController>("Ludo");
-    if (ludo) EXPECT_FALSE(ludo->ActiveSelf());
+    ASSERT_NE(ludo, nullptr);
+    EXPECT_FALSE(ludo->ActiveSelf());
     EXPECT_EQ(game->tableInfo.Plugin.value_or(""), "SnakeAndLadderPlugin");
     game->SetRandomSeed(21);  // before the first turn draws a number
     ASSERT_NE(game->GameWinDialog, nullptr);
