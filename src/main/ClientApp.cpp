@@ -9,6 +9,9 @@
 #include "account/AccountTypes.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
+#include "app/GoogleAdsManager.h"
+#include "app/ads/DesktopAdvertService.h"
+#include "engine/Scheduler.h"
 #include "app/LocalizationManager.h"
 #include "app/UIScaleManager.h"
 #include "app/audio/AudioManager.h"
@@ -73,8 +76,13 @@ struct AppServices {
     std::unique_ptr<app::UIScaleManager> uiScale;
     std::unique_ptr<app::LocalizationManager> localization;
     std::unique_ptr<app::AudioManager> audio;
+    std::unique_ptr<app::IAdvertService> advertService;
+    std::unique_ptr<app::GoogleAdsManager> googleAds;
 
     ~AppServices() {
+        if (appManager) appManager->SetRewardedVideo(nullptr);
+        googleAds.reset();
+        advertService.reset();
         audio.reset();
         // Scenes hold nodes that call back into services: they go first.
         localization.reset();
@@ -211,6 +219,23 @@ bool ClientApp::Init() {
         std::fprintf(stderr, "pellino: the dialog layer could not be built\n");
         return false;
     }
+
+    // Rewarded video: the desktop stand-in for the advert service. Without a
+    // configured unit the stand-in's own test unit is used, as a developer
+    // build of the phone app uses the advert service's test unit.
+    s.advertService = app::CreateDesktopAdvertService(*s.scenes, s.device.get());
+    app::GoogleAdsManager::Services ads;
+    ads.service = s.advertService.get();
+    ads.invokeAfter = [](float seconds, std::function<void()> fn) {
+        engine::Scheduler::Instance().Invoke({}, "GoogleAdsLoaderTimeout", seconds, std::move(fn));
+    };
+    ads.hideLoader = [] {
+        if (auto* d = app::ApplicationDialogManager::TryInstance()) d->HideLoader();
+    };
+    const std::string& unit = s.config->Get().AdvertUnit;
+    s.googleAds = std::make_unique<app::GoogleAdsManager>(unit.empty() ? std::string("desktop-test-unit") : unit,
+                                                          std::move(ads));
+    s.appManager->SetRewardedVideo(s.googleAds.get());
 
     auto languages = app::LocalizationManager::ReadLanguageFiles((AssetDir() / "text").string());
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
