@@ -2,7 +2,9 @@
 // the virtual clock: they must reach the result dialog with a consistent board.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <tuple>
 
 #include "SnakesSceneFixture.h"
 #include "game/ludo/LPlayerController.h"
@@ -85,6 +87,25 @@ TEST(SnakesWholeGameTest, SameSeedPlaysTheSameGame) {
     EXPECT_GT(first.size(), 20u);
     EXPECT_EQ(first, play(99));
     EXPECT_NE(first, play(100));
+}
+
+TEST(SnakesWholeGameTest, LargeSimulationFramesPlayTheSameGameAsSmallOnes) {
+    // Whole-game simulations run one-second frames; every timing fires inside
+    // the frame at its exact time, so the trace (with its times) is the same.
+    auto play = [](bool large) {
+        SnakesScene s;
+        s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 2}}, 2);
+        s.Start(17);
+        if (large) s.h.GetEngine().SimulateUntil([&] { return s.dialogOpened; }, 4 * 3600.0, 1.0, true);
+        else s.h.GetEngine().RunFastUntil([&] { return s.dialogOpened; }, 4 * 3600.0);
+        std::vector<std::tuple<std::string, int, int, int, long>> trace;
+        for (const auto& e : s.rec->events) trace.emplace_back(e.What, e.Pos, e.A, e.B, std::lround(e.At * 1000));
+        return trace;
+    };
+    const auto small = play(false);
+    ASSERT_FALSE(small.empty());
+    EXPECT_EQ(std::get<0>(small.back()), "end");
+    EXPECT_EQ(small, play(true));
 }
 
 }  // namespace
