@@ -235,8 +235,13 @@ void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionC
     place(seat.ReadyPanel, slot.GetReadyPanelPosition());
     place(seat.SkipTurnPanel, slot.GetSkipTurnPanelPosition());
     const bool left = slot.GetNumbersAlign() == ludo::NumbersAlign::LEFT;
-    if (auto* hand = dynamic_cast<gameui::HandIcon*>(seat.handIcon))
-        hand->SetPosition(left, slot.GetHandIconPosition(), slot.GetHandIconAnimPosition());
+    if (auto* hand = dynamic_cast<gameui::HandIcon*>(seat.handIcon)) {
+        // The hand's points are in its parent's space.
+        const engine::Node* parent = hand->Parent();
+        const Vec2 rest = parent ? parent->WorldToLocal(slot.GetHandIconPosition()) : slot.GetHandIconPosition();
+        const Vec2 swing = parent ? parent->WorldToLocal(slot.GetHandIconAnimPosition()) : slot.GetHandIconAnimPosition();
+        hand->SetPosition(left, rest, swing);
+    }
     seat.chatPanel = slot.GetChatPanelPosition();
     seat.SetHomePosition(slot.Index());
 }
@@ -418,6 +423,9 @@ void SGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
     // Every seat is known now: give each waiting pawn its start-area slot.
     const LPlayerController* meSeat = GetMePlayer();
     SetPlayersTransformPosition(meSeat ? meSeat->Position() : 0, true);
+    for (LPlayerController* seat : GetActivePlayers())
+        if (!seat->Pawns.empty() && seat->Pawns.front()->Position() == -1)
+            seat->Pawns.front()->GlideTo(StartSlotPosition(seat->Position()), 0.0f, nullptr);
     Invoke("SortAllPawnOnBoard", SortDelay, [this] { SortAllPawnOnBoard(); });
 }
 

@@ -10,6 +10,7 @@
 #include "game/ludo/LPlayerController.h"
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/ludo/Pawn.h"
+#include "game/ui/HandIcon.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
@@ -80,6 +81,13 @@ ludo::LPlayerController& BuildSeat(Node& parent, int index) {
     bg.SetType(engine::ImageType::Sliced);
     auto& dice = dicePanel.Add<ludo::DiceController>("Dice");
     dice.SetSize({108.0f, 108.0f});
+
+    // The hand hint points at a person's dice while it waits for the tap.
+    auto& hand = seat.Add<gameui::HandIcon>("HandIcon");
+    hand.SetSize({84.0f, 84.0f});
+    hand.SetPreserveAspect(true);
+    hand.SetRaycastTarget(false);
+    hand.SetActive(false);
 
     auto& skip = seat.Add<Node>("SkipTurnPanel");
     skip.SetActive(false);

@@ -7,7 +7,9 @@
 #include "game/ludo/DiceController.h"
 #include "game/ludo/LPlayerController.h"
 #include "game/ludo/Pawn.h"
+#include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
+#include "game/snakes/SHomePanel.h"
 #include "game/snakes/SPinPositionPanel.h"
 
 namespace pellino::snakes::testing {
@@ -137,6 +139,30 @@ TEST(SnakesRulesFlowTest, ComputerSeatRollsByItselfHalfASecondAfterItsTurn) {
     ASSERT_TRUE(s.h.GetEngine().RunFastUntil([&] { return s.Last("roll")->Pos == 2; }, 5.0));
     const double rollDuration = s.Seat("cpu")->diceController->RollDuration();
     EXPECT_NEAR(s.Last("roll")->At - turnAt, 0.5 + rollDuration, kEps);
+}
+
+}  // namespace
+}  // namespace pellino::snakes::testing
+
+namespace pellino::snakes::testing {
+namespace {
+
+TEST(SnakesRulesFlowTest, VacatedSeatLeavesTheBoardAndTheTurnOrder) {
+    SnakesScene s;
+    s.Store(app::GameType::LOCAL, {{"a", 0, false, "Anu", 10}, {"b", 1, false, "Ben", 20}, {"c", 2, false, "Cy", 30}},
+            3);
+    s.Start(1);
+    s.RunToFirstTurn();
+    ludo::Pawn& pawn = *s.PawnOf("b");
+    ASSERT_EQ(s.game->Path[20]->PawnCount(), 1);
+    s.game->StandUpPlayerResponse({"b", 1});
+    EXPECT_EQ(s.game->Path[20]->PawnCount(), 0);
+    EXPECT_FALSE(pawn.ActiveSelf());
+    EXPECT_FALSE(s.game->GetHomePanel(s.Seat("b") ? s.Seat("b")->HomePosition() : 1)->IsNamePlateShown());
+    // a plays, then c: b is skipped.
+    s.Roll(1);
+    ASSERT_TRUE(s.RunTurns());
+    EXPECT_EQ(s.game->CurrentTurn->UserId, "c");
 }
 
 }  // namespace
