@@ -710,6 +710,18 @@ void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
     else FindMoveablePawn(*seat, data.DiceNumber);
 }
 
+void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
+    SetYourTurnPanel(false);
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat || !seat->diceController) return;
+    // One dice animation at a time for the table.
+    for (LPlayerController* s : GamePlayers)
+        if (s->diceController) s->diceController->StopRoll();
+    seat->diceController->Init(data.DiceNumber, nullptr, true, true);
+    seat->diceController->OnClickDiceButton();
+    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
+}
+
 void SGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
     // The rules have already judged the roll: a single pawn moves whenever it can.
     const bool canMove = match_ && match_->Phase() == SMatchPhase::AwaitMove && match_->CurrentTurn() &&

@@ -130,6 +130,9 @@ public:
 
     // ---- this game's operations ------------------------------------------------
     void OnPlayerDiceRolled(const ludo::DiceRollData& data);
+    // The server's roll (online): the seat's dice rolls to the number; nothing
+    // follows on the client, the server moves the pawn.
+    void OnDiceRollResponse(const ludo::DiceRollData& data);
     void PlayAIMove(ludo::LPlayerController& player, int DiceNumber);
     void SetMovePawnData(const ludo::PawnClickData& data);
     void GetPlayerTurn();

@@ -167,3 +167,43 @@ TEST(SnakesRulesFlowTest, VacatedSeatLeavesTheBoardAndTheTurnOrder) {
 
 }  // namespace
 }  // namespace pellino::snakes::testing
+
+namespace pellino::snakes::testing {
+namespace {
+
+TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake) {
+    SnakesScene s;
+    s.Store(app::GameType::ONLINE, {}, 2);
+    s.Start(1);
+    app::TableInfoModel table = s.game->tableInfo;
+    table.Level = 0;
+    s.game->SetTableStructure(table);
+    std::vector<app::LPlayerData> players(2);
+    players[0].UserId = "a";
+    players[0].Pos = 0;
+    players[0].state = app::PlayerState::ACTIVE;
+    players[0].PawnData = {{0, 19}};
+    players[1].UserId = "b";
+    players[1].Pos = 1;
+    players[1].state = app::PlayerState::ACTIVE;
+    players[1].PawnData = {{0, -1}};
+    s.game->SetPlayersData(players);
+    ludo::Pawn& pawn = *s.PawnOf("a");
+    ASSERT_EQ(pawn.Position(), 19);
+    s.game->OnPawnClick(pawn, 2);  // the server moves pawns, not a tap
+    s.h.Advance(1.0);
+    EXPECT_EQ(pawn.Position(), 19);
+    ludo::PawnClickData move;
+    move.UserId = "a";
+    move.FromPos = 19;
+    move.ToPos = 21;  // cell 22: level 0's first snake head
+    s.game->SetMovePawnData(move);
+    s.h.Advance(2 * 0.27 + 1.0 + 0.2);
+    EXPECT_EQ(pawn.Position(), 1);
+    EXPECT_EQ(s.Count("turn"), 0) << "online turns come from the server";
+    ASSERT_NE(s.Last("slide"), nullptr);
+    EXPECT_EQ(s.Last("slide")->Kind, "snake");
+}
+
+}  // namespace
+}  // namespace pellino::snakes::testing
