@@ -56,6 +56,9 @@ int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, en
                     const LoopOptions& options) {
     constexpr double kStep = 1.0 / 60.0;
     if (options.screenshot) {
+        // Only the frame at the screenshot time is drawn; the ones before it
+        // would be thrown away.
+        scenes.SetDrawEnabled(false);
         // Always run at least one frame so Start hooks have run.
         engine.FrameExact(0.0);
         backend.AdvanceClock(0.0);
