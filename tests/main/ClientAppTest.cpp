@@ -95,3 +95,30 @@ TEST(ClientBinary, UnknownSceneFailsWithAMessage) {
                             " --scene _Nowhere --screenshot /dev/null --at 0 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
 }
+
+// Every screen and template loads with the real layout types: a part that a
+// controller binds and the layout lacks is a load error naming both.
+TEST(ClientApp, EveryScreenAndTemplateLoads) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDir("screens").string();
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    for (const char* scene : {"_Splash", "_Login", "_Lobby", "_Game"}) {
+        auto r = app.Scenes().LoadSceneNow(scene);
+        EXPECT_TRUE(r) << scene << ": " << (r.errors.empty() ? "" : r.errors.front());
+        app.GetEngine().AdvanceBy(0.1);
+    }
+    const fs::path prefabs = fs::path(PELLINO_TEST_ASSET_DIR) / "screens" / "prefabs";
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefabs)) {
+        if (entry.path().extension() != ".json") continue;
+        auto rel = fs::relative(entry.path(), prefabs).replace_extension("").generic_string();
+        auto* node = app.Scenes().Instantiate(rel, *app.Scenes().SceneRoot());
+        EXPECT_NE(node, nullptr) << rel;
+        if (node) node->Destroy();
+        ++count;
+    }
+    EXPECT_GT(count, 20);
+    app.GetEngine().AdvanceBy(0.1);
+}
