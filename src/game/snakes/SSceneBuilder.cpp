@@ -35,9 +35,9 @@ namespace {
 constexpr Vec2 kBoardCentre{0.0f, -20.0f};
 constexpr Vec2 kStartArea{0.0f, 578.0f};
 // Player slots: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
-constexpr Vec2 kSlots[4] = {{-300.0f, 770.0f}, {-300.0f, -790.0f}, {300.0f, -790.0f}, {300.0f, 770.0f}};
+constexpr Vec2 kSlots[4] = {{-300.0f, 770.0f}, {-300.0f, -740.0f}, {300.0f, -740.0f}, {300.0f, 770.0f}};
 // Name plates sit between the seats and the board.
-constexpr Vec2 kPlates[4] = {{-300.0f, 656.0f}, {-300.0f, -660.0f}, {300.0f, -660.0f}, {300.0f, 656.0f}};
+constexpr Vec2 kPlates[4] = {{-300.0f, 656.0f}, {-300.0f, -618.0f}, {300.0f, -618.0f}, {300.0f, 656.0f}};
 
 template <class T>
 T& FindOrAdd(Node& parent, const std::string& name) {
