@@ -20,6 +20,8 @@
 #include "game/ludo/LGameController.h"
 #include "game/ludo/LudoGameObserver.h"
 #include "game/ludo/rules/RandomSource.h"
+#include "game/snakes/SGameController.h"
+#include "game/snakes/SnakesGameObserver.h"
 #include "main/ClientApp.h"
 
 namespace pellino::main {
@@ -52,9 +54,10 @@ public:
     std::ostream* trace_;
 };
 
-class LudoTraceObserver final : public ludo::LudoGameObserver {
+// One observer follows both games (the Snakes observer adds the slide).
+class TraceObserver final : public snakes::SnakesGameObserver {
 public:
-    explicit LudoTraceObserver(SimRecorder& r) : r_(r) {}
+    explicit TraceObserver(SimRecorder& r) : r_(r) {}
     void OnGameStart(const std::vector<ludo::LudoSeatInfo>& seats) override {
         json list = json::array();
         for (const auto& s : seats) list.push_back({{"pos", s.Pos}, {"user", s.UserId}, {"bot", s.IsBot}});
@@ -79,6 +82,10 @@ public:
     void OnRank(int pos, int rank) override {
         if (rank == 1) ++r_.winsByPos[pos];
         r_.Write({{"ev", "rank"}, {"pos", pos}, {"rank", rank}});
+    }
+    void OnSlide(int pos, int from, int to, const std::string& kind) override {
+        ++r_.slides;
+        r_.Write({{"ev", "slide"}, {"pos", pos}, {"from", from}, {"to", to}, {"kind", kind}});
     }
     void OnGameEnd(const std::vector<gameui::LWinningDataModel>& /*results*/) override {
         ended = true;
@@ -112,7 +119,7 @@ bool StoreAllBotGame(const SimOptions& o) {
 
 int RunSimulation(const SimOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
-    if (options.game != "ludo") {
+    if (options.game != "ludo" && options.game != "snakes") {
         std::fprintf(stderr, "pellino sim: unknown game %s\n", options.game.c_str());
         return 2;
     }
@@ -163,22 +170,37 @@ int RunSimulation(const SimOptions& options) {
             }
             // The controller becomes current during the first frame.
             engine.FrameExact(0.0);
-            auto* ctrl = ludo::LGameController::Instance();
-            if (ctrl == nullptr) {
-                std::fprintf(stderr, "pellino sim: no Ludo controller in the game scene\n");
+            TraceObserver observer(rec);
+            const uint64_t gameSeed = options.seed + static_cast<uint64_t>(g) * 0x9E3779B97F4A7C15ULL;
+            ludo::rules::SeededRandom random(gameSeed);
+            ludo::LGameController* ludoCtrl = nullptr;
+            snakes::SGameController* snakesCtrl = nullptr;
+            if (options.game == "ludo") {
+                ludoCtrl = ludo::LGameController::Instance();
+                if (ludoCtrl != nullptr) {
+                    ludoCtrl->SetObserver(&observer);
+                    ludoCtrl->SetRandom(random.AsFunction());
+                    ludoCtrl->OnLeaveGame = [] {};
+                }
+            } else {
+                snakesCtrl = snakes::SGameController::Instance();
+                if (snakesCtrl != nullptr) {
+                    snakesCtrl->SetObserver(&observer);
+                    snakesCtrl->SetRandomSeed(gameSeed);
+                    snakesCtrl->OnLeave = [] {};
+                }
+            }
+            if (ludoCtrl == nullptr && snakesCtrl == nullptr) {
+                std::fprintf(stderr, "pellino sim: no %s controller in the game scene\n", options.game.c_str());
                 exitCode = 1;
                 break;
             }
-            LudoTraceObserver observer(rec);
-            ctrl->SetObserver(&observer);
-            ludo::rules::SeededRandom random(options.seed + static_cast<uint64_t>(g) * 0x9E3779B97F4A7C15ULL);
-            ctrl->SetRandom(random.AsFunction());
-            ctrl->OnLeaveGame = [] {};
             // Frames of a second by default: timers and tween callbacks fire at
             // their exact times inside a frame, so the same seed gives the same
             // trace as 1/60 s frames (the simulation test checks it), far faster.
             const bool done = engine.SimulateUntil([&] { return observer.ended; }, 4 * 3600.0, options.frameSeconds, /*fixedJumps=*/true);
-            ctrl->SetObserver(nullptr);
+            if (ludoCtrl) ludoCtrl->SetObserver(nullptr);
+            if (snakesCtrl) snakesCtrl->SetObserver(nullptr);
             if (!done) {
                 std::fprintf(stderr, "pellino sim: game %d did not finish\n", g);
                 exitCode = 1;
@@ -208,6 +230,7 @@ int RunSimulation(const SimOptions& options) {
         {"rolls", rec.rolls},
         {"six_rate", rec.rolls ? static_cast<double>(rec.sixes) / static_cast<double>(rec.rolls) : 0.0},
         {"captures", rec.captures},
+        {"slides", rec.slides},
         {"wall_seconds", wall},
         {"frames", frames},
         {"scene_nodes", nodes},

@@ -102,3 +102,24 @@ TEST(Simulation, DifferentSeedsGiveDifferentGames) {
     auto b = RunSim("--game ludo --players 2 --games 1 --seed 2");
     EXPECT_NE(a.traceText, b.traceText);
 }
+
+TEST(Simulation, SnakesGamesWithSlides) {
+    auto a = RunSim("--game snakes --players 4 --games 2 --seed 5");
+    auto b = RunSim("--game snakes --players 4 --games 2 --seed 5");
+    ASSERT_TRUE(a.summary.is_object());
+    EXPECT_EQ(a.summary["games"], 2);
+    EXPECT_EQ(a.traceText, b.traceText);
+    int slides = 0, ends = 0;
+    for (const auto& ev : a.trace) {
+        if (ev.at("ev") == "end") ++ends;
+        if (ev.at("ev") != "slide") continue;
+        ++slides;
+        const int from = ev.at("from"), to = ev.at("to");
+        const std::string kind = ev.at("kind");
+        if (kind == "snake") EXPECT_LT(to, from);
+        else if (kind == "ladder") EXPECT_GT(to, from);
+        else ADD_FAILURE() << "slide kind " << kind;
+    }
+    EXPECT_GT(slides, 0);
+    EXPECT_EQ(ends, 2);
+}
