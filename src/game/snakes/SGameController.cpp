@@ -829,6 +829,8 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto headH = cell.GetHandleAs<SCell>();
     const bool toValid = cell.ToPos() >= 0 && cell.ToPos() < static_cast<int>(Path.size());
+    // The slide takes over the pawn: the cell's short settling tweens must not pull it back.
+    if ((cell.IsSnake() || cell.IsLadder()) && toValid) engine::TweenManager::Instance().KillTweensOf(pawn);
     if (cell.IsSnake() && toValid) {
         SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
         auto targetH = targetCell.GetHandleAs<SCell>();

@@ -3,6 +3,8 @@
 // six gives, the exact finish on cell 100, the third six and the result.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SnakesSceneFixture.h"
 #include "game/ludo/DiceController.h"
 #include "game/ludo/LPlayerController.h"
@@ -203,6 +205,41 @@ TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake)
     EXPECT_EQ(s.Count("turn"), 0) << "online turns come from the server";
     ASSERT_NE(s.Last("slide"), nullptr);
     EXPECT_EQ(s.Last("slide")->Kind, "snake");
+}
+
+}  // namespace
+}  // namespace pellino::snakes::testing
+
+namespace pellino::snakes::testing {
+namespace {
+
+TEST(SnakesRulesFlowTest, DiceAreDrawnOncePerTurnFromTheWeightedLists) {
+    SnakesScene s;
+    s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 1}, {"c", 2}}, 3);
+    s.Start(8);
+    ASSERT_TRUE(s.h.GetEngine().RunFastUntil([&] { return s.Count("turn") >= 40 || s.rec->ended; }, 3600.0));
+    std::map<int, int> turns;
+    for (const auto& e : s.rec->events)
+        if (e.What == "turn") {
+            ++turns[e.Pos];
+            EXPECT_GE(e.A, 1);
+            EXPECT_LE(e.A, 6);
+        }
+    const auto& stats = s.game->TurnSixCountList();
+    ASSERT_EQ(stats.size(), 3u);
+    for (const auto& d : stats) {
+        const int pos = s.Seat(d.UserId)->Position();
+        EXPECT_EQ(d.TurnCount, turns[pos]) << d.UserId;
+        EXPECT_LE(d.SixCount, d.TurnCount);
+    }
+    // Every roll shows the number fixed for its turn.
+    int lastTurnDice = 0;
+    for (const auto& e : s.rec->events) {
+        if (e.What == "turn") lastTurnDice = e.A;
+        if (e.What == "roll") {
+            EXPECT_EQ(e.A, lastTurnDice);
+        }
+    }
 }
 
 }  // namespace
