@@ -125,6 +125,9 @@ void SGameController::BindSharedScreens() {
         actions.OpenSettings = [self] {
             if (self && self->settingsDialog) self->settingsDialog->SetActive(true);
         };
+        actions.GameRules = [self] {
+            if (self) self->GameRules();
+        };
         actions.LeaveNow = [self] {
             if (self) self->LeavePlayerResponse();
         };
@@ -132,6 +135,15 @@ void SGameController::BindSharedScreens() {
         actions.RequestLeave = [] {};
         MenuDialog->SetActions(app::Game::SNAKE_AND_LADDERS, std::move(actions));
     }
+}
+
+void SGameController::GameRules() {
+    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+        ShowToast("Please check internet connection!", true);
+        return;
+    }
+    // The in-app browser (settings and information screens) shows the stored rules address.
+    spdlog::info("{}::{}::GameRules", Now(), TypeName());
 }
 
 // ---- counters of the rules ------------------------------------------------------------

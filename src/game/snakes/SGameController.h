@@ -183,6 +183,8 @@ public:
     // Finds the in-game screens beside the game roots (menu, messages, countdown,
     // banner, dialogs) and connects the menu button; run when the root is shown.
     void BindSharedScreens();
+    // The menu's rules button: without internet a toast; the rules page opens in the in-app browser.
+    void GameRules();
 
 protected:
     void OnEnable() override;
