@@ -19,6 +19,9 @@
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/ludo/LGameController.h"
+#include "game/ludo/rules/RandomSource.h"
+#include "game/snakes/SGameController.h"
 #include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
 #include "engine/Backend.h"
@@ -275,6 +278,26 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
 
 int ClientApp::Run() {
     auto& s = *services_;
+    // Game-scene wiring that later screens will own: with --seed the dice and
+    // computer players are seeded; a game started from the command line goes
+    // back to the splash when it is left, as there is no lobby to go to yet.
+    const bool fromCommandLine = options_.play.has_value();
+    const auto seed = options_.seed;
+    s.scenes->AddSceneLoadedListener([this, fromCommandLine, seed](const std::string& name) {
+        if (name != "_Game" || services_->scenes->SceneRoot() == nullptr) return;
+        auto& root = *services_->scenes->SceneRoot();
+        for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
+            if (seed) {
+                auto random = std::make_shared<ludo::rules::SeededRandom>(*seed);
+                ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
+            }
+            if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };
+        }
+        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) {
+            if (seed) snakesCtrl->SetRandomSeed(*seed);
+            if (fromCommandLine) snakesCtrl->OnLeave = [this] { services_->scenes->LoadScene("_Splash"); };
+        }
+    });
     auto loaded = s.scenes->LoadSceneNow(options_.scene);
     if (!loaded) {
         std::fprintf(stderr, "pellino: scene %s could not be loaded\n", options_.scene.c_str());
