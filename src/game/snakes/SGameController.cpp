@@ -848,6 +848,13 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         auto targetH = targetCell.GetHandleAs<SCell>();
         GameSound::Play(AUDIO::SNAKE_BITE);
         if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "snake");
+        // The points were taken in world space when the level was applied; the
+        // screen may have been laid out again since (resize, UI scale), so read
+        // them from the waypoint objects now.
+        if (LevelInfo && tableInfo.Level >= 0 && tableInfo.Level < static_cast<int>(LevelsTransform.size()))
+            for (const Info& sn : LevelInfo->Snakes)
+                if (sn.From == cell.Id() + 1)
+                    cell.SetSnakePath(LevelsTransform[static_cast<std::size_t>(tableInfo.Level)]->WorldPath(sn.Index));
         std::vector<Vec2> points = cell.SnakePath();
         if (points.empty()) points.push_back(targetCell.WorldPosition());
         SPawnMotion::Slide(pawn, std::move(points), biteDelay, [this, seatH, pawnH, headH, targetH] {

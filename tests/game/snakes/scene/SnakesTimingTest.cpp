@@ -7,6 +7,7 @@
 #include "SnakesSceneFixture.h"
 #include "app/Enums.h"
 #include "game/ludo/Pawn.h"
+#include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
 
@@ -107,6 +108,21 @@ TEST(SnakesTimingTest, LadderClimbTakesItsJumpTimesTheClimbTimeWithAScalePulse) 
     EXPECT_NEAR(t.s.Last("turn")->At - move->At, 3 * 0.27 + 6 * 0.33 + 0.01 + 0.1, kEps);
     t.s.h.Advance(0.2);
     EXPECT_FLOAT_EQ(pawn.engine::Node::Scale().x, 1.0f);  // alone on its cell again
+}
+
+TEST(SnakesTimingTest, SlideFollowsTheSnakeWhereTheBoardIsNowDrawn) {
+    Table t(19);
+    // The screen is laid out again after the level was applied (a resize, a new UI scale).
+    auto* board = t.s.game->boardSizePanel;
+    board->SetPosition(board->Position() + engine::Vec2{60.0f, 40.0f});
+    t.s.Roll(2);
+    t.s.h.GetEngine().RunFastUntil([&] { return t.s.Count("slide") > 0; }, 5.0);
+    const SCell& head = *t.s.game->Path[21];
+    ASSERT_FALSE(head.SnakePath().empty());
+    EXPECT_LT((head.SnakePath().front() - head.WorldPosition()).Length(), 2.0f);
+    EXPECT_LT((head.SnakePath().back() - t.s.game->Path[1]->WorldPosition()).Length(), 2.0f);
+    ASSERT_TRUE(t.s.RunTurns());
+    EXPECT_LT((t.s.PawnOf("a")->WorldPosition() - t.s.game->Path[1]->WorldPosition()).Length(), 0.5f);
 }
 
 TEST(SnakesTimingTest, PassingOverASnakeHeadDoesNothing) {
