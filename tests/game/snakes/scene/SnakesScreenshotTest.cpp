@@ -29,7 +29,7 @@ TEST(SnakesScreenshotTest, GameInProgressRendersToPng) {
                 seat->diceController->OnClickDiceButton();
         moves = 0;
         for (const auto& e : s.rec->events) moves += e.What == "move";
-        return moves >= 14;
+        return moves >= 30;
     }, 600.0);
     s.h.Advance(0.05);  // mid-animation frames are part of the look too
     const std::string path = (std::filesystem::temp_directory_path() / "snakes_in_progress.png").string();
