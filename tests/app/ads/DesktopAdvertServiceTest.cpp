@@ -51,6 +51,7 @@ protected:
 
     // Service and manager wired as the composition root does, with every notification recorded.
     void Make(DesktopAdvertService::Options options = {}, std::string unit = "unit-desktop") {
+        ads.reset();  // one manager at a time
         service = std::make_unique<DesktopAdvertService>(h->Scenes(), device.get(), options);
         GoogleAdsManager::Services s;
         s.service = service.get();

@@ -54,12 +54,18 @@ SceneHarness::Options WithTypes(const TempAssets* assets = nullptr) {
 // engine; here they stand in as plain nodes, so this checks that every file
 // parses and builds with the engine's own types (the program's scene test
 // checks the real classes and their parts).
-void RegisterStandIns(TypeRegistry& types, const nlohmann::json& node) {
-    if (!node.is_object()) return;
+void RegisterStandIns(TypeRegistry& types, const nlohmann::json& node, int depth = 0) {
+    if (!node.is_object() || depth > 16) return;
     if (auto it = node.find("type"); it != node.end() && it->is_string() && !types.Has(it->get<std::string>()))
         types.Register<Node>(it->get<std::string>());
+    // Templates referenced from a layout bring their own types.
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string()) {
+        Resources res(PELLINO_TEST_ASSET_DIR);
+        if (auto text = res.ReadAssetFile("screens/prefabs/" + it->get<std::string>() + ".json"))
+            RegisterStandIns(types, nlohmann::json::parse(*text, nullptr, false, true), depth + 1);
+    }
     if (auto it = node.find("children"); it != node.end() && it->is_array())
-        for (const auto& c : *it) RegisterStandIns(types, c);
+        for (const auto& c : *it) RegisterStandIns(types, c, depth);
 }
 
 const char* const kScreens[] = {"_Splash", "_Login", "_Lobby", "_Game"};
