@@ -243,6 +243,8 @@ bool ClientApp::Init() {
     auto languages = app::LocalizationManager::ReadLanguageFiles((AssetDir() / "text").string());
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
+    InstallGameSceneHooks();
+
     if (options_.play) {
         std::string error;
         if (!PrepareDeviceGame(*options_.play, &error)) {
@@ -276,7 +278,7 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
     return true;
 }
 
-int ClientApp::Run() {
+void ClientApp::InstallGameSceneHooks() {
     auto& s = *services_;
     // Game-scene wiring that later screens will own: with --seed the dice and
     // computer players are seeded; a game started from the command line goes
@@ -298,6 +300,10 @@ int ClientApp::Run() {
             if (fromCommandLine) snakesCtrl->OnLeave = [this] { services_->scenes->LoadScene("_Splash"); };
         }
     });
+}
+
+int ClientApp::Run() {
+    auto& s = *services_;
     auto loaded = s.scenes->LoadSceneNow(options_.scene);
     if (!loaded) {
         std::fprintf(stderr, "pellino: scene %s could not be loaded\n", options_.scene.c_str());

@@ -53,6 +53,8 @@ public:
     static bool PrepareDeviceGame(const PlayOptions& play, std::string* error);
 
 private:
+    void InstallGameSceneHooks();
+
     ClientOptions options_;
     std::string dataDir_;
     std::unique_ptr<AppServices> services_;

@@ -122,3 +122,24 @@ TEST(ClientApp, EveryScreenAndTemplateLoads) {
     EXPECT_GT(count, 20);
     app.GetEngine().AdvanceBy(0.1);
 }
+
+// A game started from the command line goes back to the splash after its
+// result dialog (there is no lobby yet). Every seat is a computer here.
+TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDir("back").string();
+    o.play = main::PlayOptions{"computer", "ludo", 2, "red"};
+    o.seed = 3;
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    app.Scenes().SetDrawEnabled(false);
+    auto seats = app::PreferenceManager::GetPlayersGameData();
+    ASSERT_TRUE(seats.has_value());
+    for (auto& s : *seats) s.IsBot = true;
+    app::PreferenceManager::SetPlayersGameData(*seats);
+    ASSERT_TRUE(app.Scenes().LoadSceneNow("_Game"));
+    const bool back = app.GetEngine().SimulateUntil([&] { return app.Scenes().ActiveSceneName() == "_Splash"; },
+                                                    4 * 3600.0, 1.0, true);
+    EXPECT_TRUE(back);
+}
