@@ -8,7 +8,10 @@
 #include <string>
 
 #include "app/PreferenceManager.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "main/ClientApp.h"
 #include "main/FrameLoop.h"
@@ -139,7 +142,16 @@ TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
     for (auto& s : *seats) s.IsBot = true;
     app::PreferenceManager::SetPlayersGameData(*seats);
     ASSERT_TRUE(app.Scenes().LoadSceneNow("_Game"));
-    const bool back = app.GetEngine().SimulateUntil([&] { return app.Scenes().ActiveSceneName() == "_Splash"; },
-                                                    4 * 3600.0, 1.0, true);
+    ASSERT_EQ(app.Scenes().ActiveSceneName(), "_Game");
+    bool resultShown = false;
+    const bool back = app.GetEngine().SimulateUntil(
+        [&] {
+            if (auto* root = app.Scenes().SceneRoot(); root && app.Scenes().ActiveSceneName() == "_Game")
+                if (auto* dlg = root->FindDeep("GameWinDialog"); dlg && dlg->ActiveInHierarchy()) resultShown = true;
+            return app.Scenes().ActiveSceneName() == "_Splash";
+        },
+        4 * 3600.0, 1.0, true);
     EXPECT_TRUE(back);
+    EXPECT_TRUE(resultShown);
+    EXPECT_GT(app.GetEngine().GetTime().Now(), 60.0);
 }
