@@ -244,6 +244,14 @@ bool ClientApp::Init() {
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
     InstallGameSceneHooks();
+    // Platform notifications: minimised/restored windows pause and resume
+    // the application (sounds stop while away), and scene changes reach the
+    // application manager.
+    s.engine->AddPauseListener([this](bool paused) {
+        services_->backend->Audio().PauseAll(paused);
+        services_->appManager->OnApplicationPause(paused);
+    });
+    s.scenes->AddSceneLoadedListener([this](const std::string& name) { services_->appManager->OnActiveSceneChanged(name); });
 
     if (options_.play) {
         std::string error;

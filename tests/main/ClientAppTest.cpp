@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
@@ -154,4 +156,32 @@ TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
     EXPECT_TRUE(back);
     EXPECT_TRUE(resultShown);
     EXPECT_GT(app.GetEngine().GetTime().Now(), 60.0);
+}
+
+// Minimising and restoring the window: sounds pause, and the application
+// manager raises its back-to-foreground event outside offline mode.
+TEST(ClientApp, PauseAndResumeReachTheApplication) {
+    main::ClientOptions o;
+    o.headless = true;
+    o.dataDir = TempDir("pause").string();
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.Scenes().LoadSceneNow("_Splash"));
+    int foreground = 0;
+    app::ApplicationManager::Instance().OnApplicationForground.Subscribe([&] { ++foreground; });
+    auto* hb = app.Headless();
+    ASSERT_NE(hb, nullptr);
+    engine::InputEvent e;
+    e.kind = engine::InputEvent::Kind::Paused;
+    hb->PushEvent(e);
+    app.GetEngine().AdvanceBy(0.1);
+    EXPECT_TRUE(app.GetEngine().AppPaused());
+    e.kind = engine::InputEvent::Kind::Resumed;
+    hb->PushEvent(e);
+    app.GetEngine().AdvanceBy(0.1);
+    EXPECT_FALSE(app.GetEngine().AppPaused());
+    EXPECT_EQ(foreground, 1);
+    bool sawPause = false;
+    for (const auto& entry : hb->AudioLog()) sawPause = sawPause || entry.kind == engine::AudioLogEntry::Kind::Pause;
+    EXPECT_TRUE(sawPause);
 }
