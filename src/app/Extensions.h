@@ -78,6 +78,9 @@ public:
 
     // Characters (code points) of UTF-8 text; invalid bytes count one each.
     static std::size_t CharCount(std::string_view text);
+    // Decodes one UTF-8 sequence at i, returns its code point and advances i;
+    // invalid bytes are taken one at a time as U+FFFD.
+    static char32_t NextCodePoint(std::string_view text, std::size_t& i);
 };
 
 }  // namespace pellino::app
