@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/Engine.h"
 #include "engine/Routine.h"
@@ -67,11 +68,53 @@ Transform2D Transform2D::Make(Vec2 position, Vec2 scale, float rotationDegrees) 
 
 // ---- Node -----------------------------------------------------------------
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<NodeLife>()) { life_->node = this; }
+namespace {
+// Frame walks run every frame over the whole scene; copying a weak handle per
+// visited node (two atomic operations each) cost more than the hooks they
+// call. Walks keep (pointer, serial) pairs instead: while no node has died
+// since a pair was taken it is known to be valid, and only after a death the
+// pair is checked against the table of living nodes.
+uint64_t g_nextSerial = 1;
+uint64_t g_deaths = 0;
+
+std::unordered_map<const Node*, uint64_t>& LivingNodes() {
+    static std::unordered_map<const Node*, uint64_t> living;
+    return living;
+}
+
+struct WalkEntry {
+    Node* node;
+    uint64_t serial;
+};
+
+// The node of the pair is still the living node it was when the pair was
+// taken (deathsMark = g_deaths at that time).
+bool StillAlive(const WalkEntry& e, uint64_t deathsMark) {
+    if (g_deaths == deathsMark) return true;
+    const auto& living = LivingNodes();
+    const auto it = living.find(e.node);
+    return it != living.end() && it->second == e.serial;
+}
+
+std::vector<WalkEntry>& FixedUpdateNodes() {
+    static std::vector<WalkEntry> nodes;
+    return nodes;
+}
+}  // namespace
+
+Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<NodeLife>()), serial_(g_nextSerial++) {
+    life_->node = this;
+    LivingNodes().emplace(this, serial_);
+}
 
 Node::~Node() {
     // Handles read empty from here on, including while children are freed.
     life_->node = nullptr;
+    ++g_deaths;
+    LivingNodes().erase(this);
+    if (fixedUpdateRegistered_) {
+        std::erase_if(FixedUpdateNodes(), [this](const WalkEntry& e) { return e.node == this && e.serial == serial_; });
+    }
     if (auto* s = Scheduler::TryInstance()) {
         s->CancelAll(life_);
         s->StopAll(life_);
@@ -349,40 +392,45 @@ void Node::EnsureStarted() {
 }
 
 namespace {
-// Walks the active, living subtree with handles, so a hook that destroys,
-// detaches or re-parents nodes never leaves the walk on freed memory.
-// One scratch stack shared by every walk (walks nest when a hook starts
-// another walk): children are pushed as handles, visited, then popped, so a
-// walk allocates nothing once the stack has grown to the tree's size.
-std::vector<NodeHandle>& WalkScratch() {
-    static std::vector<NodeHandle> scratch;
+// Walks the active, living subtree with (pointer, serial) pairs, so a hook
+// that destroys, detaches or re-parents nodes never leaves the walk on freed
+// memory. One scratch stack shared by every walk (walks nest when a hook
+// starts another walk): children are pushed, visited, then popped, so a walk
+// allocates nothing once the stack has grown to the tree's size.
+std::vector<WalkEntry>& WalkScratch() {
+    static std::vector<WalkEntry> scratch;
     return scratch;
 }
 
 template <class Fn>
-void WalkActive(Node& root, Fn&& fn) {
+void WalkActive(Node& root, uint64_t rootSerial, Fn&& fn) {
     if (root.IsDestroyed() || !root.ActiveSelf()) return;
-    NodeHandle self = root.GetHandle();
+    const WalkEntry self{&root, rootSerial};
+    const uint64_t selfMark = g_deaths;
     fn(root);
-    if (!self || root.IsDestroyed() || !root.ActiveSelf()) return;
+    if (!StillAlive(self, selfMark) || root.IsDestroyed() || !root.ActiveSelf()) return;
     auto& scratch = WalkScratch();
     const size_t base = scratch.size();
     const size_t count = root.ChildCount();
-    for (const auto& c : root.Children()) scratch.push_back(c->GetHandle());
+    for (const auto& c : root.Children()) scratch.push_back({c.get(), c->Serial()});
+    const uint64_t mark = g_deaths;
     for (size_t i = 0; i < count; ++i) {
-        Node* c = scratch[base + i].Get();
-        if (c == nullptr || c->Parent() != &root) continue;
-        WalkActive(*c, fn);
-        if (!self) break;
+        const WalkEntry e = scratch[base + i];
+        if (!StillAlive(e, mark) || e.node->Parent() != &root) continue;
+        WalkActive(*e.node, e.serial, fn);
+        if (!StillAlive(self, selfMark)) break;
     }
-    if (self) {
+    if (StillAlive(self, selfMark)) {
         // Children added during the walk get their first visit too.
         for (size_t i = count; i < root.ChildCount(); ++i) {
             Node* c = root.ChildAt(i);
             bool seen = false;
-            for (size_t k = 0; k < count && !seen; ++k) seen = scratch[base + k].Get() == c;
-            if (!seen) WalkActive(*c, fn);
-            if (!self) break;
+            for (size_t k = 0; k < count && !seen; ++k) {
+                const WalkEntry& e = scratch[base + k];
+                seen = e.node == c && e.serial == c->Serial();
+            }
+            if (!seen) WalkActive(*c, c->Serial(), fn);
+            if (!StillAlive(self, selfMark)) break;
         }
     }
     scratch.resize(base);
@@ -390,17 +438,13 @@ void WalkActive(Node& root, Fn&& fn) {
 }  // namespace
 
 void Node::UpdateTree(float deltaTime) {
-    WalkActive(*this, [deltaTime](Node& n) {
+    WalkActive(*this, serial_, [deltaTime](Node& n) {
         n.EnsureStarted();
         if (!n.IsDestroyed()) n.Update(deltaTime);
     });
 }
 
 namespace {
-std::vector<NodeHandle>& FixedUpdateNodes() {
-    static std::vector<NodeHandle> nodes;
-    return nodes;
-}
 bool IsUnder(const Node& n, const Node& root) {
     for (const Node* p = &n; p != nullptr; p = p->Parent())
         if (p == &root) return true;
@@ -409,22 +453,29 @@ bool IsUnder(const Node& n, const Node& root) {
 }  // namespace
 
 void Node::UseFixedUpdate() {
-    auto& nodes = FixedUpdateNodes();
-    for (const auto& h : nodes)
-        if (h.Get() == this) return;
-    nodes.push_back(GetHandle());
+    if (fixedUpdateRegistered_) return;
+    fixedUpdateRegistered_ = true;
+    FixedUpdateNodes().push_back({this, serial_});
 }
 
 void Node::FixedUpdateTree(float fixedDeltaTime) {
-    auto& nodes = FixedUpdateNodes();
-    std::erase_if(nodes, [](const NodeHandle& h) { return !h; });
-    // A snapshot: ticks may create or destroy nodes.
-    const std::vector<NodeHandle> snapshot = nodes;
-    for (const auto& h : snapshot) {
-        Node* n = h.Get();
-        if (n == nullptr || !n->Started() || n->IsDestroyed() || !IsUnder(*n, *this) || !n->ActiveInHierarchy()) continue;
+    // A snapshot: ticks may create or destroy nodes. Nested ticks (a hook
+    // running another tree's tick) take their own copy.
+    static std::vector<WalkEntry> scratch;
+    static bool inUse = false;
+    std::vector<WalkEntry> nested;
+    std::vector<WalkEntry>& snapshot = inUse ? nested : scratch;
+    const bool owner = !inUse;
+    inUse = true;
+    snapshot = FixedUpdateNodes();
+    const uint64_t mark = g_deaths;
+    for (const auto& e : snapshot) {
+        if (!StillAlive(e, mark)) continue;
+        Node* n = e.node;
+        if (!n->Started() || n->IsDestroyed() || !IsUnder(*n, *this) || !n->ActiveInHierarchy()) continue;
         n->FixedUpdate(fixedDeltaTime);
     }
+    if (owner) inUse = false;
 }
 
 // ---- timers ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 // and, for user-interface elements, a rectangle (size, pivot, anchors).
 // Update mutates, draw reads. Destroy() is deferred to the end of the frame;
 // every tween, routine and delayed call bound to the node ends with it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +114,8 @@ public:
     template <class T>
     Handle<T> GetHandleAs() const { return Handle<T>(life_, dynamic_cast<T*>(const_cast<Node*>(this))); }
     std::weak_ptr<NodeLife> Life() const { return life_; }
+    // Process-unique number of this node (never reused, unlike addresses).
+    uint64_t Serial() const { return serial_; }
 
     // ---- activity -------------------------------------------------------
     void SetActive(bool active);
@@ -252,6 +255,10 @@ private:
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::shared_ptr<NodeLife> life_;
+    // Unique for the life of the process: frame walks keep (pointer, serial)
+    // pairs instead of handles, and a reused address never reads as the old node.
+    uint64_t serial_ = 0;
+    bool fixedUpdateRegistered_ = false;
     bool active_ = true;
     bool activeInHierarchyCache_ = false;
     bool started_ = false;
