@@ -100,10 +100,36 @@ std::vector<WalkEntry>& FixedUpdateNodes() {
     static std::vector<WalkEntry> nodes;
     return nodes;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC can name the function a virtual call would reach on an object (its
+// bound-member extension); comparing it with Node's own tells whether the
+// object's class has an Update of its own, with no list of classes to keep.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+using UpdateFn = void (*)(Node*, float);
+UpdateFn ReachedUpdate(Node& n) { return (UpdateFn)(n.*(&Node::Update)); }
+#pragma GCC diagnostic pop
+UpdateFn g_nodeUpdate = nullptr;
+#define PELLINO_KNOWS_OWN_UPDATE 1
+#endif
 }  // namespace
+
+bool Node::HasOwnUpdate() const {
+#ifdef PELLINO_KNOWS_OWN_UPDATE
+    return ReachedUpdate(*const_cast<Node*>(this)) != g_nodeUpdate;
+#else
+    return true;  // every node is visited every frame
+#endif
+}
 
 Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<NodeLife>()), serial_(g_nextSerial++) {
     life_->node = this;
+#ifdef PELLINO_KNOWS_OWN_UPDATE
+    // Inside Node's constructor the object is a Node, so this is Node::Update.
+    if (g_nodeUpdate == nullptr) g_nodeUpdate = ReachedUpdate(*this);
+#endif
     LivingNodes().emplace(this, serial_);
 }
 
@@ -127,6 +153,7 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
     Node& ref = *child;
     ref.parent_ = this;
     children_.push_back(std::move(child));
+    AddWalkPending(static_cast<std::ptrdiff_t>(ref.walkPending_));
     ref.PropagateActiveChange(ref.ActiveInHierarchy());
     return ref;
 }
@@ -161,6 +188,7 @@ std::unique_ptr<Node> Node::DetachChild(Node& child) {
             std::unique_ptr<Node> out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            AddWalkPending(-static_cast<std::ptrdiff_t>(out->walkPending_));
             return out;
         }
     }
@@ -255,6 +283,7 @@ std::unique_ptr<Node> Node::Clone() const {
     for (const auto& c : children_) {
         std::unique_ptr<Node> child = c->Clone();
         child->parent_ = copy.get();
+        copy->walkPending_ += child->walkPending_;
         copy->children_.push_back(std::move(child));
     }
     return copy;
@@ -273,6 +302,11 @@ void Node::Destroy() {
         if (auto* tm = TweenManager::TryInstance()) tm->KillTweensOf(n);
     });
     if (auto* e = Engine::TryInstance()) e->QueueDestroy(*this);
+}
+
+void Node::AddWalkPending(std::ptrdiff_t delta) {
+    for (Node* n = this; n != nullptr; n = n->parent_)
+        n->walkPending_ = static_cast<size_t>(static_cast<std::ptrdiff_t>(n->walkPending_) + delta);
 }
 
 void Node::SetActive(bool active) {
@@ -388,6 +422,9 @@ void Node::OnPointerClick(const PointerEvent&) {}
 void Node::EnsureStarted() {
     if (started_ || destroyed_) return;
     started_ = true;
+    // From now on a walk visits this node only for its own Update.
+    ownUpdate_ = HasOwnUpdate();
+    if (!ownUpdate_) AddWalkPending(-1);
     Start();
 }
 
@@ -417,6 +454,9 @@ void WalkActive(Node& root, uint64_t rootSerial, Fn&& fn) {
     for (size_t i = 0; i < count; ++i) {
         const WalkEntry e = scratch[base + i];
         if (!StillAlive(e, mark) || e.node->Parent() != &root) continue;
+        // Everything below is started and has no Update of its own: visiting
+        // it would do nothing.
+        if (e.node->WalkPending() == 0) continue;
         WalkActive(*e.node, e.serial, fn);
         if (!StillAlive(self, selfMark)) break;
     }
@@ -429,7 +469,7 @@ void WalkActive(Node& root, uint64_t rootSerial, Fn&& fn) {
                 const WalkEntry& e = scratch[base + k];
                 seen = e.node == c && e.serial == c->Serial();
             }
-            if (!seen) WalkActive(*c, c->Serial(), fn);
+            if (!seen && c->WalkPending() != 0) WalkActive(*c, c->Serial(), fn);
             if (!StillAlive(self, selfMark)) break;
         }
     }

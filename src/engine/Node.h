@@ -7,6 +7,7 @@
 // and, for user-interface elements, a rectangle (size, pivot, anchors).
 // Update mutates, draw reads. Destroy() is deferred to the end of the frame;
 // every tween, routine and delayed call bound to the node ends with it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,8 @@ public:
     std::weak_ptr<NodeLife> Life() const { return life_; }
     // Process-unique number of this node (never reused, unlike addresses).
     uint64_t Serial() const { return serial_; }
+    // Nodes of this subtree that a frame walk still has to visit (see UpdateTree).
+    size_t WalkPending() const { return walkPending_; }
 
     // ---- activity -------------------------------------------------------
     void SetActive(bool active);
@@ -250,6 +253,9 @@ private:
     friend class Engine;
     friend class SceneManager;
     void PropagateActiveChange(bool nowActive);
+    // Adds delta to walkPending_ of this node and every ancestor.
+    void AddWalkPending(std::ptrdiff_t delta);
+    bool HasOwnUpdate() const;
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -258,6 +264,11 @@ private:
     // Unique for the life of the process: frame walks keep (pointer, serial)
     // pairs instead of handles, and a reused address never reads as the old node.
     uint64_t serial_ = 0;
+    // Nodes of this subtree (this one included) that a frame walk must visit:
+    // not started yet, or of a class with its own Update. A subtree at zero is
+    // skipped whole, which is most of a scene (images, texts, plain groups).
+    size_t walkPending_ = 1;
+    bool ownUpdate_ = false;
     bool fixedUpdateRegistered_ = false;
     bool active_ = true;
     bool activeInHierarchyCache_ = false;

@@ -253,6 +253,59 @@ TEST(NodeActivity, UpdateTreeStartsOnceAndSkipsInactiveAndDestroyed) {
     EXPECT_TRUE(p.Started());
 }
 
+// Walks skip subtrees with nothing left to do (all started, no Update of
+// their own); these are the moves that must not leave an updating node or an
+// unstarted one behind.
+TEST(NodeActivity, UpdateTreeReachesUpdatersAndNewNodesBelowIdleSubtrees) {
+    Engine engine;
+    std::vector<std::string> log;
+    struct Counter : Node {
+        using Node::Node;
+        int updates = 0;
+        void Update(float) override { ++updates; }
+    };
+    struct Derived : Counter {
+        using Counter::Counter;  // inherits the Update of its base
+    };
+    Node root("root");
+    Node& idle = root.Add<Node>("idle");
+    Node& deep = idle.Add<Node>("g1").Add<Node>("g2");
+    root.UpdateTree(0.1f);  // everything started, nothing updates
+    EXPECT_EQ(root.WalkPending(), 0u);
+
+    // Added deep under an idle subtree: started once, then updated each frame.
+    auto& counter = deep.Add<Counter>("counter");
+    auto& derived = deep.Add<Derived>("derived");
+    deep.Add<Probe>("probe", &log);
+    root.UpdateTree(0.1f);
+    root.UpdateTree(0.1f);
+    EXPECT_EQ(counter.updates, 2);
+    EXPECT_EQ(derived.updates, 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start probe"), 1);
+    EXPECT_EQ(root.WalkPending(), 2u);
+
+    // Moved under another idle parent: still updated; the old branch goes idle.
+    Node& other = root.Add<Node>("other");
+    counter.SetParent(other);
+    derived.Destroy();
+    engine.Frame(0.0f);  // frees derived
+    root.UpdateTree(0.1f);
+    EXPECT_EQ(counter.updates, 3);
+    EXPECT_EQ(idle.WalkPending(), 0u);
+    EXPECT_EQ(root.WalkPending(), 1u);
+
+    // A detached subtree takes its count along; a clone of it starts afresh.
+    std::unique_ptr<Node> away = root.DetachChild(other);
+    EXPECT_EQ(root.WalkPending(), 0u);
+    EXPECT_EQ(away->WalkPending(), 1u);
+    std::unique_ptr<Node> copy = idle.Clone();
+    EXPECT_EQ(copy->WalkPending(), 4u);  // idle, g1, g2, probe: none started
+    root.AddChild(std::move(copy));
+    root.UpdateTree(0.1f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start probe"), 2);
+    EXPECT_EQ(root.WalkPending(), 0u);
+}
+
 TEST(NodeLifetime, DestroyIsDeferredAndEndsEverythingBoundToTheSubtree) {
     Engine engine;
     std::vector<std::string> log;
