@@ -35,6 +35,9 @@ public:
 
 private:
     void ApplyClip();
+    // Draws an upright one-colour quad as a rectangle copy; false when the
+    // geometry is not such a quad (the caller then draws triangles).
+    bool DrawAsBlit(const Texture& texture, std::span<const Vertex> vertices, std::span<const int> indices);
 
     SDL_Renderer* renderer_;
     // Textures may outlive the renderer (held by screen objects after the
