@@ -142,8 +142,24 @@ std::shared_ptr<Texture> Sprite::TextureFor(Renderer& renderer, float pixelW, fl
         w = pixels_->width;
         h = pixels_->height;
     } else {
-        w = std::min(QuantiseSize(pixelW), kMaxRasterSide);
-        h = std::min(QuantiseSize(pixelH), kMaxRasterSide);
+        // A size asked for several times in a row is not being tweened: rasterise it
+        // exactly, so the renderer copies pixels one to one instead of
+        // resampling a larger picture on every frame. Changing sizes share
+        // quantised textures.
+        // (Exactly the same size, three times: a tween moves it by a fraction
+        // each frame.)
+        if (pixelW == lastW_ && pixelH == lastH_) {
+            repeats_ = std::min(repeats_ + 1, 2);
+        } else {
+            repeats_ = 0;
+            lastW_ = pixelW;
+            lastH_ = pixelH;
+        }
+        const bool steady = repeats_ >= 2;
+        const int exactW = std::max(1, static_cast<int>(std::lround(pixelW)));
+        const int exactH = std::max(1, static_cast<int>(std::lround(pixelH)));
+        w = std::min(steady ? exactW : QuantiseSize(pixelW), kMaxRasterSide);
+        h = std::min(steady ? exactH : QuantiseSize(pixelH), kMaxRasterSide);
     }
     for (size_t i = 0; i < cache_.size(); ++i) {
         if (cache_[i].renderer == &renderer && cache_[i].w == w && cache_[i].h == h) {

@@ -40,9 +40,12 @@ public:
     const SliceBorder& Border() const { return border_; }
     void SetBorder(SliceBorder b) { border_ = b; }
 
-    // A texture of about pixelW x pixelH pixels (vector sprites are rasterised
-    // at a size rounded up to a step, so small size changes reuse it; raster
-    // sprites return their one texture). Null when the size is not drawable.
+    // A texture of about pixelW x pixelH pixels. Vector sprites asked for a
+    // new size are rasterised at a size rounded up to a step, so a tween that
+    // changes the size reuses a few textures; asked for the same size as the
+    // previous two calls, they are rasterised at exactly that size (a steady
+    // sprite is then copied one to one). Raster sprites return their one
+    // texture. Null when the size is not drawable.
     std::shared_ptr<Texture> TextureFor(Renderer& renderer, float pixelW, float pixelH);
     // Rasterises without caching (tests, screenshots of single sprites).
     std::optional<PixelImage> Rasterise(int pixelW, int pixelH) const;
@@ -69,6 +72,10 @@ private:
         std::shared_ptr<Texture> texture;
     };
     std::vector<CacheEntry> cache_;
+    // Exact pixel size of the previous request (vector sprites) and how many
+    // requests in a row repeated it.
+    float lastW_ = 0, lastH_ = 0;
+    int repeats_ = 0;
     int rasterCount_ = 0;
 };
 
