@@ -89,11 +89,14 @@ struct WalkEntry {
 
 // The node of the pair is still the living node it was when the pair was
 // taken (deathsMark = g_deaths at that time).
-bool StillAlive(const WalkEntry& e, uint64_t deathsMark) {
-    if (g_deaths == deathsMark) return true;
+bool LooksUpAlive(const WalkEntry& e) {
     const auto& living = LivingNodes();
     const auto it = living.find(e.node);
     return it != living.end() && it->second == e.serial;
+}
+
+inline bool StillAlive(const WalkEntry& e, uint64_t deathsMark) {
+    return g_deaths == deathsMark || LooksUpAlive(e);
 }
 
 std::vector<WalkEntry>& FixedUpdateNodes() {
