@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 
 #include "engine/Node.h"
@@ -12,6 +13,35 @@
 namespace pellino::engine {
 
 namespace {
+
+// Event lists are rebuilt at every look-ahead, many times a frame; reusing
+// their buffers keeps the frame loop from allocating. One buffer per nesting
+// level: a sequence asks its children, and a callback may look ahead again.
+class EventScratch {
+public:
+    EventScratch() : depth_(Depth()++) {
+        auto& pool = Pool();
+        if (pool.size() <= depth_) pool.emplace_back();  // a deque keeps older buffers in place
+        buffer_ = &pool[depth_];
+        buffer_->clear();
+    }
+    ~EventScratch() { --Depth(); }
+    EventScratch(const EventScratch&) = delete;
+    EventScratch& operator=(const EventScratch&) = delete;
+    std::vector<double>& operator*() { return *buffer_; }
+
+private:
+    static std::deque<std::vector<double>>& Pool() {
+        static std::deque<std::vector<double>> pool;
+        return pool;
+    }
+    static size_t& Depth() {
+        static size_t depth = 0;
+        return depth;
+    }
+    size_t depth_;
+    std::vector<double>* buffer_;
+};
 
 TweenManager* g_tweens = nullptr;
 // While an event moment is shown before its callbacks run, steps that begin
@@ -142,7 +172,8 @@ public:
     // Every event of the whole run (finite runs only), shifted by `offset`.
     void AllEvents(std::vector<double>& out, double offset) const {
         if (Infinite()) return;
-        std::vector<double> inner;
+        EventScratch scratch;
+        std::vector<double>& inner = *scratch;
         CycleEvents(inner);
         const double cyc = CycleDuration();
         const int plays = Plays();
@@ -160,7 +191,8 @@ public:
             if (e > after + kEps && (!best || e < *best)) best = e;
         };
         if (!Infinite()) consider(Total());
-        std::vector<double> inner;
+        EventScratch scratch;
+        std::vector<double>& inner = *scratch;
         CycleEvents(inner);
         if (inner.empty()) return best;
         const double cyc = CycleDuration();
@@ -180,7 +212,8 @@ public:
     // Fires the events that fall exactly at local time t (state already shown).
     void FireAt(double t) {
         if (killed) return;
-        std::vector<double> inner;
+        EventScratch scratch;
+        std::vector<double>& inner = *scratch;
         CycleEvents(inner);
         const double cyc = CycleDuration();
         const int plays = Plays();
