@@ -407,23 +407,26 @@ void TweenManager::Update() {
     // callback join in at that moment.
     constexpr int kMaxEvents = 1'000'000;
     for (int guard = 0; guard < kMaxEvents; ++guard) {
-        std::shared_ptr<TweenCore> next;
+        // The scan picks an index; only the winner is copied (kept alive
+        // while its callbacks run).
+        size_t nextIndex = m.cores.size();
         double nextLocal = 0.0;
         double nextLag = 0.0;  // how far before "now" the event lies
         for (size_t i = 0; i < m.cores.size(); ++i) {
-            auto& c = m.cores[i];
-            if (Dead(*c)) continue;
-            const double target = targetOf(*c);
-            auto e = c->NextEvent(c->last);
+            const TweenCore& c = *m.cores[i];
+            if (Dead(c)) continue;
+            const double target = targetOf(c);
+            auto e = c.NextEvent(c.last);
             if (!e || *e > target + kEps) continue;
             const double lag = target - *e;
-            if (!next || lag > nextLag) {
-                next = c;
+            if (nextIndex == m.cores.size() || lag > nextLag) {
+                nextIndex = i;
                 nextLocal = *e;
                 nextLag = lag;
             }
         }
-        if (!next) break;
+        if (nextIndex == m.cores.size()) break;
+        const std::shared_ptr<TweenCore> next = m.cores[nextIndex];
         const double at = startOf(*next) + nextLocal;
         if (next->realtime)
             time_.SetNowForCallback(gameNow, at);
