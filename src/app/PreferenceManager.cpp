@@ -205,6 +205,8 @@ void PreferenceManager::SetVibrationStatus(EnableStatus s) { SetSwitch(Store(), 
 void PreferenceManager::SetChatStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_CHAT, s); }
 void PreferenceManager::SetEmojiStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_EMOJI, s); }
 void PreferenceManager::SetDefaultSetting(EnableStatus s) { SetSwitch(Store(), Constant::PK_INIT_DEFAULT_SETTING, s); }
+std::uint64_t PreferenceManager::ChangeCount() { return Instance().store_.ChangeCount(); }
+
 bool PreferenceManager::GetAudioStatus() { return GetSwitch(Store(), Constant::PK_ENABLE_AUDIO, 0); }
 bool PreferenceManager::GetBgMusicStatus() { return GetSwitch(Store(), Constant::PK_ENABLE_BG_MUSIC, 1); }
 bool PreferenceManager::GetVibrationStatus() { return GetSwitch(Store(), Constant::PK_ENABLE_VIBRATION, 0); }

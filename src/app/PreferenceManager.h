@@ -92,6 +92,8 @@ public:
     static void SetEmojiStatus(EnableStatus s);
     static void SetDefaultSetting(EnableStatus s);
     static bool GetAudioStatus();
+    // Changes made to the stored values so far (see KeyValueStore::ChangeCount).
+    static std::uint64_t ChangeCount();
     static bool GetBgMusicStatus();  // enabled while absent
     static bool GetVibrationStatus();
     static bool GetChatStatus();

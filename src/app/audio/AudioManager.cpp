@@ -30,12 +30,18 @@ AudioManager& AudioManager::Instance() {
 
 bool AudioManager::SoundOn() const {
     if (switches_.soundOn) return switches_.soundOn();
-    return !PreferenceManager::HasInstance() || PreferenceManager::GetAudioStatus();
+    if (!PreferenceManager::HasInstance()) return true;
+    const auto changes = PreferenceManager::ChangeCount();
+    if (soundCache_.changes != changes) soundCache_ = {changes, PreferenceManager::GetAudioStatus()};
+    return soundCache_.value;
 }
 
 bool AudioManager::MusicOn() const {
     if (switches_.musicOn) return switches_.musicOn();
-    return !PreferenceManager::HasInstance() || PreferenceManager::GetBgMusicStatus();
+    if (!PreferenceManager::HasInstance()) return true;
+    const auto changes = PreferenceManager::ChangeCount();
+    if (musicCache_.changes != changes) musicCache_ = {changes, PreferenceManager::GetBgMusicStatus()};
+    return musicCache_.value;
 }
 
 std::optional<std::string> AudioManager::EffectFile(AUDIO audio) {

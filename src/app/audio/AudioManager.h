@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // AudioManager: the sound effects and the background music, honouring the sound and
 // music switches of the preferences.
 //
@@ -58,6 +59,15 @@ public:
 private:
     bool SoundOn() const;
     bool MusicOn() const;
+    // The switches read from the preferences, kept until the store changes
+    // (every effect asks, and a database read per sound is most of a
+    // simulated game's cost).
+    struct CachedSwitch {
+        std::uint64_t changes = 0;  // the store's change stamp the value was read at
+        bool value = true;
+    };
+    mutable CachedSwitch soundCache_;
+    mutable CachedSwitch musicCache_;
     std::optional<engine::AudioDevice::SoundId> LoadSound(const std::string& name);
 
     engine::AudioDevice& device_;

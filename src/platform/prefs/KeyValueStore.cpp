@@ -66,7 +66,16 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory(std::shared_ptr<const
     return store;
 }
 
-KeyValueStore::KeyValueStore(sqlite3* db, std::shared_ptr<const SecretBox> box) : db_(db), box_(std::move(box)) {}
+namespace {
+// One sequence for every store of the process (all on the update thread).
+std::uint64_t NextChangeStamp() {
+    static std::uint64_t stamp = 0;
+    return ++stamp;
+}
+}  // namespace
+
+KeyValueStore::KeyValueStore(sqlite3* db, std::shared_ptr<const SecretBox> box)
+    : db_(db), box_(std::move(box)), changes_(NextChangeStamp()) {}
 
 KeyValueStore::~KeyValueStore() { sqlite3_close(db_); }
 
@@ -86,6 +95,7 @@ bool KeyValueStore::IsSecret(std::string_view key) const { return secretKeys_.fi
 
 bool KeyValueStore::Write(std::string_view key, Kind kind, const void* blob, std::size_t size, long long integer,
                           double real) {
+    changes_ = NextChangeStamp();  // even when the write fails: the stored value may be anything now
     Statement st(db_, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
     if (!st) return false;
@@ -188,13 +198,17 @@ float KeyValueStore::GetFloat(std::string_view key, float fallback) const { retu
 bool KeyValueStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
+    changes_ = NextChangeStamp();
     Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
     if (!st) return false;
     st.BindText(1, key);
     return sqlite3_step(st.get()) == SQLITE_DONE;
 }
 
-bool KeyValueStore::DeleteAll() { return Exec("DELETE FROM prefs"); }
+bool KeyValueStore::DeleteAll() {
+    changes_ = NextChangeStamp();
+    return Exec("DELETE FROM prefs");
+}
 
 bool KeyValueStore::Save() {
     int logFrames = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ public:
     bool DeleteAll();
     // Values are already durable; this folds the write-ahead log into the database file.
     bool Save();
+    // A stamp that changes with every change made through this store; stamps
+    // are unique across all stores of the process, so a reader can keep a
+    // value it derived until the stamp moves, even across a store replaced by
+    // a new one.
+    std::uint64_t ChangeCount() const { return changes_; }
 
     KeyValueStore(struct sqlite3* db, std::shared_ptr<const SecretBox> box);  // through Open only
 
@@ -68,6 +74,7 @@ private:
     std::shared_ptr<const SecretBox> box_;
     std::set<std::string, std::less<>> secretKeys_;
     mutable std::set<std::string, std::less<>> reportedBadKeys_;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace pellino::platform

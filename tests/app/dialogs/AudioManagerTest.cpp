@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
+#include "platform/crypto/SecretBox.h"
+#include "platform/prefs/KeyValueStore.h"
 
 namespace pellino::testing {
 namespace {
@@ -38,6 +41,38 @@ TEST_F(AudioManagerTest, EffectsFollowTheSoundSwitchAndMusicIsNoEffect) {
     sound = false;
     audio->Play(AUDIO::DICE_ROLL);
     EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 1);
+}
+
+// The stored switches: read once and kept, yet a change is heard at the very
+// next sound, and a fresh preference store is never answered from the old one.
+TEST_F(AudioManagerTest, StoredSoundSwitchTakesEffectAtTheNextSound) {
+    auto box = std::shared_ptr<const platform::SecretBox>(platform::SecretBox::FromKey(platform::Bytes(32, 7)));
+    auto store = platform::KeyValueStore::OpenInMemory(box);
+    ASSERT_TRUE(store);
+    auto prefs = std::make_unique<app::PreferenceManager>(*store);
+    audio = std::make_unique<app::AudioManager>(h->Backend().Audio(), h->Res());
+    h->Backend().ClearAudioLog();
+    app::PreferenceManager::SetAudioStatus(app::EnableStatus::ENABLE);
+    audio->Play(AUDIO::TURN);
+    app::PreferenceManager::SetAudioStatus(app::EnableStatus::DISABLE);
+    audio->Play(AUDIO::TURN);
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 1);
+    app::PreferenceManager::SetAudioStatus(app::EnableStatus::ENABLE);
+    audio->Play(AUDIO::TURN);
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), 2);
+
+    app::PreferenceManager::SetAudioStatus(app::EnableStatus::DISABLE);
+    audio->Play(AUDIO::TURN);  // cached: off
+    prefs.reset();
+    auto fresh = platform::KeyValueStore::OpenInMemory(box);
+    auto prefs2 = std::make_unique<app::PreferenceManager>(*fresh);
+    audio->Play(AUDIO::TURN);  // nothing stored in the new store
+    const int afterFresh = Count(AudioLogEntry::Kind::Play);
+    EXPECT_EQ(afterFresh == 3, app::PreferenceManager::GetAudioStatus());
+    app::PreferenceManager::SetAudioStatus(app::EnableStatus::ENABLE);
+    audio->Play(AUDIO::TURN);
+    EXPECT_EQ(Count(AudioLogEntry::Kind::Play), afterFresh + 1);
+    audio.reset();
 }
 
 TEST_F(AudioManagerTest, MusicCallsAreIgnoredWhileMusicIsOff) {
