@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,14 @@ Resources& Resources::Instance() {
 Resources* Resources::TryInstance() { return g_instance; }
 
 Resources::Resources(std::filesystem::path assetDir) : assetDir_(std::move(assetDir)) {
+    // librsvg runs SVG filters (the soft shadows) on a worker pool sized to
+    // the machine, started on the first filtered sprite. Our sprites are small
+    // and rasterised once per size, so one worker does the same job; a pool of
+    // one thread per core costs a stack and a malloc arena per thread (about
+    // 3 MiB on a game screen) and start-up time. The pixels do not depend on
+    // the worker count. Set before any rendering and while the process is
+    // still single-threaded; a value the user exported wins.
+    setenv("RAYON_NUM_THREADS", "1", 0);
     previous_ = g_instance;
     g_instance = this;
     LoadSlices();
