@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstring>
 
 #include <spdlog/spdlog.h>
 
@@ -15,34 +16,27 @@ constexpr int kMaxRasterSide = 4096;
 constexpr size_t kCachedSizesPerSprite = 4;
 
 // Cairo's ARGB32 is premultiplied, native-endian 0xAARRGGBB; the renderer
-// wants straight RGBA bytes.
-PixelImage FromCairo(cairo_surface_t* surface) {
-    cairo_surface_flush(surface);
-    PixelImage img;
-    img.width = cairo_image_surface_get_width(surface);
-    img.height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-    for (int y = 0; y < img.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        uint8_t* out = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
-        for (int x = 0; x < img.width; ++x) {
-            const uint32_t p = row[x];
-            const uint32_t a = p >> 24;
-            uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (a != 0 && a != 255) {
-                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-            }
-            out[x * 4 + 0] = static_cast<uint8_t>(r);
-            out[x * 4 + 1] = static_cast<uint8_t>(g);
-            out[x * 4 + 2] = static_cast<uint8_t>(b);
-            out[x * 4 + 3] = static_cast<uint8_t>(a);
+// wants straight RGBA bytes. Converts in place: the surface was drawn
+// straight into the picture's own buffer (row stride = width * 4), so a
+// rasterisation holds one picture-sized buffer instead of two.
+void StraightenInPlace(PixelImage& img) {
+    uint8_t* px = img.rgba.data();
+    const size_t count = static_cast<size_t>(img.width) * img.height;
+    for (size_t i = 0; i < count; ++i, px += 4) {
+        uint32_t p;
+        std::memcpy(&p, px, 4);
+        const uint32_t a = p >> 24;
+        uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (a != 0 && a != 255) {
+            r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+            g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+            b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
         }
+        px[0] = static_cast<uint8_t>(r);
+        px[1] = static_cast<uint8_t>(g);
+        px[2] = static_cast<uint8_t>(b);
+        px[3] = static_cast<uint8_t>(a);
     }
-    return img;
 }
 }  // namespace
 
@@ -114,7 +108,16 @@ std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
     if (!svg_) return std::nullopt;
     pixelW = std::min(pixelW, kMaxRasterSide);
     pixelH = std::min(pixelH, kMaxRasterSide);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelW, pixelH);
+    // Cairo needs rows of width * 4 bytes for ARGB32 (true for every width),
+    // which is exactly the picture's layout; the zero-filled buffer is the
+    // transparent start cairo expects.
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelW) != pixelW * 4) return std::nullopt;
+    PixelImage img;
+    img.width = pixelW;
+    img.height = pixelH;
+    img.rgba.resize(static_cast<size_t>(pixelW) * pixelH * 4);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(img.rgba.data(), CAIRO_FORMAT_ARGB32, pixelW, pixelH, pixelW * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return std::nullopt;
@@ -130,8 +133,10 @@ std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
         if (error) g_error_free(error);
     }
     cairo_destroy(cr);
-    PixelImage img = FromCairo(surface);
+    cairo_surface_flush(surface);
+    cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
+    StraightenInPlace(img);
     return img;
 }
 
