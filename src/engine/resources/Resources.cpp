@@ -114,7 +114,7 @@ std::shared_ptr<Sprite> Resources::GetSprite(std::string_view path) {
     std::shared_ptr<Sprite> sprite;
     const std::string rel = "sprites/" + std::string(path);
     if (auto svgPath = Resolve(rel + ".svg")) {
-        if (auto text = ReadWholeFile(*svgPath)) sprite = Sprite::FromSvg(std::string(path), *text);
+        if (auto text = ReadWholeFile(*svgPath)) sprite = Sprite::FromSvgDeferred(std::string(path), std::move(*text));
     }
     if (!sprite) {
         for (const char* ext : {".png", ".jpg", ".jpeg"}) {

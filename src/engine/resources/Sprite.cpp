@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <spdlog/spdlog.h>
 
@@ -37,6 +39,54 @@ void StraightenInPlace(PixelImage& img) {
         px[2] = static_cast<uint8_t>(b);
         px[3] = static_cast<uint8_t>(a);
     }
+}
+// The viewBox size of the root <svg> element, found without an XML parser;
+// nothing when the document is not plainly shaped (a comment before the root,
+// a prefixed root, no viewBox, odd numbers), so the caller parses it fully.
+std::optional<Vec2> ScanViewBoxSize(std::string_view text) {
+    size_t at = 0;
+    for (;;) {
+        at = text.find("<svg", at);
+        if (at == std::string_view::npos || at + 4 >= text.size()) return std::nullopt;
+        const char next = text[at + 4];
+        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>') break;
+        at += 4;
+    }
+    if (text.substr(0, at).find("<!--") != std::string_view::npos) return std::nullopt;
+    const size_t end = text.find('>', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view tag = text.substr(at, end - at);
+    size_t pos = 0;
+    for (;;) {
+        pos = tag.find("viewBox", pos);
+        if (pos == std::string_view::npos) return std::nullopt;
+        const char before = tag[pos - 1];
+        if (before == ' ' || before == '\t' || before == '\n' || before == '\r') break;
+        pos += 7;
+    }
+    pos += 7;
+    while (pos < tag.size() && (tag[pos] == ' ' || tag[pos] == '\t' || tag[pos] == '\n' || tag[pos] == '\r')) ++pos;
+    if (pos >= tag.size() || tag[pos] != '=') return std::nullopt;
+    ++pos;
+    while (pos < tag.size() && (tag[pos] == ' ' || tag[pos] == '\t' || tag[pos] == '\n' || tag[pos] == '\r')) ++pos;
+    if (pos >= tag.size() || (tag[pos] != '"' && tag[pos] != '\'')) return std::nullopt;
+    const char quote = tag[pos++];
+    const size_t close = tag.find(quote, pos);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string value(tag.substr(pos, close - pos));
+    double nums[4];
+    const char* c = value.c_str();
+    for (double& n : nums) {
+        while (*c == ' ' || *c == ',' || *c == '\t' || *c == '\n' || *c == '\r') ++c;
+        char* after = nullptr;
+        n = std::strtod(c, &after);
+        if (after == c) return std::nullopt;
+        c = after;
+    }
+    while (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r') ++c;
+    if (*c != '\0' || !(nums[2] > 0) || !(nums[3] > 0) || !std::isfinite(nums[2]) || !std::isfinite(nums[3]))
+        return std::nullopt;
+    return Vec2{static_cast<float>(nums[2]), static_cast<float>(nums[3])};
 }
 }  // namespace
 
@@ -81,7 +131,37 @@ std::shared_ptr<Sprite> Sprite::FromSvg(std::string path, const std::string& svg
     sprite->path_ = std::move(path);
     sprite->natural_ = natural;
     sprite->svg_ = std::move(doc);
+    sprite->vector_ = true;
     return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::FromSvgDeferred(std::string path, std::string svgText) {
+    const auto size = ScanViewBoxSize(svgText);
+    if (!size) return FromSvg(std::move(path), svgText);
+    auto sprite = std::shared_ptr<Sprite>(new Sprite());
+    sprite->path_ = std::move(path);
+    sprite->natural_ = *size;
+    sprite->pendingSvg_ = std::move(svgText);
+    sprite->vector_ = true;
+    return sprite;
+}
+
+bool Sprite::EnsureParsed() const {
+    if (svg_) return true;
+    if (pendingSvg_.empty()) return false;
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(pendingSvg_.data()), pendingSvg_.size(), &error);
+    // The text is not needed any more either way; a failure is logged once.
+    std::string().swap(pendingSvg_);
+    if (!handle) {
+        spdlog::warn("Sprite::FromSvg::{}: {}", path_, error ? error->message : "unreadable");
+        if (error) g_error_free(error);
+        return false;
+    }
+    svg_ = std::make_unique<SvgDoc>();
+    svg_->handle = handle;
+    return true;
 }
 
 std::shared_ptr<Sprite> Sprite::FromPixels(std::string path, PixelImage pixels) {
@@ -105,7 +185,7 @@ int Sprite::QuantiseSize(float pixels) {
 std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
     if (pixelW <= 0 || pixelH <= 0) return std::nullopt;
     if (pixels_) return *pixels_;
-    if (!svg_) return std::nullopt;
+    if (!EnsureParsed()) return std::nullopt;
     pixelW = std::min(pixelW, kMaxRasterSide);
     pixelH = std::min(pixelH, kMaxRasterSide);
     // Cairo needs rows of width * 4 bytes for ARGB32 (true for every width),

@@ -2,7 +2,8 @@
 // Sprite: a picture by path, drawn at whatever pixel size the screen needs.
 //
 // Vector sprites (SVG) are parsed once and rasterised on demand at the drawn
-// pixel size; raster sprites (PNG pictures, downloaded photos) keep their
+// pixel size; sprites read from the asset folder are parsed only when first
+// drawn, since a screen sets many sprites on nodes that stay hidden; raster sprites (PNG pictures, downloaded photos) keep their
 // pixels and are scaled by the renderer. Textures are cached per renderer and
 // per quantised size so a tween that grows a sprite does not re-rasterise on
 // every frame. Optional nine-slice borders (left, top, right, bottom) are in
@@ -30,13 +31,17 @@ public:
 
     // Parses SVG text; nothing when it is not a usable SVG.
     static std::shared_ptr<Sprite> FromSvg(std::string path, const std::string& svgText);
+    // Keeps the SVG text and parses it at the first rasterisation. The size
+    // comes from the root element's viewBox; without a readable one this is
+    // FromSvg. A document that then fails to parse draws nothing (logged once).
+    static std::shared_ptr<Sprite> FromSvgDeferred(std::string path, std::string svgText);
     // Raster picture (straight RGBA8).
     static std::shared_ptr<Sprite> FromPixels(std::string path, PixelImage pixels);
 
     const std::string& Path() const { return path_; }
     // Natural size in canvas units (SVG viewBox, or pixel size of a picture).
     Vec2 NaturalSize() const { return natural_; }
-    bool IsVector() const { return svg_ != nullptr; }
+    bool IsVector() const { return vector_; }
     const SliceBorder& Border() const { return border_; }
     void SetBorder(SliceBorder b) { border_ = b; }
 
@@ -59,10 +64,14 @@ public:
 private:
     Sprite() = default;
     struct SvgDoc;
+    // Parses the kept SVG text the first time; false when there is no usable document.
+    bool EnsureParsed() const;
     std::string path_;
     Vec2 natural_;
     SliceBorder border_;
-    std::unique_ptr<SvgDoc> svg_;
+    mutable std::unique_ptr<SvgDoc> svg_;
+    mutable std::string pendingSvg_;  // SVG text not parsed yet
+    bool vector_ = false;
     std::optional<PixelImage> pixels_;
     // Cache key: renderer identity and quantised size; a few sizes are kept
     // (most recently used last) so one sprite drawn at two sizes stays cheap.

@@ -115,6 +115,39 @@ TEST(ResourcesTest, RasterisedSvgHasItsShapeAndStraightAlpha) {
     EXPECT_EQ(Sprite::FromSvg("bad", "not svg at all"), nullptr);
 }
 
+// Asset sprites keep their text until first drawn; the size read from the
+// viewBox and the pixels must be those of a fully parsed sprite.
+TEST(ResourcesTest, DeferredSvgMatchesEagerSizeAndPixels) {
+    const std::string svg = R"(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="5" height="5"
+     viewBox = '0,0  20.5 10'><rect x="0" y="0" width="10" height="10" fill="#00FF00" opacity="0.5"/></svg>)";
+    auto eager = Sprite::FromSvg("e", svg);
+    auto lazy = Sprite::FromSvgDeferred("l", svg);
+    ASSERT_TRUE(eager && lazy);
+    EXPECT_TRUE(lazy->IsVector());
+    EXPECT_EQ(lazy->NaturalSize(), eager->NaturalSize());
+    EXPECT_EQ(lazy->NaturalSize(), Vec2(20.5f, 10));
+    auto a = eager->Rasterise(41, 20), b = lazy->Rasterise(41, 20);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->rgba, b->rgba);
+
+    // No viewBox (or one hidden behind a comment): parsed at once, like FromSvg.
+    for (const char* text : {"not svg at all", "<!-- <svg viewBox=\"0 0 1 1\"> --><p/>",
+                             "<svg viewBox=\"0 0 0 4\"></svg>", "<svgx viewBox=\"0 0 4 4\"></svgx>"})
+        EXPECT_EQ(Sprite::FromSvgDeferred("bad", text), nullptr) << text;
+    auto sized = Sprite::FromSvgDeferred("wh", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"/>)");
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->NaturalSize(), Vec2(8, 6));
+
+    // A readable viewBox on a broken document: a sprite that draws nothing.
+    auto broken = Sprite::FromSvgDeferred("broken", R"(<svg viewBox="0 0 4 4"><rect</svg>)");
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->Rasterise(4, 4), std::nullopt);
+    CountingRenderer r;
+    EXPECT_EQ(broken->TextureFor(r, 4, 4), nullptr);
+    EXPECT_EQ(r.created, 0);
+}
+
 std::string EncodePng(int w, int h, uint32_t argb) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
