@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "platform/device/Device.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
 #include "platform/crypto/SecretBox.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
 #include "app/DeviceManager.h"
