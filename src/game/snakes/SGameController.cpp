@@ -197,9 +197,8 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    if (source_ == local_.get()) SetSource(nullptr);
+    if (source_ == local_.get()) source_ = nullptr;
     local_.reset();
-    source_ = nullptr;
     gameOver_ = false;
     CurrentTurn.reset();
     turnPlayerList.clear();
@@ -623,7 +622,7 @@ void SGameController::EnsureMatch() {
     options.MaxPlayer = tableInfo.MaxPlayer;
     local_ = std::make_unique<SnakesLocalSource>(std::move(seats), std::move(info), options, random_);
     local_->SetObserver(observer_);
-    SetSource(local_.get());
+    if (!source_) SetSource(local_.get());
 }
 
 void SGameController::ScheduleTurn(float delay) {
