@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/RpcController.h"
+#include "net/ServerManager.h"
+
+namespace pellino::app {
+class Config;
+}
+namespace pellino::platform::http {
+class NetworkService;
+class HttpClient;
+}  // namespace pellino::platform::http
+
+namespace pellino::net {
+
+// The online half of the composition root: the network loop (the live one, or its own), the
+// HTTP client, the room connection on the SignalR client and the call controller, made from
+// the configuration. Refuses to start without a valid payload key or a usable server address.
+struct OnlineServices {
+    struct Options {
+        engine::Scheduler* scheduler = nullptr;
+        INetUi* ui = nullptr;
+        std::function<bool()> isReachable;
+        ServerManager::Identity identity;
+        std::function<RpcController::DeviceFacts()> deviceFacts;
+    };
+
+    std::unique_ptr<platform::http::NetworkService> ownNetwork;
+    platform::http::NetworkService* network = nullptr;
+    std::unique_ptr<platform::http::HttpClient> http;
+    std::unique_ptr<ServerManager> server;
+    std::unique_ptr<RpcController> rpc;
+
+    // Nothing, with the reason in error.
+    static std::unique_ptr<OnlineServices> Create(const app::Config& config, Options options, std::string& error);
+    ~OnlineServices();
+};
+
+}  // namespace pellino::net
