@@ -3,10 +3,12 @@
 
 #include "main/ClientApp.h"
 #include "main/Options.h"
+#include "main/RpcCommand.h"
 #include "main/Simulation.h"
 
 int main(int argc, char** argv) {
     using pellino::main::ParsedCommandLine;
+    if (argc > 1 && std::string_view(argv[1]) == "rpc") return pellino::main::RunRpcCommand(argc - 1, argv + 1);
     auto cmd = pellino::main::ParseCommandLine(argc, argv);
     // Diagnostics are off unless asked for; they never carry a PIN or key.
     if (const char* lvl = std::getenv("PELLINO_LOG"); lvl && *lvl) {
