@@ -296,7 +296,8 @@ HttpResponse WebPages::KycFile(const HttpRequest& request) {
 
 HttpResponse WebPages::Payment(const HttpRequest& request) {
     auto form = Form::Parse(request);
-    std::string id = form ? form->Get("id").value_or("") : "", planId = form ? form->Get("planid").value_or("") : "";
+    // The plan and account come from the address for the page and its form alike.
+    std::string id = request.Query("id").value_or(""), planId = request.Query("planid").value_or("");
     auto account = !id.empty() && id.size() < 19 && std::all_of(id.begin(), id.end(), ::isdigit) ? store_.GetAccount(std::stoll(id))
                                                                                                    : std::nullopt;
     std::optional<Plan> plan;
