@@ -1,10 +1,12 @@
 #include "main/RpcCommand.h"
 
-#include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/Config.h"
@@ -65,7 +67,9 @@ int RunRpcCommand(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     // Diagnostics go to standard error; standard output carries only the reply.
-    spdlog::set_default_logger(spdlog::default_logger()->clone("pellino"));
+    spdlog::set_default_logger(spdlog::stderr_color_mt("pellino-rpc"));
+    const char* level = std::getenv("PELLINO_LOG");
+    spdlog::set_level(level && *level ? spdlog::level::from_str(level) : spdlog::level::warn);
     auto fail = [](const std::string& why) {
         std::fprintf(stderr, "pellino rpc: %s\n", why.c_str());
         return 2;
@@ -84,8 +88,10 @@ int RunRpcCommand(int argc, char** argv) {
     std::optional<app::LoginReqModel> credentials;
     if (login.size() == 2) {
         credentials.emplace();
-        if (login[0].find('@') != std::string::npos) credentials->Email = login[0];
-        else credentials->MobNo = login[0];
+        if (login[0].find('@') != std::string::npos)
+            credentials->Email = login[0];
+        else
+            credentials->MobNo = login[0];
         credentials->Pin = login[1];
     } else if (!guest) {
         credentials = app::PreferenceManager::GetLoginCred();
@@ -160,7 +166,8 @@ int RunRpcCommand(int argc, char** argv) {
             }
         },
         [&](const std::string& why) {
-            std::fprintf(stderr, "pellino rpc: could not connect to %s: %s\n", server.EndpointUrl().c_str(), why.c_str());
+            std::fprintf(stderr, "pellino rpc: could not connect to %s: %s\n", server.EndpointUrl().c_str(),
+                         why.c_str());
             phase = Phase::Done;
         });
 

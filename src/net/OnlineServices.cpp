@@ -15,8 +15,7 @@ OnlineServices::~OnlineServices() {
     ownNetwork.reset();
 }
 
-std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config, Options options,
-                                                       std::string& error) {
+std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config, Options options, std::string& error) {
     auto key = config.PayloadKey();
     if (!key) {
         error = key.error;
@@ -30,9 +29,9 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
     const auto& v = config.Get();
     auto endpoint = SignalRConnection::Endpoint(v.RoomServer, v.AllowPlainHttp);
     if (!endpoint) {
-        error = v.RoomServer.empty() ? "no room server address is configured"
-                                     : "the room server address " + v.RoomServer +
-                                           " is not allowed (plain http needs allow_plain_http)";
+        error = v.RoomServer.empty()
+                    ? "no room server address is configured"
+                    : "the room server address " + v.RoomServer + " is not allowed (plain http needs allow_plain_http)";
         return nullptr;
     }
     auto s = std::make_unique<OnlineServices>();
@@ -47,10 +46,9 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
     services.scheduler = options.scheduler;
     services.isReachable = options.isReachable;
     services.ui = options.ui;
-    s->server = std::make_unique<ServerManager>(SignalRConnection::Settings{v.RoomServer, v.AllowPlainHttp},
-                                                std::move(*cipher),
-                                                std::make_unique<SignalRHubClient>(*s->network, *endpoint),
-                                                services, options.identity);
+    s->server = std::make_unique<ServerManager>(
+        SignalRConnection::Settings{v.RoomServer, v.AllowPlainHttp}, std::move(*cipher),
+        std::make_unique<SignalRHubClient>(*s->network, *endpoint), services, options.identity);
 
     RpcController::Services rs;
     rs.ui = options.ui;

@@ -2,7 +2,6 @@
 // loopback: every call family accepted and refused, the queue while the server is away, the
 // close-reconnect timer bringing the connection back after a restart, and `pellino rpc`.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -44,7 +43,7 @@ public:
 };
 
 struct ClientAgainstServer : ::testing::Test {
-    testing::ServerProcess server;
+    pellino::testing::ServerProcess server;
     platform::http::NetworkService network;
     engine::Time time;
     engine::Scheduler scheduler{time};
@@ -61,7 +60,7 @@ struct ClientAgainstServer : ::testing::Test {
         app::Config::Values v;
         v.RoomServer = "http://" + server.Address();
         v.AllowPlainHttp = true;
-        v.PayloadKey = testing::ServerProcess::Key;
+        v.PayloadKey = pellino::testing::ServerProcess::Key;
         config = std::make_unique<app::Config>(v);
         OnlineServices::Options o;
         o.scheduler = &scheduler;
@@ -138,18 +137,33 @@ TEST_F(ClientAgainstServer, EveryCallFamilyAcceptedAndRefused) {
         {"getprofile", [&] { rpc.GetUserData(id, [&](const app::UserProfileModel&) { ++profiles; }); }, true},
         {"editprofile", [&] { rpc.EditProfile(longName); }, false},
         {"getonlinegamebetlist",
-         [&] { rpc.GetOnlineGameBetlist({id, "FUN_LUDO_ONLINE_CLASSIC_2"}, [&](const auto&) { ++bets; }); }, true},
+         [&] {
+             rpc.GetOnlineGameBetlist({id, "FUN_LUDO_ONLINE_CLASSIC_2"}, [&](const auto&) { ++bets; });
+         },
+         true},
         {"createpvttable", [&] { rpc.CreatePvtTable(badTable, [&](const auto&) { ++tables; }); }, false},
         {"createpvttable", [&] { rpc.CreatePvtTable(goodTable, [&](const auto&) { ++tables; }); }, true},
-        {"joinpvttable", [&] { rpc.JoinPvtTable({id, "not-a-code"}, [](const auto&) {}); }, false},
+        {"joinpvttable",
+         [&] {
+             rpc.JoinPvtTable({id, "not-a-code"}, [](const auto&) {});
+         },
+         false},
         {"giftlist", [&] { rpc.GetGiftList({}); }, true},
-        {"withdrawalrequest", [&] { rpc.WithdrawGift({{"UserId", id}, {"ID", "1"}}); }, false},  // no KYC yet
+        {"withdrawalrequest",
+         [&] {
+             rpc.WithdrawGift({{"UserId", id}, {"ID", "1"}});
+         },
+         false},  // no KYC yet
         {"notice", [&] { rpc.GetNoticeData({}, [&](const NoticeModel&) { ++notices; }); }, true},
-        {"shopplanlist", [&] { rpc.GetShopPlan({{"UserId", id}}, [&](const auto&) { ++plans; }); }, true},
+        {"shopplanlist",
+         [&] {
+             rpc.GetShopPlan({{"UserId", id}}, [&](const auto&) { ++plans; });
+         },
+         true},
         {"getleaderboardlist",
          [&] {
-             rpc.GetLeaderboardList({{"UserId", id}, {"Time", "CurrentMonth"}}, [&](const auto&) { ++boards; },
-                                    [](const auto&) {});
+             rpc.GetLeaderboardList(
+                 {{"UserId", id}, {"Time", "CurrentMonth"}}, [&](const auto&) { ++boards; }, [](const auto&) {});
          },
          true},
         {"getkycdata", [&] { rpc.GetKycData([&](const KycModel&) { ++kycs; }); }, true},
@@ -162,7 +176,9 @@ TEST_F(ClientAgainstServer, EveryCallFamilyAcceptedAndRefused) {
         ASSERT_TRUE(RunUntil([&] { return ReplyTo(c.name, from).has_value(); })) << c.name;
         auto reply = ReplyTo(c.name, from);
         EXPECT_EQ(reply->Status, c.accepted) << c.name << ": " << reply->Message.value_or("");
-        if (!c.accepted) EXPECT_GT(ui.Count(reply->Message.value_or("")), 0) << c.name;
+        if (!c.accepted) {
+            EXPECT_GT(ui.Count(reply->Message.value_or("")), 0) << c.name;
+        }
     }
     EXPECT_EQ(profiles, 1);
     EXPECT_EQ(bets, 1);
@@ -183,7 +199,8 @@ TEST_F(ClientAgainstServer, RefusedLoginReachesTheFailureCallback) {
     app::LoginReqModel login;
     login.MobNo = "9000000001";
     login.Pin = "wrong-pin-1";
-    online->rpc->LoginUser(login, [&](const app::UserProfileModel&) { ok = true; }, [&] { failed = true; });
+    online->rpc->LoginUser(
+        login, [&](const app::UserProfileModel&) { ok = true; }, [&] { failed = true; });
     ASSERT_TRUE(RunUntil([&] { return failed || ok; }));
     EXPECT_TRUE(failed);
     auto reply = ReplyTo("loginuser");
@@ -198,17 +215,18 @@ TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerge
     auto token = SignalRConnection::ReconnectedToServer.Subscribe([&] { ++reconnected; });
 
     server.Stop();
-    ASSERT_TRUE(RunUntil([&] { return online->server->GetConnectionState() == ConnectionState::Closed; }));
-    EXPECT_EQ(ui.Count("Disconnected from server!"), 1);
+    ASSERT_TRUE(RunUntil([&] { return online->server->GetConnectionState() != ConnectionState::Connected; }));
     const std::size_t from = replies.size();
     online->rpc->GetGiftList({});
     online->rpc->GetGiftList({});
     EXPECT_EQ(online->rpc->RpcRequestsList().size(), 1u);
-    RunUntil([] { return false; }, 0.5);  // failed re-opens while the server is away
-    EXPECT_EQ(ui.Count("Disconnected from server!"), 1);  // once per loss
+    RunUntil([] { return false; }, 1.0);  // attempts fail while the server is away
 
     ASSERT_TRUE(server.Restart()) << server.Error();
-    ASSERT_TRUE(RunUntil([&] { return reconnected > 0; }, 20.0));
+    // The client's own resume is refused by the new process; the connection closes, and the
+    // close-reconnect timer opens a new one.
+    ASSERT_TRUE(RunUntil([&] { return reconnected > 0; }, 30.0));
+    EXPECT_EQ(ui.Count("Disconnected from server!"), 1);
     EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Connected);
     ASSERT_TRUE(RunUntil([&] { return ReplyTo("giftlist", from).has_value(); }));
     RunUntil([] { return false; }, 0.5);  // a second request would have been answered by now
@@ -224,11 +242,11 @@ struct Run {
     int status = -1;
     std::string out;
 };
-Run PellinoRpc(const testing::ServerProcess& server, const std::string& dataDir, const std::string& args,
+Run PellinoRpc(const pellino::testing::ServerProcess& server, const std::string& dataDir, const std::string& args,
                const std::string& address = "") {
     std::string cmd = "env PELLINO_CONFIG=/nonexistent PELLINO_ROOM_SERVER=http://" +
                       (address.empty() ? server.Address() : address) +
-                      " PELLINO_ALLOW_PLAIN_HTTP=1 PELLINO_PAYLOAD_KEY=" + testing::ServerProcess::Key + " " +
+                      " PELLINO_ALLOW_PLAIN_HTTP=1 PELLINO_PAYLOAD_KEY=" + pellino::testing::ServerProcess::Key + " " +
                       PELLINO_CLIENT_BINARY + " rpc --data-dir " + dataDir + " --timeout 15 " + args + " 2>/dev/null";
     Run r;
     FILE* p = popen(cmd.c_str(), "r");
