@@ -4,11 +4,13 @@
 #include "net/SignalRHubClient.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/NetworkService.h"
+#include "platform/http/Url.h"
 
 namespace pellino::net {
 
 OnlineServices::~OnlineServices() {
     // The controller detaches from the connection, the connection from the client, then the loop goes.
+    pictures.reset();
     rpc.reset();
     server.reset();
     http.reset();
@@ -66,6 +68,11 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
         });
     };
     s->rpc = std::make_unique<RpcController>(*s->server, std::move(rs));
+
+    PictureFetcher::Policy pictures;
+    pictures.allowPlainHttp = v.AllowPlainHttp;
+    if (auto url = platform::http::Url::Parse(*endpoint)) pictures.roomServerHost = url->host;
+    s->pictures = std::make_unique<PictureFetcher>(*s->http, pictures);
     return s;
 }
 

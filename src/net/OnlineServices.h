@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "net/PictureFetcher.h"
 #include "net/RpcController.h"
 #include "net/ServerManager.h"
 
@@ -19,7 +20,7 @@ namespace pellino::net {
 
 // The online half of the composition root: the network loop (the live one, or its own), the
 // HTTP client, the room connection on the SignalR client and the call controller, made from
-// the configuration. Refuses to start without a valid payload key or a usable server address.
+// the configuration, and the picture downloads of the application manager. Refuses to start without a valid payload key or a usable server address.
 struct OnlineServices {
     struct Options {
         engine::Scheduler* scheduler = nullptr;
@@ -34,6 +35,8 @@ struct OnlineServices {
     std::unique_ptr<platform::http::HttpClient> http;
     std::unique_ptr<ServerManager> server;
     std::unique_ptr<RpcController> rpc;
+    // Pictures by address for the application manager (its HttpGetter).
+    std::unique_ptr<PictureFetcher> pictures;
 
     // Nothing, with the reason in error.
     static std::unique_ptr<OnlineServices> Create(const app::Config& config, Options options, std::string& error);
