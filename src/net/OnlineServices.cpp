@@ -1,6 +1,7 @@
 #include "net/OnlineServices.h"
 
 #include "app/Config.h"
+#include "engine/Scheduler.h"
 #include "net/SignalRHubClient.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/NetworkService.h"
@@ -10,6 +11,7 @@ namespace pellino::net {
 
 OnlineServices::~OnlineServices() {
     // The controller detaches from the connection, the connection from the client, then the loop goes.
+    if (scheduler && pollTimer) scheduler->Cancel(pollTimer);
     pictures.reset();
     rpc.reset();
     server.reset();
@@ -41,6 +43,12 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
     if (!s->network) {
         s->ownNetwork = std::make_unique<platform::http::NetworkService>();
         s->network = s->ownNetwork.get();
+        if (options.scheduler) {
+            s->scheduler = options.scheduler;
+            auto* network = s->network;
+            s->pollTimer = options.scheduler->Invoke(
+                {}, "NetworkPoll", 0.0f, [network] { network->Poll(); }, -1.0f, true);
+        }
     }
     s->http = std::make_unique<platform::http::HttpClient>(*s->network);
 

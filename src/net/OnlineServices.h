@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,8 @@ namespace pellino::net {
 
 // The online half of the composition root: the network loop (the live one, or its own), the
 // HTTP client, the room connection on the SignalR client and the call controller, made from
-// the configuration, and the picture downloads of the application manager. Refuses to start without a valid payload key or a usable server address.
+// the configuration, and the picture downloads of the application manager. Refuses to start without a valid payload key
+// or a usable server address.
 struct OnlineServices {
     struct Options {
         engine::Scheduler* scheduler = nullptr;
@@ -37,6 +39,8 @@ struct OnlineServices {
     std::unique_ptr<RpcController> rpc;
     // Pictures by address for the application manager (its HttpGetter).
     std::unique_ptr<PictureFetcher> pictures;
+    engine::Scheduler* scheduler = nullptr;
+    std::uint64_t pollTimer = 0;  // polls a network loop of its own once per frame
 
     // Nothing, with the reason in error.
     static std::unique_ptr<OnlineServices> Create(const app::Config& config, Options options, std::string& error);
