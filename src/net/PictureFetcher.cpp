@@ -38,8 +38,8 @@ bool PictureFetcher::IsLocalHost(std::string_view hostView) {
     if (inet_pton(AF_INET6, host.c_str(), v6) == 1) {
         static constexpr unsigned char kZero[16] = {};
         if (std::memcmp(v6, kZero, 15) == 0 && (v6[15] == 0 || v6[15] == 1)) return true;  // :: and ::1
-        if ((v6[0] & 0xFE) == 0xFC) return true;                                          // fc00::/7
-        if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return true;                         // fe80::/10
+        if ((v6[0] & 0xFE) == 0xFC) return true;                                           // fc00::/7
+        if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return true;                          // fe80::/10
         // An IPv4 address mapped into IPv6 is judged as that address.
         static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
         if (std::memcmp(v6, kMapped, 12) == 0) {

@@ -199,6 +199,16 @@ TEST_F(ServerManagerTest, ConnectWithoutNetworkOrAddress) {
     ui.infoButton();  // "Reconnect" tries again with the same callbacks
     EXPECT_EQ(connected, 1);
 
+    // A connection on its way is not opened twice; the callbacks wait for it.
+    hub->connectOnOpen = false;
+    hub->SetState(ConnectionState::Closed);
+    hub->SetState(ConnectionState::Connecting);
+    const int opens = hub->opens;
+    server->Connect([&] { ++connected; }, [](std::string) {});
+    EXPECT_EQ(hub->opens, opens);
+    hub->SetState(ConnectionState::Connected);
+    EXPECT_EQ(connected, 2);
+
     auto h = std::make_unique<RecordingHub>();
     auto* bare = h.get();
     SignalRConnection conn({"", true}, *PayloadCipher::Create(kKey), std::move(h), {});

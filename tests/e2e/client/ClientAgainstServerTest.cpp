@@ -270,10 +270,16 @@ TEST_F(ClientAgainstServer, RpcCommandPrintsTheReplyAndExitsByItsStatus) {
     ASSERT_TRUE(profile);
     EXPECT_TRUE(profile->UserId);
 
-    // The remembered login of the guest registration serves the next run; a refused call exits 1.
+    // The remembered login of the guest registration serves the next runs; the record's missing
+    // UserId is the logged-in user's; a refused call exits 1 with the server's message.
+    auto table = PellinoRpc(server, data.Path(), R"(createpvttable '{"Game":"LUDO","BetAmount":10,"Players":2}')");
+    EXPECT_EQ(table.status, 0) << table.out;
     auto again = PellinoRpc(server, data.Path(), R"(createpvttable '{"Game":"LUDO","BetAmount":10,"Players":9}')");
     EXPECT_EQ(again.status, 1) << again.out;
-    EXPECT_FALSE(app::ParseRecord<BaseDataModel>(again.out)->Status);
+    auto refusedTable = app::ParseRecord<BaseDataModel>(again.out);
+    ASSERT_TRUE(refusedTable) << again.out;
+    EXPECT_FALSE(refusedTable->Status);
+    EXPECT_EQ(refusedTable->Message, "Please choose 2 to 4 players");
 
     auto refused = PellinoRpc(server, data.Path(), "--login 9000000002 wrong-pin-2 getprofile");
     EXPECT_EQ(refused.status, 1) << refused.out;
