@@ -19,16 +19,17 @@ std::string Show(double v) {
     return out.str();
 }
 
-// A finite number in [lo, hi]; the message names the bounds in plain digits.
-CLI::Validator NumberFrom(double lo, double hi) {
+// A finite number in [lo, hi]; the message names the bounds in plain digits
+// and, when given, why the bounds are where they are.
+CLI::Validator NumberFrom(double lo, double hi, std::string why = {}) {
     const std::string bounds = "a number from " + Show(lo) + " to " + Show(hi);
     return CLI::Validator(
-        [lo, hi, bounds](std::string& text) -> std::string {
+        [lo, hi, bounds, why](std::string& text) -> std::string {
             const char* begin = text.c_str();
             char* end = nullptr;
             const double v = std::strtod(begin, &end);
             if (end == begin || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
-                return "must be " + bounds + " (got " + text + ")";
+                return "must be " + bounds + " (got " + text + ")" + (why.empty() ? "" : ": " + why);
             return {};
         },
         bounds);
@@ -105,7 +106,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     auto* seedOpt = app.add_option("--seed", seed, "seed for dice and computer players")->check(kSeed);
     auto* shot = app.add_option("--screenshot", c.screenshot, "render a frame to this PNG file and exit");
     app.add_option("--at", c.at, "game time in seconds of the screenshot frame")
-        ->needs(shot)->check(NumberFrom(0.0, MaxScreenshotAt));
+        ->needs(shot)->check(NumberFrom(0.0, MaxScreenshotAt, "at most an hour of game time"));
     app.add_option("--renderer", renderer, "software or gpu")->check(CLI::IsMember({"software", "gpu"}));
 
     PlayOptions play;
@@ -128,7 +129,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     sim->add_option("--frame", s.frameSeconds,
                     "simulation frame length in seconds (default 1; longer frames are refused: they would play "
                     "other games)")
-        ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds));
+        ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds,
+                           "longer frames would play other games than shorter ones for the same seed"));
     sim->add_flag("--fast", s.fast, "play the same matches without the game scene");
     auto* botsOpt = sim->add_option("--bots", bots,
                                     "strategy of each seat, comma-separated: heuristic (default), random, advanced");
