@@ -46,14 +46,6 @@ SimRun RunSim(const std::string& args) {
     return run;
 }
 
-// The trace lines of one game.
-std::string GameTrace(const SimRun& run, int game) {
-    std::string out;
-    for (const auto& ev : run.trace)
-        if (ev.at("game") == game) out += ev.dump() + "\n";
-    return out;
-}
-
 std::vector<int> Rolls(const SimRun& run, int game) {
     std::vector<int> out;
     for (const auto& ev : run.trace)
