@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -19,10 +20,8 @@
 #include "engine/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/LudoGameObserver.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
-#include "game/snakes/SnakesGameObserver.h"
 #include "main/ClientApp.h"
 #include "main/OutputFile.h"
 #include "main/SimulationMatches.h"
@@ -34,27 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// The game scene's observer hands every event to the recorder.
-class TraceObserver final : public snakes::SnakesGameObserver {
-public:
-    explicit TraceObserver(SimulationRecorder& r) : r_(r) {}
-    void OnGameStart(const std::vector<ludo::LudoSeatInfo>& seats) override {
-        std::vector<SimSeat> list;
-        for (const auto& s : seats) list.push_back({s.Pos, s.UserId, s.IsBot});
-        r_.Start(list);
-    }
-    void OnTurn(int pos, int /*dice*/) override { r_.Turn(pos); }
-    void OnRoll(int pos, int dice) override { r_.Roll(pos, dice); }
-    void OnMove(int pos, int pawn, int from, int to) override { r_.Move(pos, pawn, from, to); }
-    void OnCapture(int pos, int victimPos, int pawn, int at) override { r_.Capture(pos, victimPos, pawn, at); }
-    void OnRank(int pos, int rank) override { r_.Rank(pos, rank); }
-    void OnSlide(int pos, int from, int to, const std::string& kind) override { r_.Slide(pos, from, to, kind.c_str()); }
-    void OnGameEnd(const std::vector<gameui::LWinningDataModel>& /*results*/) override { r_.End(); }
-
-private:
-    SimulationRecorder& r_;
-};
 
 // A signal that asks the run to stop: the run ends between two frames, removes
 // what it made (the temporary data folder with its preference key, a partial
@@ -138,7 +116,7 @@ int RunFast(const SimOptions& options, SimulationRecorder& rec, RunStats& stats)
         if (StopSignals::Stopped() || !rec.TraceOk()) return 1;
         rec.BeginGame(g, strategies);
         SimGame game{g, GameSeed(options.seed, static_cast<uint64_t>(g)), options.players, strategies};
-        const bool done = options.game == "ludo" ? PlayLudoMatch(game, rec) : PlaySnakesMatch(game, rec);
+        const bool done = (options.game == "ludo" ? PlayLudoMatch(game, rec) : PlaySnakesMatch(game, rec)) && rec.Ended();
         if (!done) {
             std::fprintf(stderr, "pellino sim: game %d did not finish\n", g);
             return 1;
@@ -152,14 +130,6 @@ int RunFast(const SimOptions& options, SimulationRecorder& rec, RunStats& stats)
 // The games through the game scene and its controllers on the headless backend.
 int RunScene(const SimOptions& options, SimulationRecorder& rec, RunStats& stats) {
     const auto strategies = StrategiesOf(options);
-    for (auto s : strategies) {
-        if (s != BotStrategy::Heuristic && options.game == "ludo") {
-            std::fprintf(stderr,
-                         "pellino sim: the game scene plays only the heuristic computer player; use --fast for "
-                         "--bots with random or advanced seats\n");
-            return 2;
-        }
-    }
     std::optional<TempDataDir> temp;
     std::string dataDir = options.dataDir;
     if (dataDir.empty()) {
@@ -200,22 +170,28 @@ int RunScene(const SimOptions& options, SimulationRecorder& rec, RunStats& stats
         }
         // The controller becomes current during the first frame.
         engine.FrameExact(0.0);
-        TraceObserver observer(rec);
         const uint64_t gameSeed = GameSeed(options.seed, static_cast<uint64_t>(g));
-        ludo::rules::SeededRandom random(gameSeed);
+        rules::SeededRandom random(gameSeed);
         ludo::LGameController* ludoCtrl = nullptr;
         snakes::SGameController* snakesCtrl = nullptr;
         if (options.game == "ludo") {
             ludoCtrl = ludo::LGameController::Instance();
             if (ludoCtrl != nullptr) {
-                ludoCtrl->SetObserver(&observer);
+                ludoCtrl->SetObserver(&rec);
                 ludoCtrl->SetRandom(random.AsFunction());
+                if (auto seats = app::PreferenceManager::GetPlayersGameData()) {
+                    std::vector<int> positions;
+                    for (const auto& s : *seats) positions.push_back(s.Pos);
+                    std::sort(positions.begin(), positions.end());
+                    for (std::size_t i = 0; i < positions.size() && i < strategies.size(); ++i)
+                        ludoCtrl->SetChooser(positions[i], MakePawnChooser(strategies[i], gameSeed, positions[i]));
+                }
                 ludoCtrl->OnLeaveGame = [] {};
             }
         } else {
             snakesCtrl = snakes::SGameController::Instance();
             if (snakesCtrl != nullptr) {
-                snakesCtrl->SetObserver(&observer);
+                snakesCtrl->SetObserver(&rec);
                 snakesCtrl->SetRandomSeed(gameSeed);
                 snakesCtrl->OnLeave = [] {};
             }

@@ -44,7 +44,7 @@ void SimulationRecorder::Line(const std::string& text) {
     if (!trace_->Write(text) || !trace_->Write("\n")) traceOk_ = false;
 }
 
-void SimulationRecorder::Start(const std::vector<SimSeat>& seats) {
+void SimulationRecorder::OnGameStart(const std::vector<table::SeatInfo>& seats) {
     seatPositions_.clear();
     for (const auto& s : seats) seatPositions_.push_back(s.Pos);
     std::sort(seatPositions_.begin(), seatPositions_.end());
@@ -56,7 +56,7 @@ void SimulationRecorder::Start(const std::vector<SimSeat>& seats) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Turn(int pos) {
+void SimulationRecorder::OnTurn(int pos, int /*dice*/) {
     ++turns;
     if (!trace_) return;
     json e = Event(game_, "turn");
@@ -64,7 +64,7 @@ void SimulationRecorder::Turn(int pos) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Roll(int pos, int dice) {
+void SimulationRecorder::OnRoll(int pos, int dice) {
     ++rolls;
     if (dice == 6) ++sixes;
     if (!trace_) return;
@@ -74,7 +74,7 @@ void SimulationRecorder::Roll(int pos, int dice) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Move(int pos, int pawn, int from, int to) {
+void SimulationRecorder::OnMove(int pos, int pawn, int from, int to) {
     if (!trace_) return;
     json e = Event(game_, "move");
     e["pos"] = pos;
@@ -84,7 +84,7 @@ void SimulationRecorder::Move(int pos, int pawn, int from, int to) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Capture(int pos, int victimPos, int pawn, int at) {
+void SimulationRecorder::OnCapture(int pos, int victimPos, int pawn, int at) {
     ++captures;
     if (!trace_) return;
     json e = Event(game_, "capture");
@@ -95,7 +95,7 @@ void SimulationRecorder::Capture(int pos, int victimPos, int pawn, int at) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Rank(int pos, int rank) {
+void SimulationRecorder::OnRank(int pos, int rank) {
     if (rank == 1) {
         winnerPos_ = pos;
         if (pos >= 0 && pos < 4) ++winsByPos[static_cast<std::size_t>(pos)];
@@ -107,7 +107,7 @@ void SimulationRecorder::Rank(int pos, int rank) {
     Line(e.dump());
 }
 
-void SimulationRecorder::Slide(int pos, int from, int to, const char* kind) {
+void SimulationRecorder::OnSlide(int pos, int from, int to, const std::string& kind) {
     ++slides;
     if (!trace_) return;
     json e = Event(game_, "slide");
@@ -118,7 +118,7 @@ void SimulationRecorder::Slide(int pos, int from, int to, const char* kind) {
     Line(e.dump());
 }
 
-void SimulationRecorder::End() {
+void SimulationRecorder::OnGameEnd(const std::vector<gameui::LWinningDataModel>& /*results*/) {
     ended_ = true;
     if (!trace_) return;
     Line(Event(game_, "end").dump());

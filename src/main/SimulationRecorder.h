@@ -1,32 +1,27 @@
 #pragma once
 // SimulationRecorder: what `pellino sim` counts over its games, the trace
-// lines it writes, and the per-strategy win tally. The game scene's observer
-// and the scene-less match loops report the same events to it, so both give
-// the same trace for the same game.
+// lines it writes, and the per-strategy win tally. It observes the game's
+// source of turns, which reports the same events whether the game scene
+// presents the game or nothing does, so both give the same trace.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/table/GameObserver.h"
 #include "main/Options.h"
 
 namespace pellino::main {
 
 class OutputFile;
 
-struct SimSeat {
-    int Pos = 0;
-    std::string UserId;
-    bool IsBot = true;
-};
-
 struct StrategyTally {
     long Seats = 0;  // seat-games played with the strategy
     long Wins = 0;   // of which the seat ranked first
 };
 
-class SimulationRecorder {
+class SimulationRecorder final : public table::GameObserver {
 public:
     // `trace` may be null (no trace); it must outlive the recorder.
     explicit SimulationRecorder(OutputFile* trace) : trace_(trace) {}
@@ -36,14 +31,14 @@ public:
     // The finished game's seats count for their strategies.
     void EndGame();
 
-    void Start(const std::vector<SimSeat>& seats);
-    void Turn(int pos);
-    void Roll(int pos, int dice);
-    void Move(int pos, int pawn, int from, int to);
-    void Capture(int pos, int victimPos, int pawn, int at);
-    void Rank(int pos, int rank);
-    void Slide(int pos, int from, int to, const char* kind);
-    void End();
+    void OnGameStart(const std::vector<table::SeatInfo>& seats) override;
+    void OnTurn(int pos, int dice) override;
+    void OnRoll(int pos, int dice) override;
+    void OnMove(int pos, int pawn, int from, int to) override;
+    void OnCapture(int pos, int victimPos, int pawn, int at) override;
+    void OnSlide(int pos, int from, int to, const std::string& kind) override;
+    void OnRank(int pos, int rank) override;
+    void OnGameEnd(const std::vector<gameui::LWinningDataModel>& results) override;
 
     bool Ended() const { return ended_; }
     // False once a trace line could not be written.

@@ -159,7 +159,9 @@ TEST(Simulation, SnakesGamesWithSlides) {
 // --fast plays the very games the scene plays: same seeds, same traces.
 TEST(Simulation, FastGamesEqualTheScenesGames) {
     for (const char* args : {"--game ludo --players 4 --games 2 --seed 11", "--game ludo --players 3 --games 1 --seed 4",
-                             "--game ludo --players 2 --games 2 --seed 8", "--game snakes --players 4 --games 3 --seed 11",
+                             "--game ludo --players 2 --games 2 --seed 8",
+                             "--game ludo --players 4 --games 2 --seed 5 --bots random,advanced,heuristic,random",
+                             "--game snakes --players 4 --games 3 --seed 11",
                              "--game snakes --players 2 --games 2 --seed 3"}) {
         auto scene = RunSim(args);
         auto fast = RunSim(std::string(args) + " --fast");
