@@ -127,10 +127,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     sim->add_option("--trace", s.traceFile, "write one JSON object per event to this file");
     sim->add_option("--data-dir", s.dataDir, "preferences folder (a temporary one by default)");
     sim->add_option("--frame", s.frameSeconds,
-                    "simulation frame length in seconds (default 1; longer frames are refused: they would play "
-                    "other games)")
-        ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds,
-                           "longer frames would play other games than shorter ones for the same seed"));
+                    "simulation frame length in seconds (default 1; any length plays the same games)")
+        ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds));
     sim->add_flag("--fast", s.fast, "play the same matches without the game scene");
     auto* botsOpt = sim->add_option("--bots", bots,
                                     "strategy of each seat, comma-separated: heuristic (default), random, advanced");

@@ -46,7 +46,7 @@ struct SimOptions {
     uint64_t seed = 1;
     std::string traceFile;
     std::string dataDir;
-    double frameSeconds = 1.0;  // simulation frame length (timings are exact at any length up to a second)
+    double frameSeconds = 1.0;  // simulation frame length (timings are exact at any length)
     bool fast = false;          // play the matches without the game scene
     std::vector<BotStrategy> bots;  // one per seat (position order); empty = all heuristic
 };
@@ -56,7 +56,7 @@ inline constexpr double MaxTimeScale = 1000.0;
 inline constexpr double MinTimeScale = 0.001;
 inline constexpr double MaxScreenshotAt = 3600.0;  // an hour of game time
 inline constexpr double MinFrameSeconds = 0.001;
-inline constexpr double MaxFrameSeconds = 1.0;
+inline constexpr double MaxFrameSeconds = 5.0;
 inline constexpr int MaxSimGames = 100'000'000;
 
 struct ParsedCommandLine {

@@ -48,8 +48,8 @@ TEST(Options, OutOfRangeNumbersAreRefusedWithSaneBounds) {
         {{"--seed", "-1"}, "0 to 18446744073709551615"},
         {{"--seed", "1e3"}, "0 to 18446744073709551615"},
         {{"sim", "--seed", "99999999999999999999999"}, "0 to 18446744073709551615"},
-        {{"sim", "--frame", "2"}, "0.001 to 1"},
-        {{"sim", "--frame", "nan"}, "0.001 to 1"},
+        {{"sim", "--frame", "6"}, "0.001 to 5"},
+        {{"sim", "--frame", "nan"}, "0.001 to 5"},
         {{"sim", "--games", "0"}, "1 to 100000000"},
         {{"sim", "--players", "5"}, "2 to 4"},
     };
@@ -73,7 +73,7 @@ TEST(Options, NumbersAtTheBoundsAreKept) {
     EXPECT_FLOAT_EQ(p.cmd.client.timeScale, 1000.0f);
     EXPECT_DOUBLE_EQ(p.cmd.client.at, 3600.0);
 
-    p = Parse({"sim", "--seed", "18446744073709551614", "--frame", "1", "--players", "3", "--bots",
+    p = Parse({"sim", "--seed", "18446744073709551614", "--frame", "5", "--players", "3", "--bots",
                "advanced,random,heuristic", "--fast"});
     ASSERT_EQ(p.cmd.kind, ParsedCommandLine::Kind::Sim) << p.err;
     EXPECT_EQ(p.cmd.sim.seed, std::numeric_limits<uint64_t>::max() - 1);

@@ -102,11 +102,18 @@ TEST(Simulation, SameSeedSameGamesAndAWellFormedTrace) {
     }
 }
 
-TEST(Simulation, LongFramesPlayTheSameGameAsShortOnes) {
-    auto coarse = RunSim("--game ludo --players 2 --games 1 --seed 9");
-    auto fine = RunSim("--game ludo --players 2 --games 1 --seed 9 --frame 0.05");
-    ASSERT_FALSE(coarse.trace.empty());
-    EXPECT_EQ(coarse.traceText, fine.traceText);
+// The match decides every outcome; the frame length only changes how often
+// the scene is stepped, never what happens.
+TEST(Simulation, LongFramesPlayTheSameGamesAsShortOnes) {
+    for (const char* args : {"--game ludo --players 4 --games 2 --seed 9", "--game snakes --players 4 --games 2 --seed 9"}) {
+        auto standard = RunSim(args);
+        auto fine = RunSim(std::string(args) + " --frame 0.05");
+        auto coarse = RunSim(std::string(args) + " --frame 5");
+        ASSERT_FALSE(standard.trace.empty());
+        EXPECT_EQ(standard.traceText, fine.traceText) << args;
+        EXPECT_EQ(standard.traceText, coarse.traceText) << args;
+        EXPECT_LT(coarse.summary["frames"].get<long>(), standard.summary["frames"].get<long>()) << args;
+    }
 }
 
 TEST(Simulation, DifferentSeedsGiveDifferentGames) {
