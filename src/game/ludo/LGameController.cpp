@@ -869,7 +869,7 @@ void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDat
     const bool local = IsLocalGame();
     OpenResultDialog(
         WinningDataList, [this] { LeavePlayerResponse(); }, local ? std::string() : HandId,
-        local ? std::string() : tableInfo.TableCharge.value_or(""), local);
+        local ? std::string() : tableInfo.TableCharge.value_or(""), local, UserProfile.UserId.value_or(""));
 }
 
 // ---- turns ----------------------------------------------------------------------------------

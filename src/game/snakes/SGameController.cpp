@@ -38,6 +38,7 @@
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
 #include "game/snakes/SnakesLocalSource.h"
+#include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/rules/SBoardGeometry.h"
 #include "game/snakes/rules/SSeatLayout.h"
@@ -137,7 +138,7 @@ void SGameController::BindSharedScreens() {
 }
 
 void SGameController::GameRules() {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         ShowToast("Please check internet connection!", true);
         return;
     }
@@ -901,8 +902,10 @@ void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& Winn
     auto back = [self] {
         if (self) self->LeavePlayerResponse();
     };
-    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true);
-    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false);
+    const LPlayerController* me = GetMePlayer();
+    const std::string myId = me ? me->UserId() : std::string();
+    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true, myId);
+    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false, myId);
 }
 
 void SGameController::LeavePlayerResponse() {
@@ -910,7 +913,7 @@ void SGameController::LeavePlayerResponse() {
         OnLeave();
         return;
     }
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene("_Lobby");
+    table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
 }
 
 void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
