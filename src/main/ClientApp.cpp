@@ -16,6 +16,7 @@
 #include "app/UIScaleManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "game/table/GameServices.h"
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
@@ -119,7 +120,10 @@ app::PinColor ColorByName(const std::string& name) {
 }  // namespace
 
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
-ClientApp::~ClientApp() = default;
+ClientApp::~ClientApp() {
+    // The game services point into this program's services.
+    table::GameServices::Clear();
+}
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
 engine::SceneManager& ClientApp::Scenes() { return *services_->scenes; }
@@ -299,6 +303,14 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
 
 void ClientApp::InstallGameSceneHooks() {
     auto& s = *services_;
+    // What the game screens need, handed in here rather than looked up by the games.
+    table::GameServices game;
+    game.HideBlockingLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
+    game.StopBackgroundMusic = [audio = s.audio.get()] { audio->StopBgMusic(); };
+    game.LoadScene = [scenes = s.scenes.get()](const std::string& scene) { scenes->LoadScene(scene); };
+    game.IsInternetAvailable = [appManager = s.appManager.get()] { return appManager->GetInternetStatus(); };
+    game.Vibrate = [appManager = s.appManager.get()] { appManager->Vibrate(); };
+    table::GameServices::Install(std::move(game));
     // Game-scene wiring that later screens will own: with --seed the dice and
     // computer players are seeded; a game started from the command line goes
     // back to the splash when it is left, as there is no lobby to go to yet.

@@ -4,8 +4,7 @@
 
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
-#include "app/audio/AudioManager.h"
-#include "engine/scene/SceneManager.h"
+#include "game/table/GameServices.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "game/ludo/LGameController.h"
@@ -92,24 +91,18 @@ void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 
     hand->SetPosition(rest);
 }
 
-void GameUiBridge::StopBackgroundMusic() {
-    if (auto* audio = app::AudioManager::TryInstance()) audio->StopBgMusic();
-}
+void GameUiBridge::StopBackgroundMusic() { table::GameServices::StopMusic(); }
 
-void GameUiBridge::LoadLobby() {
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene(std::string(app::Constant::SCENE_LOBBY));
-}
+void GameUiBridge::LoadLobby() { table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY)); }
 
 void GameUiBridge::OpenGameRules(LGameController& game) {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         game.ShowToast("Please check internet connection!", true);
         return;
     }
     // The in-app browser opens the rules page of the stored contact data.
 }
 
-void GameUiBridge::Vibrate() {
-    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().Vibrate();
-}
+void GameUiBridge::Vibrate() { table::GameServices::VibrateDevice(); }
 
 }  // namespace pellino::ludo

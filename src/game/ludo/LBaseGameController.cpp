@@ -10,6 +10,8 @@
 #include "engine/widgets/Text.h"
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/rules/SeatOrder.h"
+#include "game/table/GameServices.h"
+#include "game/table/ResultBanner.h"
 
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
@@ -30,7 +32,9 @@ LBaseGameController::~LBaseGameController() = default;
 void LBaseGameController::StartGame() {
     DisplayVersion();
     tableInfo = app::TableInfoModel{};
-    if (syncLoader_) syncLoader_->SetActive(false);
+    // The application's blocking loader (shown while the game was being opened), not the game's own
+    // synchronisation overlay, which only online resynchronisation shows and the pawn sort hides.
+    table::GameServices::HideLoader();
 }
 
 void LBaseGameController::SetGameMaxPlayers(int MaxPlayer) {
@@ -107,13 +111,15 @@ void LBaseGameController::OpenMenu() {
 
 void LBaseGameController::OpenResultDialog(const std::vector<LWinningDataModel>& list,
                                            std::function<void()> onBackToLobby, const std::string& handId,
-                                           const std::string& commission, bool isLocalGame) {
+                                           const std::string& commission, bool isLocalGame,
+                                           const std::string& deviceUserId) {
     if (ResultDialogOverride) {
         ResultDialogOverride(list, std::move(onBackToLobby));
         return;
     }
     if (auto* dialog = dynamic_cast<gameui::GameWinDialogController*>(GameWinDialog)) {
-        dialog->InitDialog(list, std::move(onBackToLobby), handId, commission, isLocalGame);
+        dialog->InitDialog(list, std::move(onBackToLobby), handId, commission, isLocalGame,
+                           table::ChooseResultBanner(tableInfo.gameType, deviceUserId, list));
         return;
     }
     spdlog::error("{}::no result dialog in the scene; {} result rows not shown", Name(), list.size());

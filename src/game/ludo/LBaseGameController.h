@@ -112,8 +112,10 @@ public:
     void ShowWaitingToast(const std::string& message, int seconds);
     void HideWaitingToast();
     void OpenMenu();
+    // The banner follows the table's game type and the rank of `deviceUserId` (the device's player).
     void OpenResultDialog(const std::vector<LWinningDataModel>& list, std::function<void()> onBackToLobby,
-                          const std::string& handId, const std::string& commission, bool isLocalGame);
+                          const std::string& handId, const std::string& commission, bool isLocalGame,
+                          const std::string& deviceUserId);
     // Replaces the result dialog (tests, or a screen that shows it elsewhere).
     std::function<void(const std::vector<LWinningDataModel>&, std::function<void()>)> ResultDialogOverride;
 

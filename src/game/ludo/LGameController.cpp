@@ -114,33 +114,15 @@ void LGameController::SetSource(table::TurnSource* source) {
 }
 
 void LGameController::MakeLocalSource(const std::vector<app::LPlayerData>& players) {
-    std::vector<rules::SeatSetup> seats;
-    std::vector<table::SeatInfo> info;
-    for (const auto& d : players) {
-        const LPlayerController* seat = GetPlayer("", d.Pos);
-        if (!seat || !seat->IsPlayer()) continue;
-        rules::SeatSetup setup;
-        setup.Position = d.Pos;
-        setup.UserId = seat->UserId();
-        setup.Name = seat->PlayerName();
-        setup.IsBot = seat->IsBot();
-        for (const auto& pawn : d.PawnData)
-            if (pawn.Index >= 0 && pawn.Index < rules::PawnsPerSeat)
-                setup.PawnPositions[static_cast<std::size_t>(pawn.Index)] = pawn.Position;
-        setup.Rank = d.WinRank;
-        seats.push_back(std::move(setup));
-    }
-    std::stable_sort(seats.begin(), seats.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
-    for (const auto& s : seats)
-        if (const LPlayerController* seat = GetPlayer("", s.Position))
-            info.push_back({s.Position, s.UserId, s.Name, s.IsBot, seat->PlayerColor()});
-    rules::MatchOptions options;
-    options.MaxPlayer = tableInfo.MaxPlayer;
-    if (source_ == local_.get() && source_) source_->SetSink(nullptr);
-    local_ = std::make_unique<LudoLocalSource>(std::move(seats), std::move(info), random_, options);
+    const bool external = source_ && source_ != local_.get();
+    if (!external) source_ = nullptr;
+    local_ = LudoLocalSource::FromRecords(players, tableInfo, random_, [this](int pos) {
+        const LPlayerController* seat = GetPlayer("", pos);
+        return seat ? seat->PlayerColor() : app::PinColor::red;
+    });
     for (const auto& [pos, chooser] : choosers_) local_->SetChooser(pos, chooser);
     local_->SetObserver(observer_);
-    SetSource(local_.get());
+    if (!external) SetSource(local_.get());
 }
 
 void LGameController::UseRecords(app::TableInfoModel table, std::vector<app::LPlayerData> players,
@@ -887,7 +869,7 @@ void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDat
     const bool local = IsLocalGame();
     OpenResultDialog(
         WinningDataList, [this] { LeavePlayerResponse(); }, local ? std::string() : HandId,
-        local ? std::string() : tableInfo.TableCharge.value_or(""), local);
+        local ? std::string() : tableInfo.TableCharge.value_or(""), local, UserProfile.UserId.value_or(""));
 }
 
 // ---- turns ----------------------------------------------------------------------------------

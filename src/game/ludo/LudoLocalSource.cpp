@@ -14,6 +14,34 @@ LudoLocalSource::LudoLocalSource(std::vector<rules::SeatSetup> seats, std::vecto
                                  pellino::rules::RandomFn random, rules::MatchOptions options)
     : match_(std::move(seats), std::move(random), options), info_(std::move(info)) {}
 
+std::unique_ptr<LudoLocalSource> LudoLocalSource::FromRecords(const std::vector<app::LPlayerData>& players,
+                                                              const app::TableInfoModel& table,
+                                                              pellino::rules::RandomFn random,
+                                                              const std::function<app::PinColor(int pos)>& color) {
+    std::vector<rules::SeatSetup> seats;
+    for (const auto& d : players) {
+        if (d.Pos < 0 || d.Pos > 3) continue;
+        rules::SeatSetup setup;
+        setup.Position = d.Pos;
+        setup.UserId = d.UserId.value_or("");
+        setup.Name = d.Name.value_or("");
+        setup.IsBot = d.IsBot;
+        if (d.state == app::PlayerState::ACTIVE)
+            for (const auto& pawn : d.PawnData)
+                if (pawn.Index >= 0 && pawn.Index < rules::PawnsPerSeat)
+                    setup.PawnPositions[static_cast<std::size_t>(pawn.Index)] = pawn.Position;
+        setup.Rank = d.WinRank;
+        seats.push_back(std::move(setup));
+    }
+    std::stable_sort(seats.begin(), seats.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
+    std::vector<table::SeatInfo> info;
+    for (const auto& s : seats)
+        info.push_back({s.Position, s.UserId, s.Name, s.IsBot, color ? color(s.Position) : app::PinColor::red});
+    rules::MatchOptions options;
+    options.MaxPlayer = table.MaxPlayer;
+    return std::make_unique<LudoLocalSource>(std::move(seats), std::move(info), std::move(random), options);
+}
+
 void LudoLocalSource::SetChooser(int seat, PawnChooser chooser) {
     std::erase_if(choosers_, [&](const auto& c) { return c.first == seat; });
     if (chooser) choosers_.emplace_back(seat, std::move(chooser));

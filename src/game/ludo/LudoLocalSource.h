@@ -9,6 +9,10 @@
 #include <span>
 #include <vector>
 
+#include <memory>
+
+#include "app/models/LPlayerData.h"
+#include "app/models/TableInfoModel.h"
 #include "game/ludo/rules/LudoMatch.h"
 #include "game/table/TurnSource.h"
 
@@ -26,6 +30,13 @@ public:
     // `seats` give the players (IsBot marks the computer seats); `info` is what OnGameStart reports.
     LudoLocalSource(std::vector<rules::SeatSetup> seats, std::vector<table::SeatInfo> info, pellino::rules::RandomFn random,
                     rules::MatchOptions options = {});
+
+    // The source of a game on the device from its stored records, as the screen seats them: a record's
+    // pawn positions count when its state is ACTIVE (a resumed game), its rank always; `color` gives a
+    // seat's colour for the start report (red without it).
+    static std::unique_ptr<LudoLocalSource> FromRecords(const std::vector<app::LPlayerData>& players,
+                                                        const app::TableInfoModel& table, pellino::rules::RandomFn random,
+                                                        const std::function<app::PinColor(int pos)>& color = {});
 
     // The chooser of one seat's computer player (the heuristic when none is set).
     void SetChooser(int seat, PawnChooser chooser);

@@ -38,6 +38,7 @@
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
 #include "game/snakes/SnakesLocalSource.h"
+#include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/rules/SBoardGeometry.h"
 #include "game/snakes/rules/SSeatLayout.h"
@@ -137,7 +138,7 @@ void SGameController::BindSharedScreens() {
 }
 
 void SGameController::GameRules() {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         ShowToast("Please check internet connection!", true);
         return;
     }
@@ -197,9 +198,8 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    if (source_ == local_.get()) SetSource(nullptr);
+    if (source_ == local_.get()) source_ = nullptr;
     local_.reset();
-    source_ = nullptr;
     gameOver_ = false;
     CurrentTurn.reset();
     turnPlayerList.clear();
@@ -623,7 +623,7 @@ void SGameController::EnsureMatch() {
     options.MaxPlayer = tableInfo.MaxPlayer;
     local_ = std::make_unique<SnakesLocalSource>(std::move(seats), std::move(info), options, random_);
     local_->SetObserver(observer_);
-    SetSource(local_.get());
+    if (!source_) SetSource(local_.get());
 }
 
 void SGameController::ScheduleTurn(float delay) {
@@ -902,8 +902,10 @@ void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& Winn
     auto back = [self] {
         if (self) self->LeavePlayerResponse();
     };
-    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true);
-    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false);
+    const LPlayerController* me = GetMePlayer();
+    const std::string myId = me ? me->UserId() : std::string();
+    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true, myId);
+    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false, myId);
 }
 
 void SGameController::LeavePlayerResponse() {
@@ -911,7 +913,7 @@ void SGameController::LeavePlayerResponse() {
         OnLeave();
         return;
     }
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene("_Lobby");
+    table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
 }
 
 void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {

@@ -1,10 +1,40 @@
 #include "game/snakes/SnakesLocalSource.h"
 
+#include <algorithm>
+
 namespace pellino::snakes {
 
 SnakesLocalSource::SnakesLocalSource(std::vector<SSeat> seats, std::vector<table::SeatInfo> info,
                                      SMatchOptions options, pellino::rules::RandomFn random)
     : match_(std::move(seats), options, std::move(random)), info_(std::move(info)) {}
+
+std::unique_ptr<SnakesLocalSource> SnakesLocalSource::FromRecords(const std::vector<app::LPlayerData>& players,
+                                                                  const app::TableInfoModel& table,
+                                                                  pellino::rules::RandomFn random) {
+    std::vector<SSeat> seats;
+    for (const auto& d : players) {
+        if (d.Pos < 0 || d.Pos > 3) continue;
+        SSeat seat;
+        seat.UserId = d.UserId.value_or("");
+        seat.Name = d.Name.value_or("");
+        const std::string pic = d.PicUrl.value_or("");
+        seat.PicUrl = pic.empty() ? "1" : pic;
+        seat.Pos = d.Pos;
+        seat.IsBot = d.IsBot;
+        seat.Rank = d.WinRank;
+        seat.State = d.WinRank > 0 ? SPlayerState::WIN : SPlayerState::ACTIVE;
+        if (d.state == app::PlayerState::ACTIVE && !d.PawnData.empty()) seat.Position = d.PawnData.front().Position;
+        seat.IsWin = seat.Position == SnakesMatch::TotalPosition;
+        seats.push_back(std::move(seat));
+    }
+    std::stable_sort(seats.begin(), seats.end(), [](const SSeat& a, const SSeat& b) { return a.Pos < b.Pos; });
+    std::vector<table::SeatInfo> info;
+    for (const SSeat& s : seats) info.push_back({s.Pos, s.UserId, s.Name, s.IsBot, app::PinColor::red});
+    SMatchOptions options;
+    options.Level = table.Level;
+    options.MaxPlayer = table.MaxPlayer;
+    return std::make_unique<SnakesLocalSource>(std::move(seats), std::move(info), options, std::move(random));
+}
 
 const SSeat* SnakesLocalSource::SeatAt(int pos) const {
     for (const SSeat& s : match_.Seats())

@@ -2,9 +2,12 @@
 // SnakesLocalSource: the turns of a Snakes and Ladders game on the device. It runs the rules'
 // SnakesMatch; every seat has one pawn, so after a usable roll the source moves it by itself and
 // resolves the snake or ladder it lands on in the same step (the screen animates walk and slide).
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/models/LPlayerData.h"
+#include "app/models/TableInfoModel.h"
 #include "game/snakes/rules/SnakesMatch.h"
 #include "game/table/TurnSource.h"
 
@@ -14,6 +17,12 @@ class SnakesLocalSource final : public table::TurnSource {
 public:
     SnakesLocalSource(std::vector<SSeat> seats, std::vector<table::SeatInfo> info, SMatchOptions options,
                       pellino::rules::RandomFn random);
+
+    // The source of a game on the device from its stored records, as the screen seats them (every seat
+    // plays; a record's rank and, when its state is ACTIVE, its pawn position count).
+    static std::unique_ptr<SnakesLocalSource> FromRecords(const std::vector<app::LPlayerData>& players,
+                                                          const app::TableInfoModel& table,
+                                                          pellino::rules::RandomFn random);
 
     void Start() override;
     void RequestTurn() override;

@@ -58,6 +58,13 @@ std::string RecordingObserver::Trace() const {
 }
 
 LudoScene::LudoScene() {
+    table::GameServices services;
+    services.HideBlockingLoader = [this] { ++serviceCalls.hideLoader; };
+    services.StopBackgroundMusic = [this] { ++serviceCalls.stopMusic; };
+    services.LoadScene = [this](const std::string& scene) { serviceCalls.scenes.push_back(scene); };
+    services.IsInternetAvailable = [this] { return serviceCalls.online; };
+    services.Vibrate = [this] { ++serviceCalls.vibrate; };
+    table::GameServices::Install(std::move(services));
     engine::testing::SceneHarness::Options options;
     options.registerTypes = [](engine::TypeRegistry& types) {
         engine::RegisterWidgetTypes(types);
@@ -75,7 +82,10 @@ LudoScene::LudoScene() {
     EXPECT_NE(game_, nullptr);
 }
 
-LudoScene::~LudoScene() { GameSound::SetSink({}); }
+LudoScene::~LudoScene() {
+    GameSound::SetSink({});
+    table::GameServices::Clear();
+}
 
 double LudoScene::Now() const { return engine::Engine::Instance().GetTime().Now(); }
 

@@ -11,6 +11,7 @@
 #include "engine/backend/headless/RecordingAudioDevice.h"
 #include "game/ludo/LGameController.h"
 #include "game/table/GameObserver.h"
+#include "game/table/GameServices.h"
 #include "game/rules/Random.h"
 
 namespace pellino::ludo::testing {
@@ -63,6 +64,12 @@ public:
     bool RunUntil(const std::function<bool()>& pred, double seconds, double step = 1.0 / 30.0);
 
     RecordingObserver observer;
+    // What the game asked of the program's services.
+    struct ServiceCalls {
+        int hideLoader = 0, stopMusic = 0, vibrate = 0;
+        bool online = true;
+        std::vector<std::string> scenes;
+    } serviceCalls;
 
 private:
     std::unique_ptr<engine::testing::SceneHarness> harness_;

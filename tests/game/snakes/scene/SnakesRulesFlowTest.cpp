@@ -173,6 +173,25 @@ TEST(SnakesRulesFlowTest, VacatedSeatLeavesTheBoardAndTheTurnOrder) {
 namespace pellino::snakes::testing {
 namespace {
 
+TEST(SnakesRulesFlowTest, VacatingTheSeatOnTurnDropsItsRollAndTheNextSeatPlays) {
+    // Three computer seats: the first turn is a's, whose roll is due 0.5 s later.
+    SnakesScene s;
+    s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 1}, {"c", 2}}, 3);
+    s.Start(4);
+    s.RunToFirstTurn();
+    ASSERT_EQ(s.game->CurrentTurn->UserId, "a");
+    const int rolls = s.Count("roll");
+    s.game->StandUpPlayerResponse({"a", 0});
+    ASSERT_TRUE(s.RunTurns()) << "a local game goes on after the seat on turn is vacated";
+    EXPECT_EQ(s.Count("roll"), rolls) << "the vacated seat's pending roll is dropped";
+    EXPECT_EQ(s.game->CurrentTurn->UserId, "b");
+    // b leaves too: c is the only player left and the result lists only c.
+    s.game->StandUpPlayerResponse({"b", 1});
+    ASSERT_TRUE(s.h.GetEngine().RunFastUntil([&] { return s.dialogOpened; }, 10.0));
+    ASSERT_EQ(s.dialogRows.size(), 1u);
+    EXPECT_EQ(s.dialogRows[0].UserId, "c");
+}
+
 TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake) {
     SnakesScene s;
     s.Store(app::GameType::ONLINE, {}, 2);

@@ -1,5 +1,7 @@
 #include "SnakesSceneFixture.h"
 
+#include "game/table/GameServices.h"
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,13 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 7));
     store_ = platform::KeyValueStore::OpenInMemory(box);
     prefs_ = std::make_unique<app::PreferenceManager>(*store_);
+    table::GameServices services;
+    services.HideBlockingLoader = [] {};
+    services.StopBackgroundMusic = [] {};
+    services.LoadScene = [this](const std::string& scene) { loadedScenes.push_back(scene); };
+    services.IsInternetAvailable = [] { return true; };
+    services.Vibrate = [] {};
+    table::GameServices::Install(std::move(services));
     ludo::GameSound::SetSink([this](app::AUDIO a) {
         sounds.push_back(a);
         soundTimes.push_back(Now());
@@ -77,6 +86,7 @@ SnakesScene::~SnakesScene() {
     h.GetEngine().SetHooks(&h.Scenes());
     ludo::GameSound::SetSink(nullptr);
     if (game) game->SetObserver(nullptr);
+    table::GameServices::Clear();
 }
 
 double SnakesScene::Now() const { return const_cast<engine::testing::SceneHarness&>(h).GetEngine().GetTime().Now(); }

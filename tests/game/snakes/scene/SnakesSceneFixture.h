@@ -109,6 +109,7 @@ public:
     std::vector<gameui::LWinningDataModel> dialogRows;
     bool dialogOpened = false;
     bool left = false;
+    std::vector<std::string> loadedScenes;  // scenes the game asked the program to load
 
 private:
     std::unique_ptr<platform::KeyValueStore> store_;
