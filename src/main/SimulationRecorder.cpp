@@ -1,21 +1,13 @@
 #include "main/SimulationRecorder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "main/OutputFile.h"
 
 namespace pellino::main {
-
-using nlohmann::json;
-
-namespace {
-// One JSON object per line: the game's number, the event and its fields
-// (keys in sorted order).
-json Event(int game, const char* ev) { return json{{"game", game}, {"ev", ev}}; }
-}  // namespace
 
 void SimulationRecorder::BeginGame(int game, std::vector<BotStrategy> strategies) {
     game_ = game;
@@ -39,60 +31,42 @@ BotStrategy SimulationRecorder::StrategyAt(int pos) const {
     return index < gameStrategies_.size() ? gameStrategies_[index] : BotStrategy::Heuristic;
 }
 
+SimulationRecorder::SimulationRecorder(OutputFile* trace)
+    : trace_(trace), lines_([this](const std::string& line) { Line(line); }) {}
+
+// A game's lines as the game trace writes them, each led by the game's number.
 void SimulationRecorder::Line(const std::string& text) {
-    if (!traceOk_) return;
-    if (!trace_->Write(text) || !trace_->Write("\n")) traceOk_ = false;
+    if (!traceOk_ || text.empty()) return;
+    const std::string head = "{\"game\":" + std::to_string(game_) + (text.size() > 2 ? "," : "");
+    if (!trace_->Write(head) || !trace_->Write(std::string_view(text).substr(1)) || !trace_->Write("\n"))
+        traceOk_ = false;
 }
 
 void SimulationRecorder::OnGameStart(const std::vector<table::SeatInfo>& seats) {
     seatPositions_.clear();
     for (const auto& s : seats) seatPositions_.push_back(s.Pos);
     std::sort(seatPositions_.begin(), seatPositions_.end());
-    if (!trace_) return;
-    json list = json::array();
-    for (const auto& s : seats) list.push_back({{"pos", s.Pos}, {"user", s.UserId}, {"bot", s.IsBot}});
-    json e = Event(game_, "start");
-    e["seats"] = std::move(list);
-    Line(e.dump());
+    if (trace_) lines_.OnGameStart(seats);
 }
 
-void SimulationRecorder::OnTurn(int pos, int /*dice*/) {
+void SimulationRecorder::OnTurn(int pos, int dice) {
     ++turns;
-    if (!trace_) return;
-    json e = Event(game_, "turn");
-    e["pos"] = pos;
-    Line(e.dump());
+    if (trace_) lines_.OnTurn(pos, dice);
 }
 
 void SimulationRecorder::OnRoll(int pos, int dice) {
     ++rolls;
     if (dice == 6) ++sixes;
-    if (!trace_) return;
-    json e = Event(game_, "roll");
-    e["pos"] = pos;
-    e["dice"] = dice;
-    Line(e.dump());
+    if (trace_) lines_.OnRoll(pos, dice);
 }
 
 void SimulationRecorder::OnMove(int pos, int pawn, int from, int to) {
-    if (!trace_) return;
-    json e = Event(game_, "move");
-    e["pos"] = pos;
-    e["pawn"] = pawn;
-    e["from"] = from;
-    e["to"] = to;
-    Line(e.dump());
+    if (trace_) lines_.OnMove(pos, pawn, from, to);
 }
 
 void SimulationRecorder::OnCapture(int pos, int victimPos, int pawn, int at) {
     ++captures;
-    if (!trace_) return;
-    json e = Event(game_, "capture");
-    e["pos"] = pos;
-    e["victim"] = victimPos;
-    e["pawn"] = pawn;
-    e["at"] = at;
-    Line(e.dump());
+    if (trace_) lines_.OnCapture(pos, victimPos, pawn, at);
 }
 
 void SimulationRecorder::OnRank(int pos, int rank) {
@@ -100,28 +74,17 @@ void SimulationRecorder::OnRank(int pos, int rank) {
         winnerPos_ = pos;
         if (pos >= 0 && pos < 4) ++winsByPos[static_cast<std::size_t>(pos)];
     }
-    if (!trace_) return;
-    json e = Event(game_, "rank");
-    e["pos"] = pos;
-    e["rank"] = rank;
-    Line(e.dump());
+    if (trace_) lines_.OnRank(pos, rank);
 }
 
 void SimulationRecorder::OnSlide(int pos, int from, int to, const std::string& kind) {
     ++slides;
-    if (!trace_) return;
-    json e = Event(game_, "slide");
-    e["pos"] = pos;
-    e["from"] = from;
-    e["to"] = to;
-    e["kind"] = kind;
-    Line(e.dump());
+    if (trace_) lines_.OnSlide(pos, from, to, kind);
 }
 
-void SimulationRecorder::OnGameEnd(const std::vector<gameui::LWinningDataModel>& /*results*/) {
+void SimulationRecorder::OnGameEnd(const std::vector<gameui::LWinningDataModel>& results) {
     ended_ = true;
-    if (!trace_) return;
-    Line(Event(game_, "end").dump());
+    if (trace_) lines_.OnGameEnd(results);
 }
 
 std::array<double, 2> WilsonInterval95(long wins, long n) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/table/GameObserver.h"
+#include "game/table/GameTrace.h"
 #include "main/Options.h"
 
 namespace pellino::main {
@@ -23,8 +24,10 @@ struct StrategyTally {
 
 class SimulationRecorder final : public table::GameObserver {
 public:
-    // `trace` may be null (no trace); it must outlive the recorder.
-    explicit SimulationRecorder(OutputFile* trace) : trace_(trace) {}
+    // `trace` may be null (no trace); it must outlive the recorder. Trace
+    // lines are the game trace's lines with the game's number in front:
+    // {"game":0,"ev":"turn","pos":0,"dice":6}.
+    explicit SimulationRecorder(OutputFile* trace);
 
     // A game begins; `strategies` holds the strategy of each seat in position order.
     void BeginGame(int game, std::vector<BotStrategy> strategies);
@@ -57,6 +60,7 @@ private:
     BotStrategy StrategyAt(int pos) const;
 
     OutputFile* trace_;
+    table::GameTrace lines_;
     bool traceOk_ = true;
     int game_ = 0;
     bool ended_ = false;
