@@ -94,8 +94,7 @@ bool StoreAllBotGame(const SimOptions& o) {
     auto seats = app::PreferenceManager::GetPlayersGameData();
     if (!seats) return false;
     for (auto& s : *seats) s.IsBot = true;
-    app::PreferenceManager::SetPlayersGameData(*seats);
-    return true;
+    return app::PreferenceManager::SetPlayersGameData(*seats);
 }
 
 std::vector<BotStrategy> StrategiesOf(const SimOptions& o) {
@@ -109,7 +108,7 @@ struct RunStats {
     size_t nodes = 0;
 };
 
-// The games without a scene: the matches alone.
+// The games without a scene: the local sources of turns alone.
 int RunFast(const SimOptions& options, SimulationRecorder& rec, RunStats& stats) {
     const auto strategies = StrategiesOf(options);
     for (int g = 0; g < options.games; ++g) {
