@@ -11,7 +11,7 @@
 #include "engine/widgets/Image.h"
 #include "game/rules/Random.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class DiceController : public engine::Image {
 public:
@@ -55,4 +55,4 @@ private:
     pellino::rules::RandomFn random_;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,4 +1,4 @@
-#include "game/ludo/LPlayerBaseController.h"
+#include "game/table/LPlayerBaseController.h"
 
 #include <algorithm>
 
@@ -9,11 +9,11 @@
 #include "engine/resources/Resources.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/ActionTimeController.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/ActionTimeController.h"
+#include "game/table/DiceController.h"
+#include "game/table/Pawn.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using app::ApplicationManager;
 using engine::Tween;
@@ -323,4 +323,4 @@ void LPlayerBaseController::SetRankImage(int rank) {
     else if (rank == 2 || rank == 3) Show(ImgCrown, false);
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

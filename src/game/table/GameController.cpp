@@ -1,22 +1,13 @@
-#include "game/ludo/GameController.h"
+#include "game/table/GameController.h"
 
 #include <spdlog/spdlog.h>
 
 #include "app/PreferenceManager.h"
-#include "game/ludo/LGameController.h"
+#include "game/table/LBaseGameController.h"
 
-namespace pellino::ludo {
-
-namespace {
-GameController::Starter& SnakesStarter() {
-    static GameController::Starter starter;
-    return starter;
-}
-}  // namespace
+namespace pellino::table {
 
 GameController::GameController(std::string name) : Node(std::move(name)) {}
-
-void GameController::SetSnakesStarter(Starter starter) { SnakesStarter() = std::move(starter); }
 
 void GameController::OnLayoutLoaded(const nlohmann::json&) {
     Ludo = FindChild("Ludo");
@@ -46,19 +37,16 @@ void GameController::ChooseGame(const app::TableInfoModel& table) {
     chosen_ = true;
     if (Ludo) Ludo->SetActive(false);
     if (SnakeAndLadders) SnakeAndLadders->SetActive(false);
-    if (table.game == app::Game::SNAKE_AND_LADDERS) {
-        if (SnakeAndLadders) {
-            SnakeAndLadders->SetActive(true);
-            if (SnakesStarter()) SnakesStarter()(*SnakeAndLadders);
-        }
-    } else if (table.game == app::Game::LUDO) {
-        if (auto* ludo = dynamic_cast<LGameController*>(Ludo)) {
-            ludo->SetActive(true);
-            ludo->StartGame();
-        }
+    engine::Node* root = table.game == app::Game::SNAKE_AND_LADDERS ? SnakeAndLadders
+                         : table.game == app::Game::LUDO             ? Ludo
+                                                                     : nullptr;
+    if (root) {
+        root->SetActive(true);
+        if (auto* game = dynamic_cast<LBaseGameController*>(root)) game->StartGame();
+        else spdlog::error("GameController::{} is not a game controller", root->Name());
     } else {
         spdlog::warn("Invalid Game!");
     }
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -11,7 +11,7 @@ class AudioDevice;
 class Resources;
 }  // namespace pellino::engine
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class GameSound {
 public:
@@ -24,4 +24,4 @@ public:
     static Sink DeviceSink(engine::AudioDevice& device, engine::Resources& resources);
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

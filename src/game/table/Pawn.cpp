@@ -1,10 +1,9 @@
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 
 #include "engine/widgets/Text.h"
-#include "game/ludo/Cell.h"
-#include "game/ludo/Rotater.h"
+#include "game/table/Rotater.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using engine::Tween;
 using engine::Vec2;
@@ -121,21 +120,22 @@ void Pawn::SetAsDefault(bool) {
 
 void Pawn::SetDefaultScale(float value, float delay) { Tween::Scale(*this, value, delay); }
 
-void Pawn::Move(Cell& target, float evaluateTime, bool IsTweenJump, std::function<void()> OnTapTile) {
-    auto cell = target.GetHandleAs<Cell>();
+void Pawn::StepTo(engine::Node& cell, Vec2 localPoint, int cellId, int sortIndex, float evaluateTime,
+                  bool IsTweenJump, std::function<void()> OnTapTile) {
+    auto target = cell.GetHandle();
     auto self = GetHandleAs<Pawn>();
     if (evaluateTime <= 0.0f) {
         // Placement from data: no animation, the pawn is on the cell at once.
-        engine::Node::SetPosition(target.Position());
-        SetCellId(target.Id());
-        SetSortIndexOnBoard(target.SortIndex());
+        engine::Node::SetPosition(localPoint);
+        SetCellId(cellId);
+        SetSortIndexOnBoard(sortIndex);
         if (OnTapTile) OnTapTile();
         return;
     }
-    Tween::Move(*this, target.Position(), evaluateTime).OnComplete([self, cell, done = std::move(OnTapTile)] {
-        if (!self || !cell) return;
-        self->SetCellId(cell->Id());
-        self->SetSortIndexOnBoard(cell->SortIndex());
+    Tween::Move(*this, localPoint, evaluateTime).OnComplete([self, target, cellId, sortIndex, done = std::move(OnTapTile)] {
+        if (!self || !target) return;
+        self->SetCellId(cellId);
+        self->SetSortIndexOnBoard(sortIndex);
         if (done) done();
     });
     if (IsTweenJump) {
@@ -143,10 +143,6 @@ void Pawn::Move(Cell& target, float evaluateTime, bool IsTweenJump, std::functio
         seq.Append(Tween::Scale(*this, 1.5f, evaluateTime / 2.0f));
         seq.Append(Tween::Scale(*this, 1.0f, evaluateTime / 2.0f));
     }
-}
-
-void Pawn::Move(Cell& target, float evaluateTime, std::function<void()> OnMoveDone) {
-    GlideTo(target.Position(), evaluateTime, std::move(OnMoveDone));
 }
 
 Tween Pawn::GlideTo(Vec2 localPoint, float duration, std::function<void()> done) {
@@ -176,4 +172,4 @@ std::unique_ptr<engine::Node> Pawn::CloneSelf() const {
     return copy;
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

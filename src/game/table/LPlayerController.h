@@ -1,17 +1,14 @@
 #pragma once
-// LPlayerController: the Ludo seat panel (the Snakes and Ladders game uses it too). Adds the turn
-// display of games on the device (a pulsing marker, the hand hint, the computer seat's own roll after
-// 0.5 s), the timed turn of online games, and the pawn walks that belong to a seat: the captured
-// pawn's way home and the step-by-step walk back.
+// LPlayerController: a seat panel of either game. Adds the turn display of games on the device (a
+// pulsing marker, the hand hint, the computer seat's own roll after 0.5 s) and the timed turn of
+// online games. HomeGlideDelay and HomeGlideTime time a captured pawn's glide home.
 #include <functional>
 #include <vector>
 
 #include "engine/Tween.h"
-#include "game/ludo/LPlayerBaseController.h"
+#include "game/table/LPlayerBaseController.h"
 
-namespace pellino::ludo {
-
-class Cell;
+namespace pellino::table {
 
 class LPlayerController : public LPlayerBaseController {
 public:
@@ -45,16 +42,10 @@ public:
     void AutoDiceRoll();
     void SetLocalTurnAnim();
     bool IsTurnMarkerShown() const;
-    // The captured pawn walks back over its path to index 0 (biteDelay in all), then glides home.
-    void BitePawn(Pawn& pawn, const std::vector<Cell*>& path, engine::Vec2 HomePosition, float biteDelay);
-    // One glide per cell from sourcePosition down to targetPosition; the step onto index 0 also
-    // schedules the glide home.
-    void MovePawn(Pawn& pawn, int sourcePosition, int targetPosition, engine::Vec2 HomePosition,
-                  const std::vector<Cell*>& path, float moveSpeed);
 
 private:
     void HandHint(bool on);
     engine::Tween turnMarker_;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,13 +1,13 @@
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 
 #include <random>
 
 #include <spdlog/spdlog.h>
 
 #include "engine/Tween.h"
-#include "game/ludo/GameSound.h"
+#include "game/table/GameSound.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using engine::Tween;
 using engine::Wait;
@@ -101,4 +101,4 @@ std::unique_ptr<engine::Node> DiceController::CloneSelf() const {
     return copy;
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -3,9 +3,9 @@
 // parts move to when the seat is placed in this slot. Slot k is paired with home area k.
 #include "engine/Math.h"
 #include "engine/Node.h"
-#include "game/ludo/LudoModels.h"
+#include "game/table/TableModels.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class LPlayerPositionController : public engine::Node {
 public:
@@ -48,4 +48,4 @@ private:
     engine::Vec2 At(const engine::Node* n) const { return n ? n->WorldPosition() : WorldPosition(); }
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

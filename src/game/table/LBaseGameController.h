@@ -14,7 +14,7 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
-#include "game/ludo/LudoModels.h"
+#include "game/table/TableModels.h"
 
 namespace pellino::engine {
 class Text;
@@ -31,7 +31,7 @@ namespace pellino::app {
 struct LPlayerData;
 }
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class LPlayerController;
 class LPlayerPositionController;
@@ -60,6 +60,7 @@ public:
     engine::Button* BtnChat = nullptr;
     engine::Button* BtnRemovePlayer = nullptr;
     std::vector<LPlayerController*> Players;
+    std::vector<LPlayerController*> GamePlayers;  // the seats in use (the first MaxPlayer of Players)
     std::vector<Pawn*> Pawns;
     std::vector<LPlayerPositionController*> PlayerPositions;
     std::vector<LPlayerPositionController*> PlayerPositionTransform;
@@ -101,6 +102,19 @@ public:
     virtual void ShowToastMessage(const MsgModel& data);
     virtual void ShowChatMessage(const std::string& jsonData) = 0;
 
+    // ---- seats ------------------------------------------------------------------
+    const std::vector<LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
+    // Seats holding a player, in ascending position.
+    std::vector<LPlayerController*> GetPlayers() const;
+    // Of those, the seats still playing (ACTIVE).
+    std::vector<LPlayerController*> GetActivePlayers() const;
+    // The seat of a player (by user id when given, else the seat at `Pos`).
+    LPlayerController* GetPlayer(const std::string& UserId, int Pos = -1) const;
+    // The device's own player's seat (nullptr when it has none).
+    LPlayerController* GetMePlayer() const;
+    // The user id of the device's own player (empty when unknown).
+    virtual std::string DeviceUserId() const = 0;
+
     // ---- plain operations --------------------------------------------------
     engine::Color GetColor(app::PinColor color) const;
     void SetYourTurnPanel(bool on);
@@ -127,4 +141,4 @@ private:
     engine::Routine VersionClock();
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,15 +1,14 @@
-#include "game/ludo/LPlayerController.h"
+#include "game/table/LPlayerController.h"
 
 #include <spdlog/spdlog.h>
 
 #include "app/ApplicationManager.h"
-#include "game/ludo/ActionTimeController.h"
-#include "game/ludo/Cell.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/GameSound.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/ActionTimeController.h"
+#include "game/table/DiceController.h"
+#include "game/table/GameSound.h"
+#include "game/table/Pawn.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using engine::Tween;
 
@@ -153,38 +152,4 @@ void LPlayerController::AutoDiceRoll() {
     if (diceController) diceController->OnClickDiceButton();
 }
 
-void LPlayerController::BitePawn(Pawn& pawn, const std::vector<Cell*>& path, engine::Vec2 HomePosition,
-                                 float biteDelay) {
-    GameSound::Play(app::AUDIO::BITE_PAWN);
-    const int i = pawn.Position();
-    const float speed = i > 0 ? biteDelay / static_cast<float>(i) : biteDelay;
-    spdlog::debug("BitePawn::{}::PawnID::{}:::CurrentPosition::{}:::moveSpeed::{}", PlayerName(), pawn.ID(), i, speed);
-    if (i >= 0 && i < static_cast<int>(path.size()) && path[static_cast<std::size_t>(i)])
-        path[static_cast<std::size_t>(i)]->RemovePinToTile(&pawn);
-    Tween::Scale(pawn, Pawn::HomeScale, 0.1f);
-    MovePawn(pawn, i - 1, 0, HomePosition, path, speed);
-}
-
-void LPlayerController::MovePawn(Pawn& pawn, int sourcePosition, int targetPosition, engine::Vec2 HomePosition,
-                                 const std::vector<Cell*>& path, float moveSpeed) {
-    if (sourcePosition < targetPosition || sourcePosition < 0) return;
-    if (sourcePosition >= static_cast<int>(path.size()) || !path[static_cast<std::size_t>(sourcePosition)]) return;
-    auto self = GetHandleAs<LPlayerController>();
-    auto handle = pawn.GetHandleAs<Pawn>();
-    if (sourcePosition == 0) {
-        // The glide home takes over from the last step.
-        pawn.Invoke("GlideHome", HomeGlideDelay, [handle, HomePosition] {
-            if (!handle) return;
-            Tween::MoveWorld(*handle, HomePosition, HomeGlideTime).OnComplete([handle] {
-                if (handle) handle->SetAsDefault(false);
-            });
-        });
-    }
-    pawn.Move(*path[static_cast<std::size_t>(sourcePosition)], moveSpeed,
-              [self, handle, sourcePosition, targetPosition, HomePosition, path, moveSpeed] {
-                  if (!self || !handle) return;
-                  self->MovePawn(*handle, sourcePosition - 1, targetPosition, HomePosition, path, moveSpeed);
-              });
-}
-
-}  // namespace pellino::ludo
+}  // namespace pellino::table

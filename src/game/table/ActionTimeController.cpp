@@ -1,8 +1,8 @@
-#include "game/ludo/ActionTimeController.h"
+#include "game/table/ActionTimeController.h"
 
 #include <cmath>
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 namespace {
 // Rounding half to even, as the ring's warning threshold counts whole seconds.
@@ -57,4 +57,4 @@ std::unique_ptr<engine::Node> ActionTimeController::CloneSelf() const {
     return copy;
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -3,7 +3,7 @@
 // about the screen normal on every fixed-step tick of the frame loop.
 #include "engine/widgets/Image.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class Rotater : public engine::Image {
 public:
@@ -24,4 +24,4 @@ private:
     bool spinning_ = false;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -7,7 +7,7 @@
 
 #include "engine/widgets/Image.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class ActionTimeController : public engine::Image {
 public:
@@ -34,4 +34,4 @@ protected:
     std::unique_ptr<Node> CloneSelf() const override;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -20,9 +20,8 @@ namespace pellino::engine {
 class Text;
 }
 
-namespace pellino::ludo {
+namespace pellino::table {
 
-class Cell;
 class Rotater;
 
 class Pawn : public engine::Node {
@@ -80,11 +79,21 @@ public:
     // The at-home state; the caller places the pawn on its home spot.
     void SetAsDefault(bool IsJump = false);
     void SetDefaultScale(float value, float delay);
-    // One step onto a cell over evaluateTime at constant speed (with the 1.5 pulse when asked); on
-    // arrival the pawn takes the cell's id and sort index, then OnTapTile runs.
-    void Move(Cell& target, float evaluateTime, bool IsTweenJump, std::function<void()> OnTapTile);
+    // One step onto a cell (either game's: it has Position(), Id() and SortIndex()) over evaluateTime at
+    // constant speed (with the 1.5 pulse when asked); on arrival the pawn takes the cell's id and sort
+    // index, then OnTapTile runs. A time of 0 places the pawn at once.
+    template <class CellT>
+    void Move(CellT& target, float evaluateTime, bool IsTweenJump, std::function<void()> OnTapTile) {
+        StepTo(target, target.Position(), target.Id(), target.SortIndex(), evaluateTime, IsTweenJump, std::move(OnTapTile));
+    }
     // A plain glide to a cell, then OnMoveDone; no state change.
-    void Move(Cell& target, float evaluateTime, std::function<void()> OnMoveDone);
+    template <class CellT>
+    void Move(CellT& target, float evaluateTime, std::function<void()> OnMoveDone) {
+        GlideTo(target.Position(), evaluateTime, std::move(OnMoveDone));
+    }
+    // The step itself: `cell` (which must still exist on arrival) at `localPoint`, with its id and sort index.
+    void StepTo(engine::Node& cell, engine::Vec2 localPoint, int cellId, int sortIndex, float evaluateTime,
+                bool IsTweenJump, std::function<void()> OnTapTile);
     // A plain glide to a point of the parent's space.
     engine::Tween GlideTo(engine::Vec2 localPoint, float duration, std::function<void()> done);
     // A world point in this pawn's parent space (home spots live elsewhere on the board).
@@ -109,4 +118,4 @@ private:
     engine::Tween pulse_;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

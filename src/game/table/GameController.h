@@ -1,17 +1,14 @@
 #pragma once
 // GameController: the switch on the game screen. When the screen starts it reads the game settings
 // record, stores its game type, game and play type back, and starts the Ludo root or the Snakes and
-// Ladders root (whose controller registers itself with SetSnakesStarter).
-#include <functional>
+// Ladders root (each a game controller on the shared frame).
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/models/TableInfoModel.h"
 #include "engine/Node.h"
 
-namespace pellino::ludo {
-
-class LGameController;
+namespace pellino::table {
 
 class GameController : public engine::Node {
 public:
@@ -27,10 +24,6 @@ public:
     void ChooseGame();
     void ChooseGame(const app::TableInfoModel& table);
 
-    // Starts the Snakes and Ladders controller on its root; set by that library.
-    using Starter = std::function<void(engine::Node& root)>;
-    static void SetSnakesStarter(Starter starter);
-
 protected:
     void Start() override;
 
@@ -38,4 +31,4 @@ private:
     bool chosen_ = false;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

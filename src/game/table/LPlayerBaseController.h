@@ -23,14 +23,14 @@
 #include "engine/Math.h"
 #include "engine/Tween.h"
 #include "engine/widgets/Image.h"
-#include "game/ludo/LudoModels.h"
+#include "game/table/TableModels.h"
 
 namespace pellino::engine {
 class Text;
 class Button;
 }  // namespace pellino::engine
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 class ActionTimeController;
 class DiceController;
@@ -172,4 +172,4 @@ protected:
     std::string profileSprite_;
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,8 +1,8 @@
-#include "game/ludo/Rotater.h"
+#include "game/table/Rotater.h"
 
 #include <cmath>
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 Rotater::Rotater(std::string name) : Image(std::move(name)) {
     SetRaycastTarget(false);
@@ -21,4 +21,4 @@ std::unique_ptr<engine::Node> Rotater::CloneSelf() const {
     return copy;
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,6 +1,6 @@
-#include "game/ludo/LPlayerPositionController.h"
+#include "game/table/LPlayerPositionController.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using engine::Vec2;
 
@@ -36,4 +36,4 @@ std::unique_ptr<engine::Node> LPlayerPositionController::CloneSelf() const {
     return copy;
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

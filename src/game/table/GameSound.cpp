@@ -1,4 +1,4 @@
-#include "game/ludo/GameSound.h"
+#include "game/table/GameSound.h"
 
 #include <cctype>
 #include <map>
@@ -8,7 +8,7 @@
 #include "engine/Backend.h"
 #include "engine/resources/Resources.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 namespace {
 GameSound::Sink& CurrentSink() {
@@ -45,4 +45,4 @@ GameSound::Sink GameSound::DeviceSink(engine::AudioDevice& device, engine::Resou
     };
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

@@ -1,5 +1,6 @@
-#include "game/ludo/LBaseGameController.h"
+#include "game/table/LBaseGameController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -7,8 +8,9 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ApplicationManager.h"
+#include "game/table/LPlayerController.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/LPlayerPositionController.h"
+#include "game/table/LPlayerPositionController.h"
 #include "game/rules/SeatOrder.h"
 #include "game/table/GameServices.h"
 #include "game/table/ResultBanner.h"
@@ -19,7 +21,7 @@
 #include "game/ui/YourTurnItem.h"
 #include "game/ui/GameWinDialogController.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 LBaseGameController::LBaseGameController(std::string name) : Node(std::move(name)) {
     // Dice-panel backgrounds per pin colour: lighter tints of the board colours.
@@ -42,6 +44,37 @@ void LBaseGameController::SetGameMaxPlayers(int MaxPlayer) {
     for (int slot : pellino::rules::GameSlots(MaxPlayer))
         if (slot < static_cast<int>(PlayerPositions.size()))
             PlayerPositionTransform.push_back(PlayerPositions[static_cast<std::size_t>(slot)]);
+}
+
+std::vector<LPlayerController*> LBaseGameController::GetPlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* s : GamePlayers)
+        if (s->IsPlayer()) out.push_back(s);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
+    return out;
+}
+
+std::vector<LPlayerController*> LBaseGameController::GetActivePlayers() const {
+    std::vector<LPlayerController*> out;
+    for (LPlayerController* s : GetPlayers())
+        if (s->State() == app::PlayerState::ACTIVE) out.push_back(s);
+    return out;
+}
+
+LPlayerController* LBaseGameController::GetPlayer(const std::string& UserId, int Pos) const {
+    for (LPlayerController* s : GamePlayers) {
+        if (!UserId.empty()) {
+            if (s->IsPlayer() && s->UserId() == UserId) return s;
+        } else if (Pos >= 0 && s->Position() == Pos) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+LPlayerController* LBaseGameController::GetMePlayer() const {
+    const std::string me = DeviceUserId();
+    return me.empty() ? nullptr : GetPlayer(me);
 }
 
 void LBaseGameController::DisplayVersion() {
@@ -125,4 +158,4 @@ void LBaseGameController::OpenResultDialog(const std::vector<LWinningDataModel>&
     spdlog::error("{}::no result dialog in the scene; {} result rows not shown", Name(), list.size());
 }
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table

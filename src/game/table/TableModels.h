@@ -9,7 +9,7 @@
 #include "app/models/Serialization.h"
 #include "game/ui/GameUiRecords.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 
 using gameui::LWinningDataModel;
 
@@ -101,4 +101,4 @@ struct MsgModel {
     }
 };
 
-}  // namespace pellino::ludo
+}  // namespace pellino::table
