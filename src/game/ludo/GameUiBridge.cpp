@@ -12,6 +12,7 @@
 
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
@@ -54,9 +55,6 @@ void GameUiBridge::ConnectMenu(LGameController& game) {
     if (!game.MenuDialog) return;
     gameui::GameMenuController::Actions actions;
     auto handle = game.GetHandleAs<LGameController>();
-    actions.OpenSettings = [handle] {
-        if (handle && handle->settingsDialog) handle->settingsDialog->SetActive(true);
-    };
     actions.GameRules = [handle] {
         if (handle) handle->GameRules();
     };
@@ -100,7 +98,10 @@ void GameUiBridge::OpenGameRules(LGameController& game) {
         game.ShowToast("Please check internet connection!", true);
         return;
     }
-    // The in-app browser opens the rules page of the stored contact data.
+    // Until the rules page comes with the room connection, the rules dialog shows the rules.
+#if PELLINO_LUDO_WITH_GAME_UI
+    gameui::GameRuleDialogController::OpenIn(game, app::Game::LUDO);
+#endif
 }
 
 void GameUiBridge::Vibrate() { table::GameServices::VibrateDevice(); }

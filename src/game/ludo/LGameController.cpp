@@ -367,7 +367,7 @@ void LGameController::SetPlayerData(const app::LPlayerData& data) {
     }
     if (HomePanel* panel = GetHomePanel(home)) {
         const std::string name = data.Name.value_or("");
-        panel->SetName(name.size() > 10 ? app::Extensions::ToShortner(name, 10) : name);
+        panel->SetName(app::Extensions::FitName(name, 10));
         panel->Reset();
         SetPawnPosition(seat, data.PawnData, panel->Path);
     }

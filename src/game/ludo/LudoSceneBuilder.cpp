@@ -67,6 +67,9 @@ void BuildHome(Node& homes, int area) {
     home.id = area;
     home.SetPosition(centre);
     home.SetSize({kHomeSize, kHomeSize});
+    // An opaque backing of the same shape: the turn blink fades the coloured area towards
+    // white instead of showing the board frame and its shadow through it.
+    Picture(home, "ImgBacking", "GamePlay/home_area", {kHomeSize, kHomeSize});
     home.ImgBackground = &Picture(home, "ImgBackground", "GamePlay/home_area", {kHomeSize, kHomeSize});
     Picture(home, "ImgInner", "GamePlay/home_area_inner", {4.1f * kCell, 4.1f * kCell});
     for (int i = 0; i < rules::PawnsPerSeat; ++i) {

@@ -19,6 +19,7 @@
 #include "game/table/DiceController.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
@@ -122,9 +123,6 @@ void SGameController::BindSharedScreens() {
     if (MenuDialog) {
         gameui::GameMenuController::Actions actions;
         auto self = GetHandleAs<SGameController>();
-        actions.OpenSettings = [self] {
-            if (self && self->settingsDialog) self->settingsDialog->SetActive(true);
-        };
         actions.GameRules = [self] {
             if (self) self->GameRules();
         };
@@ -142,8 +140,9 @@ void SGameController::GameRules() {
         ShowToast("Please check internet connection!", true);
         return;
     }
-    // The in-app browser (settings and information screens) shows the stored rules address.
+    // Until the rules page comes with the room connection, the rules dialog shows the rules.
     spdlog::info("{}::{}::GameRules", Now(), TypeName());
+    gameui::GameRuleDialogController::OpenIn(*this, app::Game::SNAKE_AND_LADDERS);
 }
 
 // ---- counters of the rules ------------------------------------------------------------
@@ -848,7 +847,7 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
     if (defaultPinPosition && defaultPinPosition->IsActive()) ValidatePinHome();
 }
 
-void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& head, SCell& targetCell) {
+void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCell& head, SCell& targetCell) {
     head.RemovePin(pawn);
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto targetH = targetCell.GetHandleAs<SCell>();
