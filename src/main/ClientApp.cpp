@@ -21,7 +21,7 @@
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
 #include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
@@ -282,7 +282,7 @@ void ClientApp::InstallGameSceneHooks() {
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
             if (seed) {
-                auto random = std::make_shared<ludo::rules::SeededRandom>(*seed);
+                auto random = std::make_shared<rules::SeededRandom>(*seed);
                 ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
             }
             if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };

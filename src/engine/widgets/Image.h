@@ -92,6 +92,10 @@ protected:
     void CopyImageStateTo(Image& target) const;
 
 private:
+    // An upright sliced picture drawn with its slice edges on whole pixels (and whole
+    // texels); false when the transform turns or mirrors it.
+    bool DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, Color tint) const;
+
     std::shared_ptr<Sprite> sprite_;
     bool spriteMissing_ = false;
     Color color_ = Color::White();

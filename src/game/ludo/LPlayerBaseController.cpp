@@ -253,8 +253,10 @@ void LPlayerBaseController::SetActionTimeLayerIsActive(bool on) {
 void LPlayerBaseController::SetPawnColor(app::PinColor color) {
     if (LocalTurnPanel) LocalTurnPanel->SetColor(ApplicationManager::GetColor(color));
     const auto sprite = ApplicationManager::GetPawnSprite(color);
-    for (Pawn* p : Pawns)
+    for (Pawn* p : Pawns) {
         if (p && sprite) p->SetPawnIocn(*sprite);
+        if (p) p->SetRingColor(ApplicationManager::GetColor(color));
+    }
 }
 
 void LPlayerBaseController::SetDicePanelColor(engine::Color color) {

@@ -1,13 +1,16 @@
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 
-namespace pellino::ludo::rules {
+namespace pellino::rules {
 
-std::uint64_t SeededRandom::NextU64() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+namespace {
+std::uint64_t Mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
+}  // namespace
+
+std::uint64_t SeededRandom::NextU64() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
 
 int SeededRandom::Next(int lo, int hiExclusive) {
     if (hiExclusive <= lo) return lo;
@@ -22,4 +25,9 @@ int SeededRandom::Next(int lo, int hiExclusive) {
     }
 }
 
-}  // namespace pellino::ludo::rules
+std::uint64_t MixSeed(std::uint64_t runSeed, std::uint64_t index) {
+    // Two rounds of the finaliser: the index is spread over all bits before it meets the seed.
+    return Mix(runSeed ^ Mix(index + 0x9E3779B97F4A7C15ull));
+}
+
+}  // namespace pellino::rules

@@ -1,8 +1,8 @@
-#include "game/ludo/rules/SeatOrder.h"
+#include "game/rules/SeatOrder.h"
 
 #include <gtest/gtest.h>
 
-namespace pellino::ludo::rules {
+namespace pellino::rules {
 namespace {
 
 TEST(SeatOrder, ColourOrderStartsWithTheChosenColour) {
@@ -28,4 +28,4 @@ TEST(SeatOrder, SlotsInUsePerPlayerCount) {
 }
 
 }  // namespace
-}  // namespace pellino::ludo::rules
+}  // namespace pellino::rules

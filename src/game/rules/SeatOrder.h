@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace pellino::ludo::rules {
+namespace pellino::rules {
 
 // Colour (PinColor value 0..3) of each home area 0..3 for the chosen colour.
 std::array<int, 4> GetBoardColorOrder(int chosenColor);
@@ -25,4 +25,4 @@ constexpr int SlotOfSeat(int seatPosition, int ownPosition) { return ((seatPosit
 // Slots in use for a player count: 2 -> {0, 2}, 3 -> {0, 1, 2}, otherwise {0, 1, 2, 3}.
 std::vector<int> GameSlots(int maxPlayers);
 
-}  // namespace pellino::ludo::rules
+}  // namespace pellino::rules

@@ -1,8 +1,8 @@
-#include "game/ludo/rules/SeatOrder.h"
+#include "game/rules/SeatOrder.h"
 
 #include <algorithm>
 
-namespace pellino::ludo::rules {
+namespace pellino::rules {
 
 std::array<int, 4> GetBoardColorOrder(int chosenColor) {
     std::array<int, 4> order{};
@@ -31,4 +31,4 @@ std::vector<int> GameSlots(int maxPlayers) {
     return {0, 1, 2, 3};
 }
 
-}  // namespace pellino::ludo::rules
+}  // namespace pellino::rules
