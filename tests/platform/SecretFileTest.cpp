@@ -100,7 +100,9 @@ TEST(SecretFile, AnythingButOurOwnFileOfTheRightSizeIsRefusedAndLeftAlone) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(FolderEntries(dir.Path()), entries);
-        if (S_ISREG(before.st_mode)) EXPECT_EQ(TempDir::ReadAll(path), content);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(TempDir::ReadAll(path), content);
+        }
         // SecretBox refuses the same way, with the reason.
         std::string error;
         EXPECT_FALSE(SecretBox::LoadOrCreate(path, &error));
