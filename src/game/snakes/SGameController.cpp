@@ -875,7 +875,7 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
     if (defaultPinPosition && defaultPinPosition->IsActive()) ValidatePinHome();
 }
 
-void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& head, SCell& targetCell) {
+void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCell& head, SCell& targetCell) {
     head.RemovePin(pawn);
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto targetH = targetCell.GetHandleAs<SCell>();
