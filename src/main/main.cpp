@@ -4,8 +4,11 @@
 #include "main/ClientApp.h"
 #include "main/Options.h"
 #include "main/Simulation.h"
+#include "platform/device/ProcessGuard.h"
 
 int main(int argc, char** argv) {
+    // Before the payload key, the preference key or a PIN is in memory.
+    pellino::platform::ProcessGuard::Apply();
     using pellino::main::ParsedCommandLine;
     auto cmd = pellino::main::ParseCommandLine(argc, argv);
     // Diagnostics are off unless asked for; they never carry a PIN or key.
