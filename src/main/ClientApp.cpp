@@ -133,15 +133,26 @@ bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();
     auto& s = *services_;
 
-    // Configuration: a missing file is fine (defaults); a broken one is reported
-    // and the defaults are used, so a typo never keeps the game from starting.
+    // Configuration: the default file may be missing (defaults apply) and a
+    // broken one is reported and the defaults are used, so a typo never keeps
+    // the game from starting; a file asked for by name (--config or
+    // PELLINO_CONFIG) must exist and be sound. A payload key of the wrong
+    // length stops the start: it would only fail at the first connection.
+    const bool namedFile =
+        !options_.configFile.empty() || !app::Config::ProcessEnv("PELLINO_CONFIG").value_or("").empty();
     auto cfgPath = options_.configFile.empty() ? app::Config::DefaultPath() : std::optional(options_.configFile);
-    auto cfg = app::Config::Load(cfgPath);
+    auto cfg = app::Config::Load(cfgPath, app::Config::ProcessEnv, namedFile);
+    for (const auto& warning : cfg.warnings) std::fprintf(stderr, "pellino: configuration: %s\n", warning.c_str());
     if (!cfg) {
         std::fprintf(stderr, "pellino: configuration: %s\n", cfg.error.c_str());
-        if (!options_.configFile.empty()) return false;
+        if (namedFile) return false;
+        std::fprintf(stderr, "pellino: configuration: the built-in defaults are used\n");
     }
     s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
+    if (auto problem = s.config->PayloadKeyProblem()) {
+        std::fprintf(stderr, "pellino: configuration: %s\n", problem->c_str());
+        return false;
+    }
 
     // Data folder, key file, preferences and device id: the one opening path that the tests run too.
     std::string coreError;
