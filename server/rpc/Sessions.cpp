@@ -29,6 +29,13 @@ std::optional<UserKey> Sessions::UserOf(const std::string& connection) const {
     return it->second;
 }
 
+std::optional<UserKey> Sessions::UserOfSession(const std::string& session) const {
+    if (session.empty()) return std::nullopt;
+    auto it = bindings_.find("session:" + session);
+    if (it == bindings_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::string Sessions::AddressOf(const std::string& connection) const {
     auto it = connections_.find(connection);
     return it == connections_.end() ? std::string() : it->second.Address;

@@ -22,6 +22,8 @@ public:
     bool IsOpen(const std::string& connection) const { return connections_.count(connection) > 0; }
 
     std::optional<UserKey> UserOf(const std::string& connection) const;
+    // The user a session credential (the cookie of a web request) is bound to.
+    std::optional<UserKey> UserOfSession(const std::string& session) const;
     std::string AddressOf(const std::string& connection) const;
     // Binds the connection's session (or the connection alone when it has none) to the user.
     void Bind(const std::string& connection, UserKey user);

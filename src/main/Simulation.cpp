@@ -88,13 +88,17 @@ private:
 
 // Every seat a computer player: the seat list of a computer game with the
 // device user's seat handed to the computer too.
+// One transaction: another run on the same data folder never reads the seat list half-made
+// (with a seat left to a human, its game would never end).
 bool StoreAllBotGame(const SimOptions& o) {
-    PlayOptions play{"computer", o.game, o.players, "red"};
-    if (!ClientApp::PrepareDeviceGame(play, nullptr)) return false;
-    auto seats = app::PreferenceManager::GetPlayersGameData();
-    if (!seats) return false;
-    for (auto& s : *seats) s.IsBot = true;
-    return app::PreferenceManager::SetPlayersGameData(*seats);
+    return app::PreferenceManager::WriteTogether([&] {
+        PlayOptions play{"computer", o.game, o.players, "red"};
+        if (!ClientApp::PrepareDeviceGame(play, nullptr)) return false;
+        auto seats = app::PreferenceManager::GetPlayersGameData();
+        if (!seats) return false;
+        for (auto& s : *seats) s.IsBot = true;
+        return app::PreferenceManager::SetPlayersGameData(*seats);
+    });
 }
 
 std::vector<BotStrategy> StrategiesOf(const SimOptions& o) {

@@ -10,6 +10,7 @@
 #include "main/ClientApp.h"
 #include "main/Options.h"
 #include "main/Simulation.h"
+#include "platform/device/ProcessGuard.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void ConfigureLogging() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the payload key, the preference key or a PIN is in memory.
+    pellino::platform::ProcessGuard::Apply();
     using pellino::main::ParsedCommandLine;
     ConfigureLogging();
     auto cmd = pellino::main::ParseCommandLine(argc, argv);

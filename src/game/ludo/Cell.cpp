@@ -7,7 +7,7 @@
 #include "app/ApplicationManager.h"
 #include "engine/Tween.h"
 #include "engine/scene/LayoutJson.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 #include "game/ludo/rules/PawnArrangement.h"
 
 namespace pellino::ludo {

@@ -8,7 +8,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/LPlayerController.h"
+#include "game/table/LPlayerController.h"
 
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"

@@ -10,10 +10,10 @@
 #include "game/ui/CongratulationAnim.h"
 #include "game/ui/GameWinDialogController.h"
 #include "engine/widgets/Button.h"
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 #include "game/ludo/HomePanel.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 
 namespace pellino::ludo::testing {
 namespace {

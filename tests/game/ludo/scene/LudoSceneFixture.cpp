@@ -12,8 +12,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
-#include "game/ludo/GameController.h"
-#include "game/ludo/GameSound.h"
+#include "game/table/GameController.h"
+#include "game/table/GameSound.h"
 #include "game/ludo/LudoTypes.h"
 
 namespace pellino::ludo::testing {
@@ -127,7 +127,7 @@ void LudoScene::Start(const app::TableInfoModel& table, const std::vector<app::L
     game_->SetObserver(&observer);
     game_->OnLeaveGame = [] {};
     game_->UseRecords(table, players, "u0");
-    auto* chooser = harness_->FindAs<GameController>("GameController");
+    auto* chooser = harness_->FindAs<table::GameController>("GameController");
     ASSERT_NE(chooser, nullptr);
     chooser->ChooseGame(table);
 }

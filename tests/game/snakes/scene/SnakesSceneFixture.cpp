@@ -12,10 +12,10 @@
 #include "app/models/TableInfoModel.h"
 #include "app/models/UserProfileModel.h"
 #include "engine/Time.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/GameSound.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/DiceController.h"
+#include "game/table/GameSound.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
 #include "platform/crypto/SecretBox.h"
@@ -59,7 +59,7 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
     services.IsInternetAvailable = [] { return true; };
     services.Vibrate = [] {};
     table::GameServices::Install(std::move(services));
-    ludo::GameSound::SetSink([this](app::AUDIO a) {
+    table::GameSound::SetSink([this](app::AUDIO a) {
         sounds.push_back(a);
         soundTimes.push_back(Now());
     });
@@ -84,7 +84,7 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
 
 SnakesScene::~SnakesScene() {
     h.GetEngine().SetHooks(&h.Scenes());
-    ludo::GameSound::SetSink(nullptr);
+    table::GameSound::SetSink(nullptr);
     if (game) game->SetObserver(nullptr);
     table::GameServices::Clear();
 }
@@ -137,7 +137,7 @@ void SnakesScene::RunToFirstTurn() {
 
 void SnakesScene::Roll(int value) {
     ASSERT_TRUE(game->CurrentTurn.has_value());
-    ludo::LPlayerController* seat = Seat(game->CurrentTurn->UserId);
+    table::LPlayerController* seat = Seat(game->CurrentTurn->UserId);
     ASSERT_NE(seat, nullptr);
     ASSERT_NE(seat->diceController, nullptr);
     ASSERT_TRUE(seat->diceController->Interactable()) << "the seat's dice does not take a tap";
@@ -160,9 +160,9 @@ const Event* SnakesScene::Last(const std::string& what) const {
     return nullptr;
 }
 
-ludo::LPlayerController* SnakesScene::Seat(const std::string& userId) const { return game->GetPlayer(userId, -1); }
+table::LPlayerController* SnakesScene::Seat(const std::string& userId) const { return game->GetPlayer(userId, -1); }
 
-ludo::Pawn* SnakesScene::PawnOf(const std::string& userId) const {
+table::Pawn* SnakesScene::PawnOf(const std::string& userId) const {
     auto* seat = Seat(userId);
     return seat && !seat->Pawns.empty() ? seat->Pawns.front() : nullptr;
 }
