@@ -9,6 +9,7 @@
 #include "account/AccountTypes.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
+#include "app/CoreServices.h"
 #include "app/GoogleAdsManager.h"
 #include "app/ads/DesktopAdvertService.h"
 #include "engine/Scheduler.h"
@@ -16,11 +17,12 @@
 #include "app/UIScaleManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "game/table/GameServices.h"
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
 #include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
@@ -35,8 +37,6 @@
 #include "game/ui/GameUiTypes.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "main/FrameLoop.h"
-#include "platform/crypto/SecretBox.h"
-#include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
 
@@ -119,7 +119,10 @@ app::PinColor ColorByName(const std::string& name) {
 }  // namespace
 
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
-ClientApp::~ClientApp() = default;
+ClientApp::~ClientApp() {
+    // The game services point into this program's services.
+    table::GameServices::Clear();
+}
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
 engine::SceneManager& ClientApp::Scenes() { return *services_->scenes; }
@@ -130,46 +133,40 @@ bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();
     auto& s = *services_;
 
-    // Configuration: a missing file is fine (defaults); a broken one is reported
-    // and the defaults are used, so a typo never keeps the game from starting.
+    // Configuration: the default file may be missing (defaults apply) and a
+    // broken one is reported and the defaults are used, so a typo never keeps
+    // the game from starting; a file asked for by name (--config or
+    // PELLINO_CONFIG) must exist and be sound. A payload key of the wrong
+    // length stops the start: it would only fail at the first connection.
+    const bool namedFile =
+        !options_.configFile.empty() || !app::Config::ProcessEnv("PELLINO_CONFIG").value_or("").empty();
     auto cfgPath = options_.configFile.empty() ? app::Config::DefaultPath() : std::optional(options_.configFile);
-    auto cfg = app::Config::Load(cfgPath);
+    auto cfg = app::Config::Load(cfgPath, app::Config::ProcessEnv, namedFile);
+    for (const auto& warning : cfg.warnings) std::fprintf(stderr, "pellino: configuration: %s\n", warning.c_str());
     if (!cfg) {
         std::fprintf(stderr, "pellino: configuration: %s\n", cfg.error.c_str());
-        if (!options_.configFile.empty()) return false;
+        if (namedFile) return false;
+        std::fprintf(stderr, "pellino: configuration: the built-in defaults are used\n");
     }
     s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
-
-    auto dir = platform::DataDir::Resolve(options_.dataDir.empty() ? std::nullopt
-                                                                    : std::optional<std::string>(options_.dataDir));
-    if (!dir) {
-        std::fprintf(stderr, "pellino: no data folder could be found or created\n");
+    if (auto problem = s.config->PayloadKeyProblem()) {
+        std::fprintf(stderr, "pellino: configuration: %s\n", problem->c_str());
         return false;
     }
-    dataDir_ = *dir;
-    auto cacheDir = platform::DataDir::ResolveCache(options_.dataDir.empty()
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>(options_.dataDir))
-                        .value_or(dataDir_ + "/cache");
-    platform::DataDir::CreateDirectories(cacheDir);
 
-    // Preferences: SQLite under the data folder, secrets sealed with the
-    // per-install key kept beside it.
-    std::shared_ptr<const platform::SecretBox> box = platform::SecretBox::LoadOrCreate(dataDir_ + "/prefs.key");
-    if (!box) {
-        std::fprintf(stderr, "pellino: the preferences key in %s could not be read or created\n", dataDir_.c_str());
+    // Data folder, key file, preferences and device id: the one opening path that the tests run too.
+    std::string coreError;
+    auto core = app::CoreServices::Open(options_.dataDir.empty() ? std::nullopt : std::optional(options_.dataDir),
+                                        coreError);
+    if (!core) {
+        std::fprintf(stderr, "pellino: %s\n", coreError.c_str());
         return false;
     }
-    s.store = platform::KeyValueStore::Open(dataDir_ + "/prefs.db", box);
-    if (!s.store) {
-        std::fprintf(stderr, "pellino: the preferences database in %s could not be opened\n", dataDir_.c_str());
-        return false;
-    }
-    s.prefs = std::make_unique<app::PreferenceManager>(*s.store);
-
-    platform::Device::Options deviceOptions;
-    deviceOptions.dataDir = dataDir_;
-    s.device = std::make_unique<platform::Device>(deviceOptions);
+    dataDir_ = core->dataDir;
+    const std::string cacheDir = core->cacheDir;
+    s.store = std::move(core->store);
+    s.prefs = std::move(core->preferences);
+    s.device = std::move(core->device);
 
     // Backend: a window unless headless.
     engine::BackendOptions bo;
@@ -277,17 +274,27 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
         auto table = lobby::NewComputerTable(game);
         table.MaxPlayer = play.players;
         table.pinColor = ColorByName(play.color);
-        lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId));
+        if (lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId))) return true;
     } else {
         auto table = lobby::NewLocalTable(game);
         table.MaxPlayer = play.players;
-        lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}));
+        if (lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}))) return true;
     }
-    return true;
+    // Starting anyway would play whatever game was stored before.
+    if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
+    return false;
 }
 
 void ClientApp::InstallGameSceneHooks() {
     auto& s = *services_;
+    // What the game screens need, handed in here rather than looked up by the games.
+    table::GameServices game;
+    game.HideBlockingLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
+    game.StopBackgroundMusic = [audio = s.audio.get()] { audio->StopBgMusic(); };
+    game.LoadScene = [scenes = s.scenes.get()](const std::string& scene) { scenes->LoadScene(scene); };
+    game.IsInternetAvailable = [appManager = s.appManager.get()] { return appManager->GetInternetStatus(); };
+    game.Vibrate = [appManager = s.appManager.get()] { appManager->Vibrate(); };
+    table::GameServices::Install(std::move(game));
     // Game-scene wiring that later screens will own: with --seed the dice and
     // computer players are seeded; a game started from the command line goes
     // back to the splash when it is left, as there is no lobby to go to yet.
@@ -298,7 +305,7 @@ void ClientApp::InstallGameSceneHooks() {
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
             if (seed) {
-                auto random = std::make_shared<ludo::rules::SeededRandom>(*seed);
+                auto random = std::make_shared<rules::SeededRandom>(*seed);
                 ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
             }
             if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };

@@ -436,11 +436,27 @@ bool FromJsonValue(const Json& j, V& out) {
             out = static_cast<V>(i);
             return true;
         }
+        if (j.is_string()) {
+            // Digits are read exactly: through a double, 9223372036854775808 would round to a value
+            // that passes the range check and then does not fit.
+            const auto& text = j.get_ref<const std::string&>();
+            V exact{};
+            const char* begin = text.data();
+            const char* end = text.data() + text.size();
+            if (begin != end && *begin == '+') ++begin;
+            auto [ptr, ec] = std::from_chars(begin, end, exact);
+            if (ptr == end && begin != end) {
+                if (ec != std::errc()) return false;  // out of range
+                out = exact;
+                return true;
+            }
+        }
         auto d = detail::NumberFromJson(j);
-        // Whole numbers only; 2.5 seats is no value of an int field.
-        if (!d || std::trunc(*d) != *d || *d < static_cast<double>(std::numeric_limits<V>::min()) ||
-            *d > static_cast<double>(std::numeric_limits<V>::max()))
-            return false;
+        // Whole numbers only; 2.5 seats is no value of an int field. The bounds are powers of two,
+        // exact as doubles, and the upper one is excluded.
+        const double upper = std::ldexp(1.0, std::numeric_limits<V>::digits);
+        const double lower = std::is_signed_v<V> ? -upper : 0.0;
+        if (!d || std::trunc(*d) != *d || *d < lower || *d >= upper) return false;
         out = static_cast<V>(*d);
         return true;
     } else if constexpr (IsVector<V>::value) {

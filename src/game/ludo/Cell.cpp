@@ -7,7 +7,7 @@
 #include "app/ApplicationManager.h"
 #include "engine/Tween.h"
 #include "engine/scene/LayoutJson.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 #include "game/ludo/rules/PawnArrangement.h"
 
 namespace pellino::ludo {
@@ -162,11 +162,11 @@ void Cell::SetPinPositions() {
         if (n == 1) {
             Tween::Move(node, Position(), ArrangeTime);
             Tween::Scale(node, 1.0f, ArrangeTime);
-            pawn.SetScale(1.0f);
+            pawn.SetRestScale(1.0f);
             continue;
         }
         Tween::Scale(node, t.Scale, ArrangeTime);
-        pawn.SetScale(t.Scale);
+        pawn.SetRestScale(t.Scale);
         auto h = node.GetHandle();
         if (t.MoveX)
             Tween::To([h] { return h ? h->Position().x : 0.0f; },

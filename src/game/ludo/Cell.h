@@ -2,6 +2,7 @@
 // Cell: one square of the Ludo board (track cell, home-column cell or win box). It holds references
 // to the pawns standing on it, in arrangement order, and spreads them out when several share it.
 // The cell does not own its pawns.
+#include "game/ludo/LudoTable.h"
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 
 namespace pellino::ludo {
 
-class Pawn;
 using rules::Arrow;
 using rules::CellType;
 

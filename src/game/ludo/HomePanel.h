@@ -2,6 +2,7 @@
 // HomePanel: one coloured home area of the board. It holds the colour's path (57 cells), the four
 // home spots, the player's name, the rank display and the exit-player mark, and blinks while its
 // player is on turn.
+#include "game/ludo/LudoTable.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ public:
     app::PinColor HomeColor() const { return homeColor; }
 
     void SetName(const std::optional<std::string>& name);
-    const std::string& Name_() const;
+    const std::string& PlayerName() const;
     void SetNameRotation(float angle);
     void SetColor(app::PinColor color);
     void SetBlink(bool on);

@@ -16,19 +16,20 @@
 #include "engine/Tween.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
-#include "game/ludo/GameSound.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/LPlayerPositionController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/GameSound.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/LPlayerPositionController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
@@ -37,11 +38,11 @@
 #include "game/snakes/SPawnMotion.h"
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
-#include "game/snakes/SnakesGameObserver.h"
+#include "game/snakes/SnakesLocalSource.h"
+#include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/rules/SBoardGeometry.h"
 #include "game/snakes/rules/SSeatLayout.h"
-#include "game/snakes/rules/SplitMix64.h"
 
 namespace pellino::snakes {
 
@@ -49,9 +50,9 @@ using app::AUDIO;
 using app::PlayerState;
 using engine::Tween;
 using engine::Vec2;
-using ludo::GameSound;
-using ludo::LPlayerController;
-using ludo::Pawn;
+using table::GameSound;
+using table::LPlayerController;
+using table::Pawn;
 
 namespace {
 SGameController* g_instance = nullptr;
@@ -60,8 +61,8 @@ std::string Now() {
     return fmt::format("{:%Y-%m-%d %H:%M:%S}", fmt::localtime(std::time(nullptr)));
 }
 
-ludo::LudoSeatInfo SeatInfo(const LPlayerController& seat) {
-    return {seat.Position(), seat.UserId(), seat.Name_(), seat.IsBot(), seat.PlayerColor()};
+table::SeatInfo SeatInfo(const LPlayerController& seat) {
+    return {seat.Position(), seat.UserId(), seat.PlayerName(), seat.IsBot(), seat.PlayerColor()};
 }
 }  // namespace
 
@@ -122,9 +123,6 @@ void SGameController::BindSharedScreens() {
     if (MenuDialog) {
         gameui::GameMenuController::Actions actions;
         auto self = GetHandleAs<SGameController>();
-        actions.OpenSettings = [self] {
-            if (self && self->settingsDialog) self->settingsDialog->SetActive(true);
-        };
         actions.GameRules = [self] {
             if (self) self->GameRules();
         };
@@ -138,21 +136,23 @@ void SGameController::BindSharedScreens() {
 }
 
 void SGameController::GameRules() {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         ShowToast("Please check internet connection!", true);
         return;
     }
-    // The in-app browser (settings and information screens) shows the stored rules address.
+    // Until the rules page comes with the room connection, the rules dialog shows the rules.
     spdlog::info("{}::{}::GameRules", Now(), TypeName());
+    gameui::GameRuleDialogController::OpenIn(*this, app::Game::SNAKE_AND_LADDERS);
 }
 
 // ---- counters of the rules ------------------------------------------------------------
 
-bool SGameController::IsPlayerGet6() const { return match_ ? match_->IsPlayerGet6() : onlineGet6_; }
-int SGameController::Player6Count() const { return match_ ? match_->Player6Count() : onlineSixCount_; }
-const std::vector<DiceInfoData>& SGameController::TurnSixCountList() const {
-    static const std::vector<DiceInfoData> none;
-    return match_ ? match_->TurnSixCountList() : none;
+const SnakesMatch* SGameController::Match() const { return local_ ? &local_->Match() : nullptr; }
+bool SGameController::IsPlayerGet6() const { return Match() ? Match()->IsPlayerGet6() : onlineGet6_; }
+int SGameController::Player6Count() const { return Match() ? Match()->Player6Count() : onlineSixCount_; }
+std::span<const DiceInfoData> SGameController::TurnSixCountList() const {
+    if (const SnakesMatch* m = Match()) return m->TurnSixCountList();
+    return {};
 }
 
 bool SGameController::IsLocalGame() const {
@@ -162,8 +162,22 @@ bool SGameController::IsOnlineGame() const {
     return tableInfo.gameType == app::GameType::ONLINE || tableInfo.gameType == app::GameType::PRIVATE;
 }
 
-void SGameController::SetRandomSeed(std::uint64_t seed) { random_ = std::make_unique<SplitMix64>(seed); }
-void SGameController::SetRandom(std::unique_ptr<SRandom> random) { random_ = std::move(random); }
+void SGameController::SetRandomSeed(std::uint64_t seed) {
+    ownRandom_ = std::make_unique<pellino::rules::SeededRandom>(seed);
+    random_ = ownRandom_->AsFunction();
+}
+void SGameController::SetRandom(pellino::rules::RandomFn random) { random_ = std::move(random); }
+
+void SGameController::SetObserver(table::GameObserver* observer) {
+    observer_ = observer;
+    if (local_) local_->SetObserver(observer);
+}
+
+void SGameController::SetSource(table::TurnSource* source) {
+    if (source_) source_->SetSink(nullptr);
+    source_ = source ? source : local_.get();
+    if (source_) source_->SetSink(this);
+}
 
 // ---- game start -------------------------------------------------------------------------
 
@@ -183,7 +197,8 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    match_.reset();
+    if (source_ == local_.get()) source_ = nullptr;
+    local_.reset();
     gameOver_ = false;
     CurrentTurn.reset();
     turnPlayerList.clear();
@@ -223,7 +238,7 @@ void SGameController::SetGameMaxPlayers(int MaxPlayer) {
     GamePlayers.assign(Players.begin(), Players.begin() + std::min<std::size_t>(Players.size(), MaxPlayer));
 }
 
-void SGameController::SetPlayerPosition(const std::vector<ludo::PlayerPositionModel>& list) {
+void SGameController::SetPlayerPosition(const std::vector<table::PlayerPositionModel>& list) {
     for (const auto& entry : list) {
         if (entry.Pos < 0 || entry.Pos >= static_cast<int>(Players.size())) continue;
         LPlayerController* seat = Players[static_cast<std::size_t>(entry.Pos)];
@@ -234,7 +249,7 @@ void SGameController::SetPlayerPosition(const std::vector<ludo::PlayerPositionMo
     ResetAllPlayer();
 }
 
-void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionController& slot, float time) {
+void SGameController::MoveSeatTo(LPlayerController& seat, table::LPlayerPositionController& slot, float time) {
     auto place = [time](engine::Node* part, Vec2 world) {
         if (!part) return;
         engine::TweenManager::Instance().KillTweensOf(*part);
@@ -246,7 +261,7 @@ void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionC
     place(seat.DiceNumberPanel, slot.GetDiceNumberPanelPosition());
     place(seat.ReadyPanel, slot.GetReadyPanelPosition());
     place(seat.SkipTurnPanel, slot.GetSkipTurnPanelPosition());
-    const bool left = slot.GetNumbersAlign() == ludo::NumbersAlign::LEFT;
+    const bool left = slot.GetNumbersAlign() == table::NumbersAlign::LEFT;
     if (auto* hand = dynamic_cast<gameui::HandIcon*>(seat.handIcon)) {
         // The hand's points are in its parent's space.
         const engine::Node* parent = hand->Parent();
@@ -380,39 +395,10 @@ void SGameController::ResetPath() {
 
 // ---- players ----------------------------------------------------------------------------
 
-std::vector<LPlayerController*> SGameController::GetPlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* s : GamePlayers)
-        if (s->IsPlayer()) out.push_back(s);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
-    return out;
-}
-
-std::vector<LPlayerController*> SGameController::GetActivePlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* s : GetPlayers())
-        if (s->State() == PlayerState::ACTIVE) out.push_back(s);
-    return out;
-}
-
-LPlayerController* SGameController::GetPlayer(const std::string& UserId, int Pos) const {
-    for (LPlayerController* s : GamePlayers) {
-        if (!UserId.empty()) {
-            if (s->IsPlayer() && s->UserId() == UserId) return s;
-        } else if (Pos >= 0 && s->Position() == Pos) {
-            return s;
-        }
-    }
-    return nullptr;
-}
-
-LPlayerController* SGameController::GetMePlayer() const {
-    if (!app::PreferenceManager::HasInstance()) return nullptr;
+std::string SGameController::DeviceUserId() const {
+    if (!app::PreferenceManager::HasInstance()) return {};
     const auto profile = app::PreferenceManager::GetUserProfile();
-    if (!profile || !profile->UserId) return nullptr;
-    for (LPlayerController* s : GamePlayers)
-        if (s->IsPlayer() && s->UserId() == *profile->UserId) return s;
-    return nullptr;
+    return profile && profile->UserId ? *profile->UserId : std::string();
 }
 
 int SGameController::SeatPos(const std::string& userId) const {
@@ -470,7 +456,7 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     if (data.WinRank != 0) SetWinRank({seat.UserId(), data.WinRank});
 }
 
-void SGameController::SetWinRank(const ludo::PlayerRankModel& data) {
+void SGameController::SetWinRank(const table::PlayerRankModel& data) {
     if (data.Rank == 0) return;
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat) return;
@@ -575,23 +561,21 @@ void SGameController::GameStartAnimation() {
     if (defaultPinPosition) ValidatePinHome();
     GameSound::Play(AUDIO::GAME_START_BEEP);
     ShowStartCountdown(true);
-    if (observer_) {
-        std::vector<ludo::LudoSeatInfo> seats;
-        for (LPlayerController* seat : GetPlayers()) seats.push_back(SeatInfo(*seat));
-        observer_->OnGameStart(seats);
-    }
+    if (IsLocalGame()) EnsureMatch();
+    if (source_) source_->Start();
 }
 
 // ---- turns --------------------------------------------------------------------------------
 
 void SGameController::EnsureMatch() {
-    if (match_) return;
-    if (!random_) random_ = std::make_unique<SplitMix64>(std::random_device{}());
+    if (local_) return;
+    if (!random_) SetRandomSeed(std::random_device{}());
     std::vector<SSeat> seats;
+    std::vector<table::SeatInfo> info;
     for (LPlayerController* s : GetPlayers()) {
         SSeat seat;
         seat.UserId = s->UserId();
-        seat.Name = s->Name_();
+        seat.Name = s->PlayerName();
         seat.PicUrl = s->ProfilePicUrl().empty() ? "1" : s->ProfilePicUrl();
         seat.Pos = s->Position();
         seat.IsBot = s->IsBot();
@@ -602,11 +586,14 @@ void SGameController::EnsureMatch() {
             seat.IsWin = s->Pawns.front()->IsWin();
         }
         seats.push_back(seat);
+        info.push_back(SeatInfo(*s));
     }
     SMatchOptions options;
     options.Level = tableInfo.Level;
     options.MaxPlayer = tableInfo.MaxPlayer;
-    match_ = std::make_unique<SnakesMatch>(std::move(seats), options, *random_);
+    local_ = std::make_unique<SnakesLocalSource>(std::move(seats), std::move(info), options, random_);
+    local_->SetObserver(observer_);
+    if (!source_) SetSource(local_.get());
 }
 
 void SGameController::ScheduleTurn(float delay) {
@@ -618,41 +605,58 @@ void SGameController::GetPlayerTurn() {
     spdlog::debug("{}::{}::::GetPlayerTurn::::", Now(), TypeName());
     if (gameOver_) return;
     for (LPlayerController* seat : GetActivePlayers()) seat->HideTurn();
-    EnsureMatch();
-    // A slide whose animation could not run (no target cell) still counts in the rules.
-    if (match_->Phase() == SMatchPhase::AwaitSlide && CurrentTurn) match_->ResolveSlide(CurrentTurn->UserId);
-    const STurnStep step = match_->NextTurn();
-    if (!step.Accepted) return;
-    if (step.GameOver) {
-        gameOver_ = true;
-        std::vector<ludo::LWinningDataModel> rows;
-        for (const SResultRow& r : match_->Results()) {
-            ludo::LWinningDataModel row;
-            row.UserId = r.UserId;
-            row.Name = r.Name;
-            row.PicUrl = r.PicUrl;
-            row.Pos = r.Pos;
-            row.Rank = r.Rank;
-            row.WinAmt = r.WinAmt;
-            rows.push_back(std::move(row));
-        }
-        SetWinner(rows);
-        return;
-    }
-    ludo::LTurnModel turn;
-    turn.UserId = step.Turn.UserId;
-    turn.Pos = step.Turn.Pos;
-    turn.IsWin = step.Turn.IsWin;
-    turn.DiceNumber = step.Turn.DiceNumber;
+    if (IsLocalGame()) EnsureMatch();
+    if (source_) source_->RequestTurn();
+}
+
+void SGameController::OnTurnStarted(const table::TurnStarted& step) {
+    table::LTurnModel turn;
+    turn.UserId = step.UserId;
+    turn.Pos = step.Seat;
+    turn.DiceNumber = step.DiceNumber;
+    if (const LPlayerController* seat = GetPlayer(step.UserId, -1)) turn.IsWin = seat->State() == PlayerState::WIN;
     if (turnPlayerList.empty())
         for (LPlayerController* s : GetPlayers()) turnPlayerList.push_back({s->UserId(), s->Position()});
     CurrentTurn = turn;
     SetPlayerTurn(CurrentTurn);
 }
 
-int SGameController::GetDiceValue(const std::string& UserId) {
-    EnsureMatch();
-    return match_->GetDiceValue(UserId);
+void SGameController::OnRolled(const table::RollResult& roll) {
+    // A forfeited or unusable roll passes the turn; a usable one is moved by the source next.
+    if (roll.ThreeSixes || roll.Movable.empty()) ScheduleTurn(NoMoveTurnDelay);
+}
+
+void SGameController::OnMoved(const table::MoveResult& move) {
+    LPlayerController* seat = GetPlayer("", move.Seat);
+    if (!seat || seat->Pawns.empty()) return;
+    Pawn& pawn = *seat->Pawns.front();
+    if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
+    pendingMove_ = move;
+    const int from = pawn.Position();
+    if (from >= 0 && from < static_cast<int>(Path.size())) Path[static_cast<std::size_t>(from)]->RemovePinToTile(&pawn);
+    MovePawn(*seat, pawn, from + 1, move.To);
+}
+
+void SGameController::OnSkipped(int) {
+    if (IsLocalGame()) ScheduleTurn(NoMoveTurnDelay);
+}
+
+void SGameController::OnSeatLeft(const table::SeatLeft& left) {
+    // The vacated seat's pending roll is dropped; when it was on turn the next seat plays.
+    if (LPlayerController* s = GetPlayer("", left.Seat)) {
+        s->CancelInvoke("AutoDiceRoll");
+        if (s->diceController) s->diceController->StopRoll();
+    }
+    if (!IsLocalGame()) return;
+    if (left.WasOnTurn || (source_ && source_->IsGameOver())) {
+        pendingMove_.reset();
+        ScheduleTurn(NoMoveTurnDelay);
+    }
+}
+
+void SGameController::OnGameEnded(const std::vector<gameui::LWinningDataModel>& rows) {
+    gameOver_ = true;
+    SetWinner(rows);
 }
 
 void SGameController::ResetTurnProperties() {
@@ -667,7 +671,7 @@ void SGameController::ResetActiveTurn() {
     }
 }
 
-void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data) {
+void SGameController::SetPlayerTurn(const std::optional<table::LTurnModel>& data) {
     if (BtnMenu) BtnMenu->SetActive(true);
     if (!data) return;
     if (IsOnlineGame() && !data->SetTimer) {
@@ -682,10 +686,9 @@ void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data)
     if (!seat) return;
     const bool ring = IsLocalGame() || (IsOnlineGame() && seat->IsMine());
     if (ring && !seat->Pawns.empty()) seat->Pawns.front()->SetIsEnableRotation(true);
-    if (observer_) observer_->OnTurn(seat->Position(), data->DiceNumber);
     if (IsLocalGame()) {
         GameSound::Play(AUDIO::TURN);
-        seat->SetTurn(data->DiceNumber, [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); });
+        seat->SetTurn(data->DiceNumber, [this](table::DiceRollData roll) { OnPlayerDiceRolled(roll); });
         return;
     }
     // Online: the timed turn; the server moves the pawn by itself.
@@ -697,32 +700,20 @@ void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data)
     }
     seat->SetTurn(
         data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), nullptr,
-        [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
+        [this](table::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
 }
 
-void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
+void SGameController::OnPlayerDiceRolled(const table::DiceRollData& data) {
     spdlog::debug("{}::{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", Now(), TypeName(), data.UserId,
                   data.DiceNumber);
     SetYourTurnPanel(false);
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat) return;
-    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
-    if (!IsLocalGame()) return;  // online the server decides what the roll does
-    EnsureMatch();
-    // The seat's dice shows the number fixed for the turn; the rules apply that number.
-    if (data.DiceNumber != CurrentTurn.value_or(ludo::LTurnModel{}).DiceNumber) match_->SetTurnDice(data.DiceNumber);
-    const SRollStep roll = match_->Roll(data.UserId);
-    switch (roll.Kind) {
-        case SRollKind::Refused: return;
-        case SRollKind::ThirdSixForfeit: ScheduleTurn(SnakesMatch::NoMoveTurnDelay); return;
-        case SRollKind::NoMove:
-        case SRollKind::Move: break;
-    }
-    if (seat->IsBot()) PlayAIMove(*seat, data.DiceNumber);
-    else FindMoveablePawn(*seat, data.DiceNumber);
+    if (!IsLocalGame() || !source_) return;  // online the server decides what the roll does
+    source_->Roll(seat->Position(), data.DiceNumber);
 }
 
-void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
+void SGameController::OnDiceRollResponse(const table::DiceRollData& data) {
     SetYourTurnPanel(false);
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat || !seat->diceController) return;
@@ -731,56 +722,35 @@ void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
         if (s->diceController) s->diceController->StopRoll();
     seat->diceController->Init(data.DiceNumber, nullptr, true, true);
     seat->diceController->OnClickDiceButton();
-    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
 }
 
 void SGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
-    // The rules have already judged the roll: a single pawn moves whenever it can.
-    const bool canMove = match_ && match_->Phase() == SMatchPhase::AwaitMove && match_->CurrentTurn() &&
-                         match_->CurrentTurn()->UserId == player.UserId();
-    if (!canMove || player.Pawns.empty()) {
-        ScheduleTurn(SnakesMatch::NoMoveTurnDelay);
-        return;
-    }
-    Pawn& pawn = *player.Pawns.front();
-    if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
-    OnPawnClick(pawn, DiceNumber);
+    // One pawn: the source moves it by itself whenever the roll can be used.
+    PlayAIMove(player, DiceNumber);
 }
 
-void SGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
-    // One pawn: the computer's choice is the person's automatic move.
-    FindMoveablePawn(player, DiceNumber);
+void SGameController::PlayAIMove(LPlayerController& player, int) {
+    if (!source_) return;
+    if (const auto pawn = source_->SuggestMove(player.Position())) source_->Move(player.Position(), *pawn);
 }
 
-void SGameController::OnPawnClick(Pawn& pawn, int DiceNumber) {
-    if (IsOnlineGame()) return;  // the server moves pawns by itself
-    LPlayerController* seat = GetPlayer(pawn.UserId(), -1);
-    if (!seat) return;
-    ludo::PawnClickData data;
-    data.UserId = seat->UserId();
-    data.Index = pawn.ID();
-    data.DiceNumber = DiceNumber;
-    SetMovePawnData(data);
+void SGameController::OnPawnClick(Pawn& pawn, int) {
+    if (IsOnlineGame() || !source_) return;  // the server moves pawns by itself
+    if (LPlayerController* seat = GetPlayer(pawn.UserId(), -1)) source_->Move(seat->Position(), pawn.ID());
 }
 
-void SGameController::SetMovePawnData(const ludo::PawnClickData& data) {
+void SGameController::SetMovePawnData(const table::PawnClickData& data) {
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat || seat->Pawns.empty()) return;
-    Pawn& pawn = *seat->Pawns.front();
-    int from = pawn.Position();
-    int to = from + data.DiceNumber;
-    if (IsOnlineGame()) {
-        from = data.FromPos;
-        to = data.ToPos;
-    } else if (match_) {
-        const SMoveStep step = match_->Move(data.UserId);
-        if (!step.Accepted) return;
-        from = step.From;
-        to = step.To;
+    if (!IsOnlineGame()) {
+        if (source_) source_->Move(seat->Position(), data.Index);
+        return;
     }
-    if (observer_) observer_->OnMove(seat->Position(), pawn.ID(), from, to);
-    if (from >= 0 && from < static_cast<int>(Path.size())) Path[static_cast<std::size_t>(from)]->RemovePinToTile(&pawn);
-    MovePawn(*seat, pawn, from + 1, to);
+    table::MoveResult move;
+    move.Seat = seat->Position();
+    move.From = data.FromPos;
+    move.To = data.ToPos;
+    OnMoved(move);
 }
 
 void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source, int target) {
@@ -822,20 +792,17 @@ void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source
 
 void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& cell) {
     cell.AddPinToTile(pawn);
-    if (cell.Type() == ludo::CellType::WinBox) {
+    if (cell.Type() == SCellType::WinBox) {
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
         pawn.SetIsWin(true);
     }
-    if (IsLocalGame()) {
-        const auto won = std::count_if(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); });
-        if (won == 1 && player.State() == PlayerState::ACTIVE) {
-            if (CurrentTurn) CurrentTurn->IsWin = true;
-            const SSeat* ruled = match_ ? match_->FindSeat(player.UserId()) : nullptr;
-            GameWinRank = ruled && ruled->Rank > 0 ? ruled->Rank : GameWinRank + 1;
-            SetWinRank({player.UserId(), GameWinRank});
-            player.HideTurn();
-            if (observer_) observer_->OnRank(player.Position(), GameWinRank);
-        }
+    const table::MoveResult move = pendingMove_.value_or(table::MoveResult{});
+    pendingMove_.reset();
+    if (move.Rank > 0) {
+        if (CurrentTurn) CurrentTurn->IsWin = true;
+        GameWinRank = std::max(GameWinRank, move.Rank);
+        SetWinRank({player.UserId(), move.Rank});
+        player.HideTurn();
     }
     auto seatH = player.GetHandleAs<LPlayerController>();
     auto pawnH = pawn.GetHandleAs<Pawn>();
@@ -847,7 +814,6 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
         auto targetH = targetCell.GetHandleAs<SCell>();
         GameSound::Play(AUDIO::SNAKE_BITE);
-        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "snake");
         // The points were taken in world space when the level was applied; the
         // screen may have been laid out again since (resize, UI scale), so read
         // them from the waypoint objects now.
@@ -864,7 +830,6 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
         auto targetH = targetCell.GetHandleAs<SCell>();
         GameSound::Play(AUDIO::LADDER);
-        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "ladder");
         const float jump = static_cast<float>(cell.LadderJump());
         engine::Node& node = pawn;
         // The pulse: the pawn grows to 1.5 at once and settles at 1.2 while it climbs.
@@ -876,39 +841,41 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
                 if (seatH && pawnH && headH && targetH) FinishSlide(*seatH, *pawnH, *headH, *targetH);
             });
     } else if (IsLocalGame()) {
-        ScheduleTurn(SnakesMatch::MovedTurnDelay);
+        ScheduleTurn(MovedTurnDelay);
     }
     SortAllPawnOnBoard();
     if (defaultPinPosition && defaultPinPosition->IsActive()) ValidatePinHome();
 }
 
-void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& head, SCell& targetCell) {
+void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCell& head, SCell& targetCell) {
     head.RemovePin(pawn);
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto targetH = targetCell.GetHandleAs<SCell>();
     const bool local = IsLocalGame();
-    if (local && match_) match_->ResolveSlide(player.UserId());
     SPawnMotion::Move(pawn, targetCell, 0.01f, false, [this, pawnH, targetH, local] {
         if (!pawnH || !targetH) return;
         pawnH->SetPosition(targetH->Id());
         targetH->AddPinToTile(*pawnH);
         SortAllPawnOnBoard();
-        if (local) ScheduleTurn(SnakesMatch::MovedTurnDelay);
+        if (local) ScheduleTurn(MovedTurnDelay);
     });
 }
 
 // ---- end of the game ------------------------------------------------------------------------
 
-void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) {
+void SGameController::SetWinner(const std::vector<gameui::LWinningDataModel>& WinningDataList) {
     ResetActiveTurn();
+    gameOver_ = true;
+    CancelInvoke("GetPlayerTurn");
     GameSound::Play(AUDIO::WIN_PLAYER);
-    if (observer_) observer_->OnGameEnd(WinningDataList);
     auto self = GetHandleAs<SGameController>();
     auto back = [self] {
         if (self) self->LeavePlayerResponse();
     };
-    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true);
-    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false);
+    const LPlayerController* me = GetMePlayer();
+    const std::string myId = me ? me->UserId() : std::string();
+    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true, myId);
+    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false, myId);
 }
 
 void SGameController::LeavePlayerResponse() {
@@ -916,10 +883,10 @@ void SGameController::LeavePlayerResponse() {
         OnLeave();
         return;
     }
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene("_Lobby");
+    table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
 }
 
-void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
+void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) {
     LPlayerController* seat = GetPlayer("", data.Pos);
     if (!seat) return;
     if (seat->IsMine() && defaultPinPosition) defaultPinPosition->SetActive(false);
@@ -935,7 +902,7 @@ void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
         pawn->Reset();
         pawn->SetAsActive(false);
     }
-    if (match_ && !data.UserId.empty()) match_->Leave(data.UserId);
+    if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
 }
 
 void SGameController::ShowChatMessage(const std::string& jsonData) {

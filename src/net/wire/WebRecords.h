@@ -46,7 +46,7 @@ struct UpdateModel {
 
 // The body of the start-up check.
 struct MaintenanceUpdateModel {
-    std::optional<MaintenanceModel> MaintenanceModel;
+    std::optional<::pellino::net::MaintenanceModel> MaintenanceModel;
     std::optional<UpdateModel> ActiveAppVersion;
     float ScaleRatio = 0;
 

@@ -74,7 +74,11 @@ TEST(Config, MalformedInputIsAnError) {
     EXPECT_FALSE(Config::Parse("room_server = ", Env({})));
     EXPECT_FALSE(Config::Parse("room_server = 5", Env({})));
     EXPECT_FALSE(Config::Parse("allow_plain_http = \"yes\"", Env({})));
-    EXPECT_FALSE(Config::Parse("", Env({{"PELLINO_ALLOW_PLAIN_HTTP", "maybe"}})));
+    // A bad environment value is rejected alone (see tests/main/ConfigTest.cpp).
+    auto badEnv = Config::Parse("allow_plain_http = true", Env({{"PELLINO_ALLOW_PLAIN_HTTP", "maybe"}}));
+    ASSERT_TRUE(badEnv);
+    EXPECT_TRUE(badEnv.value->AllowPlainHttp);
+    EXPECT_EQ(badEnv.warnings.size(), 1u);
     EXPECT_TRUE(Config::Parse("unknown_setting = 1", Env({})));
 }
 
@@ -269,6 +273,24 @@ TEST(DeviceManager, PublicAddressIsLookedUpOnce) {
     EXPECT_EQ(echo.requests, 1);
     echo.pending(Body(true, "203.0.113.7\n"));
     EXPECT_EQ(dm.IpAddress(), "203.0.113.7");
+}
+
+TEST(DeviceManager, OnlyAWholeAddressCountsAndItIsKeptNormalised) {
+    using namespace std::string_literals;
+    struct Case { std::string body; std::optional<std::string> expected; } cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {" 203.0.113.7\r\n", "203.0.113.7"},
+        {"2001:DB8:0:0::1", "2001:db8::1"},
+        {"::FFFF:203.0.113.7", "::ffff:203.0.113.7"},
+        {"203.0.113.7\0<html>evil</html>"s, std::nullopt},
+        {"203.0.113.7\0"s, std::nullopt},
+        {"2001:db8::1\0x"s, std::nullopt},
+        {"203.0.113.7 trailing", std::nullopt},
+        {"203.0.113.7/24", std::nullopt},
+        {"203.0.113.256", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceManager::ParseAddress(c.body), c.expected) << c.body;
 }
 
 TEST(DeviceManager, FailureUsesTheConnectionAddressOrStaysNull) {

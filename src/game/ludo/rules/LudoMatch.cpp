@@ -206,6 +206,7 @@ std::optional<AiChoice> LudoMatch::ChooseComputerPawn() const {
 
 std::vector<int> LudoMatch::OpponentIndicesFor(int position) const {
     std::vector<int> cellIds;
+    cellIds.reserve(activePawns_.size());
     for (const auto& [seatPos, pawnId] : activePawns_) {
         if (seatPos == position) continue;
         const MatchSeat* other = Seat(seatPos);
@@ -249,7 +250,8 @@ std::span<const CellPawn> LudoMatch::CellPawns(int cellId) const {
 
 std::vector<ResultRow> LudoMatch::Results() const {
     std::vector<RankedSeat> ranked;
-    for (const auto& s : seats_) ranked.push_back(RankedSeat{s.UserId, s.Name, s.Position, s.Rank});
+    for (const auto& s : seats_)
+        if (s.State != SeatState::Inactive) ranked.push_back(RankedSeat{s.UserId, s.Name, s.Position, s.Rank});
     return BuildResultRows(ranked, options_.MaxPlayer);
 }
 

@@ -8,9 +8,9 @@
 #include "engine/widgets/Text.h"
 #include "game/ludo/Cell.h"
 #include "game/ludo/HomePanel.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/LPlayerPositionController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/LPlayerPositionController.h"
+#include "game/table/Pawn.h"
 
 namespace pellino::ludo::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "SnakesSceneFixture.h"
 #include "engine/widgets/LinearLayoutGroup.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SHomePanel.h"
@@ -34,7 +34,7 @@ TEST(SnakesBoardSceneTest, EveryLevelMarksItsSnakesAndLaddersAndOnlyThose) {
     auto& g = *s.game;
     ASSERT_EQ(g.Path.size(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(g.Path[static_cast<std::size_t>(i)]->Id(), i);
-    EXPECT_EQ(g.Path[99]->Type(), ludo::CellType::WinBox);
+    EXPECT_EQ(g.Path[99]->Type(), SCellType::WinBox);
     // Level 3 after level 6 (and so on): nothing of the previous level stays.
     for (int level : {6, 3, 0, 1, 2, 4, 5, 6}) {
         g.SetTableStructure(Table(level));
@@ -89,10 +89,10 @@ TEST(SnakesBoardSceneTest, PawnsSharingACellFanOutAndShrink) {
     SCell& cell = *g.Path[9];  // cell 10: right edge of the bottom row, x > 0
     const float x = cell.Position().x;
     ASSERT_GT(x, 0.0f);
-    std::vector<ludo::Pawn*> pawns;
+    std::vector<table::Pawn*> pawns;
     const char* users[] = {"u1", "u2", "u3"};
     for (int i = 0; i < 3; ++i) {
-        ludo::Pawn* p = g.Players[static_cast<std::size_t>(i)]->Pawns.front();
+        table::Pawn* p = g.Players[static_cast<std::size_t>(i)]->Pawns.front();
         p->SetActive(true);
         p->SetUserId(users[i]);
         p->engine::Node::SetPosition(cell.Position());
@@ -104,20 +104,20 @@ TEST(SnakesBoardSceneTest, PawnsSharingACellFanOutAndShrink) {
     EXPECT_NEAR(pawns[0]->engine::Node::Position().x, x + 0.0717f, 1e-4);
     EXPECT_NEAR(pawns[1]->engine::Node::Position().x, x - 0.0717f, 1e-4);
     EXPECT_NEAR(pawns[0]->engine::Node::Position().y, cell.Position().y, 1e-5);  // only x moves
-    EXPECT_FLOAT_EQ(pawns[0]->engine::Node::Scale().x, 0.75f);
-    EXPECT_FLOAT_EQ(pawns[1]->Scale(), 0.75f);
+    EXPECT_FLOAT_EQ(pawns[0]->Scale().x, 0.75f);
+    EXPECT_FLOAT_EQ(pawns[1]->RestScale(), 0.75f);
     cell.AddPinToTile(*pawns[0]);  // already there: not twice
     EXPECT_EQ(cell.PawnCount(), 2);
     cell.AddPinToTile(*pawns[2]);
     s.h.Advance(0.2);
-    for (auto* p : pawns) EXPECT_FLOAT_EQ(p->engine::Node::Scale().x, 0.5f);
+    for (auto* p : pawns) EXPECT_FLOAT_EQ(p->Scale().x, 0.5f);
     // Ordered by owner, then by arrival.
     EXPECT_EQ(cell.PawnList[0]->UserId(), "u1");
     EXPECT_EQ(cell.PawnList[2]->UserId(), "u3");
     cell.RemovePinToTile(pawns[1]);
     cell.RemovePinToTile(pawns[2]);
     s.h.Advance(0.2);
-    EXPECT_FLOAT_EQ(pawns[0]->engine::Node::Scale().x, 1.0f);
+    EXPECT_FLOAT_EQ(pawns[0]->Scale().x, 1.0f);
     EXPECT_NEAR(pawns[0]->engine::Node::Position().x, x, 1e-5);
 }
 
@@ -194,8 +194,8 @@ TEST(SnakesBoardSceneTest, LongNamesAreShortenedOnThePlatesAndBadSeatsSkipped) {
             {{"a", 0, true, "  Alexandra Petrova  "}, {"b", 1, true, "Abcdefghij"}, {"x", 4, true, "Nobody"}}, 2);
     s.Start(1);
     s.h.Advance(1.0);
-    EXPECT_EQ(s.game->GetHomePanel(0)->Name_(), "Alexandra ...");
-    EXPECT_EQ(s.game->GetHomePanel(1)->Name_(), "Abcdefghij");
+    EXPECT_EQ(s.game->GetHomePanel(0)->PlayerName(), "Alexandra ...");
+    EXPECT_EQ(s.game->GetHomePanel(1)->PlayerName(), "Abcdefghij");
     EXPECT_EQ(s.game->GetPlayers().size(), 2u);
     EXPECT_FALSE(s.game->GetHomePanel(2)->IsNamePlateShown());
 }

@@ -9,7 +9,8 @@
 #include "SceneHarness.h"
 #include "app/Enums.h"
 #include "app/models/LPlayerData.h"
-#include "game/snakes/SnakesGameObserver.h"
+#include "game/table/TableModels.h"
+#include "game/table/GameObserver.h"
 
 namespace pellino::platform {
 class KeyValueStore;
@@ -20,7 +21,7 @@ class PreferenceManager;
 namespace pellino::snakes {
 class SGameController;
 }
-namespace pellino::ludo {
+namespace pellino::table {
 class LPlayerController;
 class Pawn;
 }
@@ -36,20 +37,20 @@ struct Event {
     std::string Kind;  // slide kind
 };
 
-class Recorder : public SnakesGameObserver {
+class Recorder : public table::GameObserver {
 public:
     explicit Recorder(engine::Engine& e) : engine_(e) {}
-    void OnGameStart(const std::vector<ludo::LudoSeatInfo>& seats) override;
+    void OnGameStart(const std::vector<table::SeatInfo>& seats) override;
     void OnTurn(int pos, int dice) override { Add({"turn", 0, pos, dice}); }
     void OnRoll(int pos, int dice) override { Add({"roll", 0, pos, dice}); }
     void OnMove(int pos, int, int from, int to) override { Add({"move", 0, pos, from, to}); }
     void OnSlide(int pos, int from, int to, const std::string& kind) override { Add({"slide", 0, pos, from, to, kind}); }
     void OnRank(int pos, int rank) override { Add({"rank", 0, pos, rank}); }
-    void OnGameEnd(const std::vector<ludo::LWinningDataModel>& results) override;
+    void OnGameEnd(const std::vector<gameui::LWinningDataModel>& results) override;
 
     std::vector<Event> events;
-    std::vector<ludo::LudoSeatInfo> seats;
-    std::vector<ludo::LWinningDataModel> results;
+    std::vector<table::SeatInfo> seats;
+    std::vector<gameui::LWinningDataModel> results;
     bool ended = false;
 
 private:
@@ -95,8 +96,8 @@ public:
     bool RunTurns(int count = 1, double maxSeconds = 60.0);
     int Count(const std::string& what) const;
     const Event* Last(const std::string& what) const;
-    ludo::LPlayerController* Seat(const std::string& userId) const;
-    ludo::Pawn* PawnOf(const std::string& userId) const;
+    table::LPlayerController* Seat(const std::string& userId) const;
+    table::Pawn* PawnOf(const std::string& userId) const;
     double Now() const;
 
     engine::testing::SceneHarness h;
@@ -105,9 +106,10 @@ public:
     std::unique_ptr<Recorder> rec;
     std::vector<app::AUDIO> sounds;
     std::vector<double> soundTimes;
-    std::vector<ludo::LWinningDataModel> dialogRows;
+    std::vector<gameui::LWinningDataModel> dialogRows;
     bool dialogOpened = false;
     bool left = false;
+    std::vector<std::string> loadedScenes;  // scenes the game asked the program to load
 
 private:
     std::unique_ptr<platform::KeyValueStore> store_;
