@@ -25,7 +25,7 @@
 #include "game/ludo/LudoSceneBuilder.h"
 #include "game/table/Pawn.h"
 #include "game/ludo/rules/MoveRules.h"
-#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/PawnArrangement.h"
 #include "game/rules/SeatOrder.h"
 
 namespace pellino::ludo {
@@ -489,9 +489,9 @@ const std::vector<Cell*>* LGameController::GetPath(int position) const {
 }
 
 std::vector<Pawn*> LGameController::BoardOrder() const {
-    std::vector<rules::DrawKey> keys;
+    std::vector<DrawKey> keys;
     for (const Pawn* p : Pawns) keys.push_back({p->Position(), p->SortIndexOnBoard(), p->SortIndexOnCell()});
-    const auto order = rules::PawnDrawOrder(keys);
+    const auto order = PawnDrawOrder(keys);
     std::vector<Pawn*> out;
     int count = 0;
     for (int o : order) count = std::max(count, o + 1);

@@ -41,8 +41,8 @@
 #include "game/snakes/SnakesLocalSource.h"
 #include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
-#include "game/snakes/rules/SBoardGeometry.h"
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SBoardGeometry.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 namespace pellino::snakes {
 
