@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "hub/HubServer.h"
 #include "main/Seed.h"
@@ -28,12 +29,55 @@ std::string NewId() {
     if (hex.size() != 32) return {};
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" + hex.substr(20);
 }
+// The key in `path`, made (random, mode 0600) when the file does not exist yet.
+std::optional<std::string> ReadKeyFile(const std::filesystem::path& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::string key((std::istreambuf_iterator<char>(in)), {});
+        if (!in.good() && !in.eof()) {
+            error = "cannot read " + path.string();
+            return std::nullopt;
+        }
+        if (key.size() != 64) {
+            error = path.string() + " is not a key made by this server (remove it to make a new one)";
+            return std::nullopt;
+        }
+        return key;
+    }
+    std::string key = platform::Crypto::ToHex(platform::Crypto::RandomBytes(32));
+    if (key.size() != 64) {
+        error = "no random bytes for the hub key";
+        return std::nullopt;
+    }
+    fs::path tmp = path;
+    tmp += ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        out << key;
+        out.close();
+        if (!out || ec) {
+            fs::remove(tmp, ec);
+            error = "cannot write " + path.string();
+            return std::nullopt;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        error = "cannot write " + path.string();
+        return std::nullopt;
+    }
+    return key;
+}
 }  // namespace
 
 struct ServerApp::Parts {
     std::unique_ptr<SqliteStore> store;
     std::unique_ptr<RoomManager> rooms;
-    Sessions sessions;
+    std::unique_ptr<Sessions> sessions;
     std::unique_ptr<RpcService> rpc;
     Router router;
     std::unique_ptr<HttpServer> http;
@@ -61,6 +105,12 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     p.store = SqliteStore::Open((fs::path(config_.DataDir) / "pellino-server.db").string(), error);
     if (!p.store) return "database: " + error;
     config_.Settings.UploadDir = (fs::path(config_.DataDir) / "uploads").string();
+    p.sessions = std::make_unique<Sessions>(*p.store, Now);
+    // The hub signs session cookies with a key kept in the data folder, so a client's login
+    // binding survives a restart of the server (connection tokens still end with their connection).
+    std::string hubKey;
+    if (auto k = ReadKeyFile(fs::path(config_.DataDir) / "hub.key", error)) hubKey = *k;
+    else return error;
 
     HttpServerOptions httpOptions;
     httpOptions.address = config_.Host;
@@ -70,6 +120,7 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     httpOptions.maxBodyBytes = 3 * config_.Settings.MaxPictureBytes * 2 + (64u << 10);
     p.http = std::make_unique<HttpServer>(io, p.router, httpOptions);
     HubServerOptions hubOptions;
+    hubOptions.tokenKey = hubKey;
     p.hubServer = std::make_unique<HubServer>(io, p.router, hubOptions);
     if (auto failure = p.http->Start()) return "listen on " + config_.Host + ": " + *failure;
     if (config_.PublicUrl.empty()) config_.PublicUrl = p.http->BaseUrl();
@@ -84,9 +135,9 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     p.rooms = std::make_unique<RoomManager>(NewId);
     p.rpc = std::make_unique<RpcService>(*p.store, *p.rooms, config_.Settings, Now);
     p.binding = std::make_unique<HubBinding>(*p.hubServer, std::move(*cipher));
-    p.hub = std::make_unique<EventHub>(*p.store, *p.rooms, p.sessions, *p.rpc, *p.binding, Now);
+    p.hub = std::make_unique<EventHub>(*p.store, *p.rooms, *p.sessions, *p.rpc, *p.binding, Now);
     p.binding->Attach(*p.hub);
-    p.pages = std::make_unique<WebPages>(*p.store, p.sessions, *p.hub, config_, hubOptions.sessionCookie, Now);
+    p.pages = std::make_unique<WebPages>(*p.store, *p.sessions, *p.hub, config_, hubOptions.sessionCookie, Now);
     p.pages->Mount(p.router);
 
     p.ticker = std::make_unique<boost::asio::steady_timer>(io);

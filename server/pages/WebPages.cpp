@@ -40,6 +40,10 @@ std::string RandomToken() {
     return bytes.empty() ? std::string() : Crypto::ToHex(bytes);
 }
 
+bool IsNumber(const std::string& s) {
+    return !s.empty() && s.size() < 19 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 bool SameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -298,8 +302,7 @@ HttpResponse WebPages::Payment(const HttpRequest& request) {
     auto form = Form::Parse(request);
     // The plan and account come from the address for the page and its form alike.
     std::string id = request.Query("id").value_or(""), planId = request.Query("planid").value_or("");
-    auto account = !id.empty() && id.size() < 19 && std::all_of(id.begin(), id.end(), ::isdigit) ? store_.GetAccount(std::stoll(id))
-                                                                                                   : std::nullopt;
+    auto account = IsNumber(id) ? store_.GetAccount(std::stoll(id)) : std::nullopt;
     std::optional<Plan> plan;
     for (const auto& p : store_.Plans())
         if (std::to_string(p.Id) == planId) plan = p;
@@ -336,7 +339,7 @@ HttpResponse WebPages::Ledger(const HttpRequest& request) {
     auto user = SessionUser(request);
     bool allowed = (user && std::to_string(*user) == id) || IsAdmin(request);
     if (!allowed) return HttpResponse::Html(Page("Ledger", "<p>Please open your ledger from the game.</p>"), 403);
-    auto account = store_.GetAccount(std::stoll(id));
+    auto account = IsNumber(id) ? store_.GetAccount(std::stoll(id)) : std::nullopt;
     if (!account) return HttpResponse::Html(Page("Ledger", "<p>Unknown account.</p>"), 404);
     Balances b = store_.BalanceOf(account->Id);
     char balance[128];
@@ -447,7 +450,7 @@ HttpResponse WebPages::Admin(const HttpRequest& request) {
     if (!form || !form->Get("action")) return AdminPage(token, "");
     if (!SameSecret(form->Get("csrf").value_or(""), token)) return HttpResponse::Html(Page("Administration", "<p>Forbidden.</p>"), 403);
     std::string action = *form->Get("action"), id = Trim(form->Get("id").value_or("")), remark = form->Get("remark").value_or("");
-    if (id.empty() || id.size() > 18 || !std::all_of(id.begin(), id.end(), ::isdigit)) return AdminPage(token, "Please give a number");
+    if (!IsNumber(id)) return AdminPage(token, "Please give a number");
     std::int64_t n = std::stoll(id);
     Outcome o = Outcome::NotFound;
     if (action == "kyc-approve" || action == "kyc-reject") {

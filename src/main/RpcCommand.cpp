@@ -1,6 +1,5 @@
 #include "main/RpcCommand.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
@@ -66,10 +65,7 @@ int RunRpcCommand(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
-    // Diagnostics go to standard error; standard output carries only the reply.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("pellino-rpc"));
-    const char* level = std::getenv("PELLINO_LOG");
-    spdlog::set_level(level && *level ? spdlog::level::from_str(level) : spdlog::level::warn);
+    // Diagnostics go to standard error (set up by main); standard output carries only the reply.
     auto fail = [](const std::string& why) {
         std::fprintf(stderr, "pellino rpc: %s\n", why.c_str());
         return 2;

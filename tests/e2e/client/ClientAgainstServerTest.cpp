@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "ServerProcess.h"
+#include "e2e/rpc/ServerProcess.h"
 #include "app/Config.h"
 #include "app/PreferenceManager.h"
 #include "engine/Scheduler.h"

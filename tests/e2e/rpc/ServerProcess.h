@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <regex>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -101,6 +104,27 @@ public:
     std::string DataDir() const { return data_.Path(); }
     std::string Database() const { return data_.Path() + "/pellino-server.db"; }
     const std::string& Error() const { return error_; }
+
+    // The last code (4 to 6 digits) the server's development outbox holds for a mobile number
+    // or address; empty when none. Tests link sqlite3 for it.
+    std::string LastCode(const std::string& target) const {
+        sqlite3* db = nullptr;
+        std::string code;
+        if (sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT body FROM outbox WHERE target = ? ORDER BY id DESC LIMIT 1", -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    std::string body = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    std::smatch m;
+                    if (std::regex_search(body, m, std::regex("([0-9]{4,6})"))) code = m[1];
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return code;
+    }
 
 private:
     bool Fail(std::string why) {

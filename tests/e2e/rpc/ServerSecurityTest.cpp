@@ -147,3 +147,24 @@ TEST(ServerSecurity, RefusesToStartWithoutAKeyOrInTheOpenWithoutTls) {
     pellino::testing::ServerProcess open;
     EXPECT_FALSE(open.Start("0.0.0.0:0"));
 }
+
+TEST(ServerSecurity, ALoginOutlivesARestartOfTheServerButNotItsConnections) {
+    pellino::testing::ServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    Client bob(server.HubUrl());
+    ASSERT_TRUE(bob.Start());
+    json reg = bob.Rpc("registeruser", {{"MobNo", "bob-device"}, {"UName", "Bob"}, {"PIN", "bob-device"}, {"DeviceId", "bob-device"},
+                                        {"RegType", "GUEST"}});
+    ASSERT_TRUE(reg["Status"].get<bool>());
+    std::string id = reg["Data"]["UserId"];
+    std::string oldId = bob.hub->ConnectionId();
+    ASSERT_TRUE(server.Restart()) << server.Error();
+    // The old connection is gone with the process; a new one with the same cookie is still Bob.
+    bob.RunUntil([&] { return bob.hub->State() == platform::signalr::ConnectionState::Disconnected; }, 15.0);
+    if (bob.hub->State() != platform::signalr::ConnectionState::Disconnected) bob.hub->Stop();
+    ASSERT_TRUE(bob.Start());
+    EXPECT_NE(bob.hub->ConnectionId(), oldId);
+    EXPECT_EQ(bob.Send("ConnectUser", {{"UserId", id}, {"IpAddress", ""}, {"Lat", 0}, {"Long", 0}, {"DeviceId", "bob-device"}}).first,
+              "OnConnectUser");
+    EXPECT_TRUE(bob.Rpc("getprofile", {{"UserId", id}})["Status"].get<bool>());
+}

@@ -34,7 +34,7 @@ struct Web : HubFixture {
         config.Settings = settings;
         config.Settings.UploadDir = dir.File("uploads");
         config.AdminPassword = "admin-password-1";
-        pages = std::make_unique<WebPages>(*store, sessions, *hub, config, "pellino.session", [this] { return now; });
+        pages = std::make_unique<WebPages>(*store, *sessions, *hub, config, "pellino.session", [this] { return now; });
         Open("c1", "sess-1");
         id = RegisterMobile("c1", "9876543210");
     }
