@@ -62,6 +62,7 @@ struct ClientAgainstServer : ::testing::Test {
         v.RoomServer = "http://" + server.Address();
         v.AllowPlainHttp = true;
         v.PayloadKey = pellino::testing::ServerProcess::Key;
+        v.ControlPanel = "http://" + server.Address();
         config = std::make_unique<app::Config>(v);
         OnlineServices::Options o;
         o.scheduler = &scheduler;
@@ -262,6 +263,58 @@ TEST_F(ClientAgainstServer, MobileAccountFromOtpToLoginAndPinChange) {
     rpc.ChangePassword({*registered->UserId, pin, next}, [&](const ChangePinResModel&) { ++changed; });
     ASSERT_TRUE(RunUntil([&] { return changed == 1; }));
     EXPECT_EQ(app::PreferenceManager::GetLoginCred()->MobNo, mobile);
+}
+
+TEST_F(ClientAgainstServer, WebCallsReachTheControlPanelAndTheUploadAddress) {
+    auto me = Guest();
+    ASSERT_TRUE(me);
+    auto& rpc = *online->rpc;
+    rpc.GetContactUsData();
+    ASSERT_TRUE(RunUntil([] { return app::PreferenceManager::GetContactUsData().BaseUrl.has_value(); }));
+
+    // The start-up check stores the scale ratio and tells its listeners.
+    int ratioNotes = 0;
+    auto ratioToken = RpcController::OnGetScaleRatio.Subscribe([&] { ++ratioNotes; });
+    std::optional<MaintenanceUpdateModel> maintenance;
+    bool checked = false;
+    rpc.CheckForMaintenanceAndUpdateApi(
+        [&](const RpcResponseModel& r, const std::optional<MaintenanceUpdateModel>& m) {
+            checked = r.Status;
+            maintenance = m;
+        },
+        [](const std::string& e) { ADD_FAILURE() << e; });
+    ASSERT_TRUE(RunUntil([&] { return checked; }));
+    ASSERT_TRUE(maintenance);
+    EXPECT_EQ(ratioNotes, 1);
+    EXPECT_FLOAT_EQ(app::PreferenceManager::GetScaleRatio(), maintenance->ScaleRatio);
+    RpcController::OnGetScaleRatio.Unsubscribe(ratioToken);
+
+    // A picture upload: the stored profile follows before the listeners hear of it.
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    std::string pictureUrl, storedAtEvent;
+    auto picToken = rpc.EventDelegateProfilePicUpdated.Subscribe([&](const std::string& url) {
+        pictureUrl = url;
+        storedAtEvent = app::PreferenceManager::GetUserProfile()->PPic.value_or("");
+    });
+    rpc.UploadMediaApi({png, std::nullopt, me->UserId});
+    ASSERT_TRUE(RunUntil([&] { return !pictureUrl.empty(); }));
+    EXPECT_EQ(storedAtEvent, pictureUrl);
+    rpc.EventDelegateProfilePicUpdated.Unsubscribe(picToken);
+
+    // Documents for this user reach the server; documents naming another user are refused.
+    std::optional<std::string> failure;
+    bool sent = false;
+    KycModel docs{me->UserId, "Asha Rao", "12 Lake Road", png, png, png, std::nullopt};
+    rpc.KycApi([&](const std::optional<KycModel>&) { sent = true; }, [&](const std::string& e) { failure = e; }, docs);
+    ASSERT_TRUE(RunUntil([&] { return sent || failure; }));
+    EXPECT_TRUE(sent) << failure.value_or("");
+    failure.reset();
+    KycModel forged = docs;
+    forged.UserId = "999999";
+    rpc.KycApi([&](const std::optional<KycModel>&) { ADD_FAILURE() << "forged upload accepted"; },
+               [&](const std::string& e) { failure = e; }, forged);
+    ASSERT_TRUE(RunUntil([&] { return failure.has_value(); }));
 }
 
 TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerged) {
