@@ -57,8 +57,10 @@ std::string RecordingObserver::Trace() const {
     return out.str();
 }
 
-LudoScene::LudoScene() {
+LudoScene::LudoScene(int width, int height) {
     engine::testing::SceneHarness::Options options;
+    options.width = width;
+    options.height = height;
     options.registerTypes = [](engine::TypeRegistry& types) {
         engine::RegisterWidgetTypes(types);
         app::RegisterDialogTypes(types);
