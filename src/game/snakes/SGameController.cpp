@@ -23,6 +23,7 @@
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
+#include "game/ui/WinBoxBurst.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
@@ -824,6 +825,7 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
     if (cell.Type() == ludo::CellType::WinBox) {
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
         pawn.SetIsWin(true);
+        if (auto* burst = cell.FindAs<gameui::WinBoxBurst>("WinParticle")) burst->Play();
     }
     if (IsLocalGame()) {
         const auto won = std::count_if(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); });
