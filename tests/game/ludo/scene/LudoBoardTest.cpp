@@ -16,6 +16,7 @@
 #include "game/ludo/LPlayerController.h"
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/ludo/Pawn.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "support/ScreenPixels.h"
 #include "support/TempDir.h"
 
@@ -194,6 +195,17 @@ TEST(LudoBoardUi, ScreenshotShowsBoardPawnsAndSeatsAtSeveralWindowSizes) {
                 << seat->UserId() << " has no picture on screen";
         }
     }
+}
+
+TEST(LudoBoardUi, GameRulesOpenTheRulesDialogOfTheGameScreen) {
+    LudoScene scene;
+    scene.Start(LudoScene::Table(2), LudoScene::Players(2, true), 1u);
+    auto* rules = scene.H().FindAs<gameui::GameRuleDialogController>("GameRuleDialog");
+    ASSERT_NE(rules, nullptr);
+    EXPECT_FALSE(rules->ActiveSelf());
+    scene.Game().GameRules();
+    EXPECT_TRUE(rules->ActiveSelf()) << "Game Rules must never do nothing";
+    EXPECT_EQ(rules->FindDeepAs<engine::Text>("TxtRules")->GetText(), gameui::GameRuleDialogController::RulesText(app::Game::LUDO));
 }
 
 }  // namespace
