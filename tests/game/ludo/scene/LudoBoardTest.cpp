@@ -16,6 +16,7 @@
 #include "game/ludo/LPlayerController.h"
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/ludo/Pawn.h"
+#include "game/ludo/Rotater.h"
 #include "game/ui/GameRuleDialogController.h"
 #include "support/ScreenPixels.h"
 #include "support/TempDir.h"
@@ -194,6 +195,49 @@ TEST(LudoBoardUi, ScreenshotShowsBoardPawnsAndSeatsAtSeveralWindowSizes) {
             EXPECT_GT(pellino::testing::ColourDistance(PixelAt(img, centre(*seat->ImgProfilePic)), page), 60)
                 << seat->UserId() << " has no picture on screen";
         }
+    }
+}
+
+// An offered pawn must be unmistakable on the white home spot: a ring in its seat's
+// colour drawn around it, and a figure that bounces; its own size stays as the rules set it.
+TEST(LudoBoardUi, OfferedPawnCarriesARingInTheSeatColourAndBounces) {
+    using pellino::testing::MajorityHue;
+    using pellino::testing::PixelAt;
+    using pellino::testing::Rgb;
+    std::array<Rgb, 4> pins{};
+    for (int k = 0; k < 4; ++k) {
+        const auto c = app::ApplicationManager::GetColor(static_cast<PinColor>(k));
+        pins[static_cast<size_t>(k)] = {static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255)};
+    }
+    LudoScene scene;
+    scene.Start(LudoScene::Table(4), LudoScene::Players(4, true), 7u);
+    scene.Advance(1.0);  // seats filled, no turn yet
+    for (LPlayerController* seat : scene.Game().GetPlayers()) {
+        SCOPED_TRACE(seat->UserId());
+        Pawn& pawn = *seat->Pawns[1];
+        ASSERT_EQ(pawn.Position(), -1);
+        const engine::Vec2 rest = pawn.ImgPawnIcon->Position();
+        const engine::Vec2 size = pawn.engine::Node::Scale();
+        pawn.SetAsEnable([](Pawn&) {});
+        ASSERT_TRUE(pawn.ImgActiveRing->ActiveInHierarchy());
+        EXPECT_TRUE(pawn.IsBouncing());
+        // The ring's band left of the figure shows the seat's colour on screen.
+        const auto img = scene.H().RenderFrame();
+        const engine::Node& ring = *pawn.ImgActiveRing;
+        const engine::Rect r = ring.LocalRect();
+        const auto band = scene.H().GetCanvas().CanvasToPixels(ring.LocalToWorld({r.x + r.w * 0.11f, r.y + r.h * 0.5f}));
+        EXPECT_EQ(MajorityHue(img, band, 1, pins), static_cast<int>(seat->PlayerColor())) << PixelAt(img, band).Hex();
+        float lift = 0.0f;
+        for (int i = 0; i < 20; ++i) {
+            scene.Advance(0.02);
+            lift = std::max(lift, rest.y - pawn.ImgPawnIcon->Position().y);
+        }
+        EXPECT_GT(lift, Pawn::BounceHeight * 0.8f) << "the figure hops";
+        EXPECT_EQ(pawn.engine::Node::Scale(), size) << "a pawn at home keeps its size";
+        pawn.Reset();
+        EXPECT_FALSE(pawn.ImgActiveRing->ActiveSelf());
+        EXPECT_FALSE(pawn.IsBouncing());
+        EXPECT_EQ(pawn.ImgPawnIcon->Position(), rest);
     }
 }
 
