@@ -213,13 +213,19 @@ bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, 
 
 void Image::Draw(Renderer& renderer, const Transform2D& world, float alpha) const {
     const Color tint{color_.r, color_.g, color_.b, color_.a * alpha};
-    // A sprite that was asked for but is missing draws nothing (no flat box).
-    if (tint.a <= 0.0f || spriteMissing_) return;
+    if (tint.a <= 0.0f) return;
     const Geometry g = BuildGeometry();
     if (g.indices.empty()) return;
 
     std::shared_ptr<Texture> texture;
-    if (sprite_) {
+    if (spriteMissing_) {
+        // A sprite that was asked for but is missing: the placeholder keeps the thing on screen
+        // (the miss is logged once by Resources).
+        const Rect r = LocalRect();
+        texture = Sprite::Placeholder()->TextureFor(renderer, r.w * ColumnLength(world.a, world.b),
+                                                    r.h * ColumnLength(world.c, world.d));
+        if (!texture) return;
+    } else if (sprite_) {
         const float sx = ColumnLength(world.a, world.b), sy = ColumnLength(world.c, world.d);
         const Rect r = LocalRect();
         if (type_ == ImageType::Sliced && sprite_->Border().Any() && DrawSlicedOnPixelGrid(renderer, world, tint)) return;

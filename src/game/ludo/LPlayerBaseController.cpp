@@ -200,7 +200,7 @@ void LPlayerBaseController::SetProfilePic(const std::string& value) {
     _profilePicUrl = value;
     std::string path = value;
     // Up to 6 characters names a built-in avatar ("1".."8", "comp_1").
-    if (value.size() <= 6) path = ApplicationManager::GetDefaultUserImagePath(value, value);
+    if (app::Extensions::IsBuiltInPictureName(value)) path = ApplicationManager::GetDefaultUserImagePath(value, value);
     ShowPicture(path);
 }
 

@@ -64,8 +64,9 @@ public:
     void SetSortIndexOnCell(int value) { _SortIndexOnCell = value; }
     int SortIndexOnBoard() const { return _SortIndexOnBoard; }
     void SetSortIndexOnBoard(int value) { _SortIndexOnBoard = value; }
-    float Scale() const { return _Scale; }
-    void SetScale(float value) { _Scale = value; }
+    // The size the pawn rests at (1.2 at home, 1 alone on a cell, 1.5 / n shared); the drawn scale is Node::Scale().
+    float RestScale() const { return _Scale; }
+    void SetRestScale(float value) { _Scale = value; }
     bool IsEnable() const { return _IsEnable; }
     void SetPawnIocn(const std::string& spritePath);
     void SetIsInteractable(bool on) { engine::Node::SetInteractable(on); }
