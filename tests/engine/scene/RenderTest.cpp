@@ -96,17 +96,23 @@ TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
     struct Size {
         int w, h;
     };
-    for (const Size size : {Size{540, 960}, Size{613, 1089}, Size{437, 777}, Size{731, 1300}}) {
-        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    struct Case {
+        Size size;
+        int rotation;  // a plate turned for the players across the table
+    };
+    for (const auto& [size, rotation] : {Case{{540, 960}, 0}, Case{{613, 1089}, 0}, Case{{437, 777}, 0},
+                                         Case{{731, 1300}, 0}, Case{{613, 1089}, 180}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " turned " + std::to_string(rotation));
         SceneHarness::Options o;
         o.width = size.w;
         o.height = size.h;
         SceneHarness h(o);
         ASSERT_TRUE(h.Load("_Login"));
-        const auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
+        auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
             {"type":"Image","name":"Back","stretch":true,"color":"#000000"},
             {"type":"Image","name":"Panel","sprite":"rounded_rect","imageType":"Sliced","size":[611,377],
              "pos":[3.3,-41.7],"color":"#FFFFFF80"}]})");
+        layout["children"][1]["rotation"] = rotation;
         ASSERT_TRUE(h.Scenes().BuildFromJson(layout, *h.Scenes().SceneRoot(), "test"));
         const PixelImage img = h.RenderFrame();
         const Node& panel = *h.Find("Panel");
