@@ -13,13 +13,13 @@
 #include "SnakesSceneFixture.h"
 #include "app/ApplicationManager.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
 #include "game/snakes/SCell.h"
+#include "game/table/DiceController.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SHomePanel.h"
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 #include "game/ui/WinBoxBurst.h"
 #include "support/ScreenPixels.h"
 #include "support/TempDir.h"
@@ -80,7 +80,7 @@ TEST(SnakesScreenshotTest, GameInProgressShowsPawnsNumbersAndSeatsAtSeveralWindo
         const float cellPx = px(first, {first.LocalRect().w * 0.5f, 0}).x - px(first, {-first.LocalRect().w * 0.5f, 0}).x;
         int onBoard = 0;
         for (auto* seat : s.game->GetPlayers()) {
-            const ludo::Pawn& pawn = *seat->Pawns[0];
+            const table::Pawn& pawn = *seat->Pawns[0];
             const auto at = centre(*pawn.ImgPawnIcon);
             const bool alone = std::count_if(figures.begin(), figures.end(), [&](engine::Vec2 q) {
                                    return std::hypot(at.x - q.x, at.y - q.y) < 0.8f * cellPx;
