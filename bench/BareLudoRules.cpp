@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "game/ludo/rules/LudoMatch.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 
 using namespace pellino::ludo::rules;
+using pellino::rules::SeededRandom;
 
 int main(int argc, char** argv) {
     const int games = argc > 1 ? std::atoi(argv[1]) : 100;

@@ -182,6 +182,9 @@ bool ApplicationManager::IsValidIdentifier(std::string_view text) {
 // ---- device and version ----
 
 std::string ApplicationManager::GetDeviceId() const { return services_.device ? services_.device->DeviceId() : std::string(); }
+std::string ApplicationManager::GetGuestCredential() const {
+    return services_.device ? services_.device->GuestCredential() : std::string();
+}
 
 std::string ApplicationManager::GetAppVersion(bool) { return std::string("Version ") + PELLINO_APP_VERSION; }
 
@@ -192,7 +195,7 @@ void ApplicationManager::Vibrate() {
 void ApplicationManager::LikeApp() {
     auto url = services_.facebookUrl ? services_.facebookUrl() : std::nullopt;
     if (!url || Extensions::IsNullOrEmpty(*url) || !services_.device) return;
-    services_.device->OpenUrl(*url);
+    services_.device->OpenUrl(*url, platform::Device::kWebPage);
 }
 
 // ---- built-in pictures ----

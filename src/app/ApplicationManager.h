@@ -124,6 +124,8 @@ public:
 
     // ---- device and version ----
     std::string GetDeviceId() const;
+    // The secret credential of a guest account (the device id is public and is never one).
+    std::string GetGuestCredential() const;
     static std::string GetAppVersion(bool isBetaRelease = false);
     void Vibrate();
     static std::string GetRupeeSymbol() { return "\u20B9"; }

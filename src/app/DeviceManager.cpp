@@ -12,9 +12,13 @@ DeviceManager::DeviceManager(std::string addressEchoUrl, Services services)
 
 std::optional<std::string> DeviceManager::ParseAddress(std::string_view text) {
     std::string t = Extensions::Trim(text);
+    // inet_pton reads up to the first NUL, so "203.0.113.7\0<anything>" would pass as an address.
+    if (t.empty() || t.size() > 45 || t.find('\0') != std::string::npos) return std::nullopt;
     unsigned char buf[16];
-    if (t.empty() || t.size() > 45) return std::nullopt;
-    if (inet_pton(AF_INET, t.c_str(), buf) == 1 || inet_pton(AF_INET6, t.c_str(), buf) == 1) return t;
+    char normal[INET6_ADDRSTRLEN];
+    // The normalised form ("2001:db8::1" for "2001:DB8:0::1") is what is sent on.
+    if (inet_pton(AF_INET, t.c_str(), buf) == 1 && inet_ntop(AF_INET, buf, normal, sizeof normal)) return normal;
+    if (inet_pton(AF_INET6, t.c_str(), buf) == 1 && inet_ntop(AF_INET6, buf, normal, sizeof normal)) return normal;
     return std::nullopt;
 }
 

@@ -28,7 +28,8 @@ public:
     void Start();
     // Null until found (and when not found).
     const NullableString& IpAddress() const { return ipAddress_; }
-    // A textual IPv4 or IPv6 address (surrounding blanks allowed); nothing for other text.
+    // A textual IPv4 or IPv6 address (surrounding blanks allowed), in its normalised form;
+    // nothing for other text, including an address followed by a NUL and more text.
     static std::optional<std::string> ParseAddress(std::string_view text);
 
 private:

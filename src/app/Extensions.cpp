@@ -1,5 +1,6 @@
 #include "app/Extensions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +128,13 @@ std::string Extensions::ToShortner(std::string_view text, int length) {
     for (int n = 0; n < length && i < trimmed.size(); ++n) NextCodePoint(trimmed, i);
     return trimmed.substr(0, i) + "...";
 }
+
+std::string Extensions::FitName(std::string_view name, int length) {
+    if (CharCount(name) <= static_cast<std::size_t>(std::max(length, 0))) return std::string(name);
+    return ToShortner(name, length);
+}
+
+bool Extensions::IsBuiltInPictureName(std::string_view name) { return CharCount(name) <= 6; }
 
 std::string Extensions::ColorCode(Colors color) {
     if (IsBoldMember(color)) return std::string(HexOf(color));

@@ -47,6 +47,12 @@ public:
     static std::string ToWord(int number);
     // The trimmed text when shorter than length, else its first length characters and "...".
     static std::string ToShortner(std::string_view text, int length);
+    // A name plate's text: the name as it is when it has at most length characters, else
+    // ToShortner(name, length).
+    static std::string FitName(std::string_view name, int length);
+    // A picture name of at most six characters ("1".."8", "comp_1") names a built-in avatar;
+    // anything longer is an address.
+    static bool IsBuiltInPictureName(std::string_view name);
 
     // Rich-text tags understood by the engine's text widget.
     static std::string ColorCode(Colors color);  // "red", or "#DEAD2D" for the bold members

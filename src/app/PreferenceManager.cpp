@@ -51,12 +51,12 @@ std::optional<UserProfileModel> PreferenceManager::GetUserProfile() {
     return ReadRecord<UserProfileModel>(Constant::PK_USER_PROFILE);
 }
 
-void PreferenceManager::SetUserProfile(std::string_view json) {
-    Store().SetString(Constant::PK_USER_PROFILE, json);
+bool PreferenceManager::SetUserProfile(std::string_view json) {
+    if (!Store().SetString(Constant::PK_USER_PROFILE, json)) return false;
     auto profile = ParseRecord<UserProfileModel>(json);
     if (!profile) {
         ReportUnreadable(Constant::PK_USER_PROFILE);
-        return;
+        return true;
     }
     HudDataModel hud;
     hud.Earnings = profile->Earnings;
@@ -65,10 +65,10 @@ void PreferenceManager::SetUserProfile(std::string_view json) {
     hud.PvtTblWin = profile->PvtTblWin;
     hud.TwoPWin = profile->TwoPWin;
     hud.WinR = profile->WinR;
-    Store().SetString(Constant::KEY_USER_HUD_DATA, ToJson(hud));
+    return Store().SetString(Constant::KEY_USER_HUD_DATA, ToJson(hud));
 }
 
-void PreferenceManager::SetUserProfile(const UserProfileModel& profile) { SetUserProfile(ToJson(profile)); }
+bool PreferenceManager::SetUserProfile(const UserProfileModel& profile) { return SetUserProfile(ToJson(profile)); }
 
 bool PreferenceManager::UpdateUserProfile(const ProfileUpdate& u) {
     auto profile = GetUserProfile();
@@ -99,26 +99,25 @@ bool PreferenceManager::UpdateUserProfile(const ProfileUpdate& u) {
     apply(u.FcmToken, profile->FcmToken);
     // MinWithdrawalAmt is accepted but the server's own value stays.
     applyNumber(u.FunCoins, profile->FunCoins);
-    SetUserProfile(*profile);
-    return true;
+    return SetUserProfile(*profile);
 }
 
 HudDataModel PreferenceManager::GetHudData() {
     return ReadRecord<HudDataModel>(Constant::KEY_USER_HUD_DATA).value_or(HudDataModel{});
 }
 
-void PreferenceManager::ResetUserProfile() {
-    Store().DeleteKey(Constant::PK_USER_CRED);
-    Store().DeleteKey(Constant::PK_USER_PROFILE);
+bool PreferenceManager::ResetUserProfile() {
+    return WriteTogether(
+        [] { return Store().DeleteKey(Constant::PK_USER_CRED) && Store().DeleteKey(Constant::PK_USER_PROFILE); });
 }
 
-void PreferenceManager::SaveLoginCred(const std::optional<LoginReqModel>& data) {
-    Store().SetString(Constant::PK_USER_CRED, data ? ToJson(*data) : std::string("null"));
+bool PreferenceManager::SaveLoginCred(const std::optional<LoginReqModel>& data) {
+    return Store().SetString(Constant::PK_USER_CRED, data ? ToJson(*data) : std::string("null"));
 }
 
 std::optional<LoginReqModel> PreferenceManager::GetLoginCred() { return ReadRecord<LoginReqModel>(Constant::PK_USER_CRED); }
 
-void PreferenceManager::SetFcmToken(std::string_view token) { Store().SetString(Constant::PK_FCM_TOKEN, token); }
+bool PreferenceManager::SetFcmToken(std::string_view token) { return Store().SetString(Constant::PK_FCM_TOKEN, token); }
 
 std::string PreferenceManager::GetFcmToken() { return Store().GetString(Constant::PK_FCM_TOKEN, ""); }
 
@@ -138,30 +137,30 @@ ContactModel PreferenceManager::GetContactUsData() {
     return ReadRecord<ContactModel>(Constant::KEY_CONTACT_US_DATA).value_or(ContactModel{});
 }
 
-void PreferenceManager::SetGiftList(std::string_view json) { Store().SetString(Constant::PK_GIFT_LIST, json); }
+bool PreferenceManager::SetGiftList(std::string_view json) { return Store().SetString(Constant::PK_GIFT_LIST, json); }
 
 std::optional<std::vector<GiftModel>> PreferenceManager::GetGiftList() { return ReadList<GiftModel>(Constant::PK_GIFT_LIST); }
 
-void PreferenceManager::ClearGiftList() { Store().DeleteKey(Constant::PK_GIFT_LIST); }
+bool PreferenceManager::ClearGiftList() { return Store().DeleteKey(Constant::PK_GIFT_LIST); }
 
-void PreferenceManager::SetScaleRatio(float ratio) { Store().SetFloat(Constant::PK_SCALE_RATIO, ratio); }
+bool PreferenceManager::SetScaleRatio(float ratio) { return Store().SetFloat(Constant::PK_SCALE_RATIO, ratio); }
 
 float PreferenceManager::GetScaleRatio() { return Store().GetFloat(Constant::PK_SCALE_RATIO, 0.0f); }
 
 // ---- game hand-off ----
 
-void PreferenceManager::SetTableInfo(std::string_view json) { Store().SetString(Constant::PK_GAME_DATA, json); }
+bool PreferenceManager::SetTableInfo(std::string_view json) { return Store().SetString(Constant::PK_GAME_DATA, json); }
 
-void PreferenceManager::SetTableInfo(const TableInfoModel& table) { SetTableInfo(ToJson(table)); }
+bool PreferenceManager::SetTableInfo(const TableInfoModel& table) { return SetTableInfo(ToJson(table)); }
 
 std::optional<TableInfoModel> PreferenceManager::GetTableInfo() { return ReadRecord<TableInfoModel>(Constant::PK_GAME_DATA); }
 
-void PreferenceManager::SetPlayersGameData(std::string_view json) {
-    Store().SetString(Constant::PK_PLAYERS_GAME_DATA, json);
+bool PreferenceManager::SetPlayersGameData(std::string_view json) {
+    return Store().SetString(Constant::PK_PLAYERS_GAME_DATA, json);
 }
 
-void PreferenceManager::SetPlayersGameData(const std::vector<LPlayerData>& players) {
-    SetPlayersGameData(ToJson(players));
+bool PreferenceManager::SetPlayersGameData(const std::vector<LPlayerData>& players) {
+    return SetPlayersGameData(ToJson(players));
 }
 
 std::optional<std::vector<LPlayerData>> PreferenceManager::GetPlayersGameData() {
@@ -179,32 +178,32 @@ E ReadEnum(platform::KeyValueStore& store, std::string_view key, E fallback) {
 }
 }  // namespace
 
-void PreferenceManager::SetGame(Game game) { Store().SetString(Constant::PK_GAME, EnumToString(game)); }
+bool PreferenceManager::SetGame(Game game) { return Store().SetString(Constant::PK_GAME, EnumToString(game)); }
 Game PreferenceManager::GetGame() { return ReadEnum(Store(), Constant::PK_GAME, Game::NONE); }
-void PreferenceManager::SetPlayType(PlayType type) { Store().SetString(Constant::PK_PLAY_TYPE, EnumToString(type)); }
+bool PreferenceManager::SetPlayType(PlayType type) { return Store().SetString(Constant::PK_PLAY_TYPE, EnumToString(type)); }
 PlayType PreferenceManager::GetPlayType() { return ReadEnum(Store(), Constant::PK_PLAY_TYPE, PlayType::FUN); }
-void PreferenceManager::SetGameType(GameType type) { Store().SetString(Constant::PK_GAME_TYPE, EnumToString(type)); }
+bool PreferenceManager::SetGameType(GameType type) { return Store().SetString(Constant::PK_GAME_TYPE, EnumToString(type)); }
 GameType PreferenceManager::GetGameType() { return ReadEnum(Store(), Constant::PK_GAME_TYPE, GameType::NONE); }
-void PreferenceManager::ResetGame() { SetGame(Game::LUDO); }
-void PreferenceManager::ResetGameType() { SetGameType(GameType::NONE); }
+bool PreferenceManager::ResetGame() { return SetGame(Game::LUDO); }
+bool PreferenceManager::ResetGameType() { return SetGameType(GameType::NONE); }
 
 // ---- switches ----
 
 namespace {
-void SetSwitch(platform::KeyValueStore& store, std::string_view key, EnableStatus s) {
-    store.SetInt(key, EnumValue(s));
+bool SetSwitch(platform::KeyValueStore& store, std::string_view key, EnableStatus s) {
+    return store.SetInt(key, EnumValue(s));
 }
 bool GetSwitch(platform::KeyValueStore& store, std::string_view key, int absent) {
     return store.GetInt(key, absent) == EnumValue(EnableStatus::ENABLE);
 }
 }  // namespace
 
-void PreferenceManager::SetAudioStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_AUDIO, s); }
-void PreferenceManager::SetBgMusicStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_BG_MUSIC, s); }
-void PreferenceManager::SetVibrationStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_VIBRATION, s); }
-void PreferenceManager::SetChatStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_CHAT, s); }
-void PreferenceManager::SetEmojiStatus(EnableStatus s) { SetSwitch(Store(), Constant::PK_ENABLE_EMOJI, s); }
-void PreferenceManager::SetDefaultSetting(EnableStatus s) { SetSwitch(Store(), Constant::PK_INIT_DEFAULT_SETTING, s); }
+bool PreferenceManager::SetAudioStatus(EnableStatus s) { return SetSwitch(Store(), Constant::PK_ENABLE_AUDIO, s); }
+bool PreferenceManager::SetBgMusicStatus(EnableStatus s) { return SetSwitch(Store(), Constant::PK_ENABLE_BG_MUSIC, s); }
+bool PreferenceManager::SetVibrationStatus(EnableStatus s) { return SetSwitch(Store(), Constant::PK_ENABLE_VIBRATION, s); }
+bool PreferenceManager::SetChatStatus(EnableStatus s) { return SetSwitch(Store(), Constant::PK_ENABLE_CHAT, s); }
+bool PreferenceManager::SetEmojiStatus(EnableStatus s) { return SetSwitch(Store(), Constant::PK_ENABLE_EMOJI, s); }
+bool PreferenceManager::SetDefaultSetting(EnableStatus s) { return SetSwitch(Store(), Constant::PK_INIT_DEFAULT_SETTING, s); }
 std::uint64_t PreferenceManager::ChangeCount() { return Instance().store_.ChangeCount(); }
 
 bool PreferenceManager::GetAudioStatus() { return GetSwitch(Store(), Constant::PK_ENABLE_AUDIO, 0); }
@@ -214,23 +213,23 @@ bool PreferenceManager::GetChatStatus() { return GetSwitch(Store(), Constant::PK
 bool PreferenceManager::GetEmojiStatus() { return GetSwitch(Store(), Constant::PK_ENABLE_EMOJI, 0); }
 bool PreferenceManager::GetDefaultSetting() { return GetSwitch(Store(), Constant::PK_INIT_DEFAULT_SETTING, 0); }
 
-void PreferenceManager::InitDefaultSetting() {
-    if (GetDefaultSetting()) return;
-    ResetGame();
-    ResetGameType();
-    SetAudioStatus(EnableStatus::ENABLE);
-    SetVibrationStatus(EnableStatus::ENABLE);
-    SetChatStatus(EnableStatus::ENABLE);
-    SetEmojiStatus(EnableStatus::ENABLE);
-    // Background music is left unwritten: it reads as enabled while absent.
-    SetDefaultSetting(EnableStatus::ENABLE);
+bool PreferenceManager::InitDefaultSetting() {
+    if (GetDefaultSetting()) return true;
+    // One transaction: a kill half-way never leaves the first-run switch set over missing defaults.
+    return WriteTogether([] {
+        return ResetGame() && ResetGameType() && SetAudioStatus(EnableStatus::ENABLE) &&
+               SetVibrationStatus(EnableStatus::ENABLE) && SetChatStatus(EnableStatus::ENABLE) &&
+               SetEmojiStatus(EnableStatus::ENABLE) &&
+               // Background music is left unwritten: it reads as enabled while absent.
+               SetDefaultSetting(EnableStatus::ENABLE);
+    });
 }
 
-void PreferenceManager::ResetOnSplash() {
-    ResetGame();
-    ResetGameType();
-    SetGame(Game::NONE);
-    InitDefaultSetting();
+bool PreferenceManager::ResetOnSplash() {
+    bool ok = ResetGame() && ResetGameType() && SetGame(Game::NONE);
+    return InitDefaultSetting() && ok;
 }
+
+bool PreferenceManager::WriteTogether(const std::function<bool()>& writes) { return Store().WriteTogether(writes); }
 
 }  // namespace pellino::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct ProfileUpdate {
 // store. Stateless: every read parses the stored text again and every write goes to the store
 // at once. The operations are static and act on the live instance, which the composition root
 // (or a test) creates over a store; the remembered login and the profile are sealed at rest.
+// Every setter returns false when the value could not be stored (a full or read-only disk, a
+// database locked by another program beyond the store's wait); the store logs the cause.
 class PreferenceManager : public SingleInstance<PreferenceManager> {
 public:
     explicit PreferenceManager(platform::KeyValueStore& store);
@@ -43,16 +46,16 @@ public:
     // Profile and login.
     static std::optional<UserProfileModel> GetUserProfile();
     // Stores the text unchanged and rewrites the panel statistics ("HudData") from it.
-    static void SetUserProfile(std::string_view json);
-    static void SetUserProfile(const UserProfileModel& profile);
+    static bool SetUserProfile(std::string_view json);
+    static bool SetUserProfile(const UserProfileModel& profile);
     // False when no profile is stored (nothing to update).
     static bool UpdateUserProfile(const ProfileUpdate& update);
     static HudDataModel GetHudData();
-    static void ResetUserProfile();
+    static bool ResetUserProfile();
     // nullopt remembers no credentials.
-    static void SaveLoginCred(const std::optional<LoginReqModel>& data);
+    static bool SaveLoginCred(const std::optional<LoginReqModel>& data);
     static std::optional<LoginReqModel> GetLoginCred();
-    static void SetFcmToken(std::string_view token);
+    static bool SetFcmToken(std::string_view token);
     static std::string GetFcmToken();
 
     // Server configuration.
@@ -60,37 +63,41 @@ public:
     // that is no JSON object, which leaves the stored record as it was.
     static bool SetContactUsData(std::string_view json);
     static ContactModel GetContactUsData();
-    static void SetGiftList(std::string_view json);
+    static bool SetGiftList(std::string_view json);
     static std::optional<std::vector<GiftModel>> GetGiftList();
-    static void ClearGiftList();
-    static void SetScaleRatio(float ratio);
+    static bool ClearGiftList();
+    static bool SetScaleRatio(float ratio);
     static float GetScaleRatio();
 
+    // Runs the writes as one transaction: records that belong together (a table and its seats)
+    // are all stored or none is. False when any write failed.
+    static bool WriteTogether(const std::function<bool()>& writes);
+
     // Game hand-off.
-    static void SetTableInfo(std::string_view json);
-    static void SetTableInfo(const TableInfoModel& table);
+    static bool SetTableInfo(std::string_view json);
+    static bool SetTableInfo(const TableInfoModel& table);
     static std::optional<TableInfoModel> GetTableInfo();
-    static void SetPlayersGameData(std::string_view json);
-    static void SetPlayersGameData(const std::vector<LPlayerData>& players);
+    static bool SetPlayersGameData(std::string_view json);
+    static bool SetPlayersGameData(const std::vector<LPlayerData>& players);
     static std::optional<std::vector<LPlayerData>> GetPlayersGameData();
-    static void SetGame(Game game);
+    static bool SetGame(Game game);
     // An absent or unreadable value reads as Game::NONE (which the lobby treats as Ludo).
     static Game GetGame();
-    static void SetPlayType(PlayType type);
+    static bool SetPlayType(PlayType type);
     static PlayType GetPlayType();  // FUN when absent
-    static void SetGameType(GameType type);
+    static bool SetGameType(GameType type);
     // An absent or unreadable value reads as GameType::NONE.
     static GameType GetGameType();
-    static void ResetGame();      // stores LUDO
-    static void ResetGameType();  // stores NONE
+    static bool ResetGame();      // stores LUDO
+    static bool ResetGameType();  // stores NONE
 
     // Switches.
-    static void SetAudioStatus(EnableStatus s);
-    static void SetBgMusicStatus(EnableStatus s);
-    static void SetVibrationStatus(EnableStatus s);
-    static void SetChatStatus(EnableStatus s);
-    static void SetEmojiStatus(EnableStatus s);
-    static void SetDefaultSetting(EnableStatus s);
+    static bool SetAudioStatus(EnableStatus s);
+    static bool SetBgMusicStatus(EnableStatus s);
+    static bool SetVibrationStatus(EnableStatus s);
+    static bool SetChatStatus(EnableStatus s);
+    static bool SetEmojiStatus(EnableStatus s);
+    static bool SetDefaultSetting(EnableStatus s);
     static bool GetAudioStatus();
     // Changes made to the stored values so far (see KeyValueStore::ChangeCount).
     static std::uint64_t ChangeCount();
@@ -100,10 +107,10 @@ public:
     static bool GetEmojiStatus();
     static bool GetDefaultSetting();
     // First run only: game LUDO, game type NONE, sound, vibration, chat and emoji on.
-    static void InitDefaultSetting();
+    static bool InitDefaultSetting();
 
     // The splash's reset of the hand-off keys on every start, followed by the first-run defaults.
-    static void ResetOnSplash();
+    static bool ResetOnSplash();
 
 private:
     static platform::KeyValueStore& Store();

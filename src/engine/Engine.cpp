@@ -89,6 +89,12 @@ std::optional<double> Engine::NextEventDelay() const {
     return scheduler_->NextDueIn();
 }
 
+bool Engine::OnlyLoopsAnimate() const {
+    if (!pendingDestroy_.empty() || tweens_->ActiveCount() == 0 || tweens_->NextFiniteEndIn()) return false;
+    const auto due = scheduler_->NextDueIn();
+    return !due || *due > 0.0;
+}
+
 void Engine::AdvanceBy(double seconds, double maxStep) {
     if (maxStep <= 0.0) maxStep = 1.0 / 60.0;
     const double target = time_->RealNow() + seconds;

@@ -69,6 +69,12 @@ public:
     // "the next frame"). Nothing when the engine is idle.
     std::optional<double> NextEventDelay() const;
 
+    // True while the only things moving are endless decorative loops (a
+    // pulse, a glow, a hand beckoning): no finite tween, no deferred destroy
+    // and nothing due in the next frame. A window loop may then draw at a
+    // lower rate, as the screen waits for the player.
+    bool OnlyLoopsAnimate() const;
+
     // Headless helpers on the virtual clock.
     // Runs frames of at most maxStep until exactly `seconds` have passed.
     void AdvanceBy(double seconds, double maxStep = 1.0 / 60.0);

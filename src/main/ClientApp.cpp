@@ -9,6 +9,7 @@
 #include "account/AccountTypes.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
+#include "app/CoreServices.h"
 #include "app/GoogleAdsManager.h"
 #include "app/ads/DesktopAdvertService.h"
 #include "engine/Scheduler.h"
@@ -20,7 +21,7 @@
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
 #include "wallet/settings/SettingsDialogController.h"
 #include "app/PreferenceManager.h"
@@ -35,8 +36,6 @@
 #include "game/ui/GameUiTypes.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "main/FrameLoop.h"
-#include "platform/crypto/SecretBox.h"
-#include "platform/device/DataDir.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
 
@@ -140,36 +139,19 @@ bool ClientApp::Init() {
     }
     s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
 
-    auto dir = platform::DataDir::Resolve(options_.dataDir.empty() ? std::nullopt
-                                                                    : std::optional<std::string>(options_.dataDir));
-    if (!dir) {
-        std::fprintf(stderr, "pellino: no data folder could be found or created\n");
+    // Data folder, key file, preferences and device id: the one opening path that the tests run too.
+    std::string coreError;
+    auto core = app::CoreServices::Open(options_.dataDir.empty() ? std::nullopt : std::optional(options_.dataDir),
+                                        coreError);
+    if (!core) {
+        std::fprintf(stderr, "pellino: %s\n", coreError.c_str());
         return false;
     }
-    dataDir_ = *dir;
-    auto cacheDir = platform::DataDir::ResolveCache(options_.dataDir.empty()
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>(options_.dataDir))
-                        .value_or(dataDir_ + "/cache");
-    platform::DataDir::CreateDirectories(cacheDir);
-
-    // Preferences: SQLite under the data folder, secrets sealed with the
-    // per-install key kept beside it.
-    std::shared_ptr<const platform::SecretBox> box = platform::SecretBox::LoadOrCreate(dataDir_ + "/prefs.key");
-    if (!box) {
-        std::fprintf(stderr, "pellino: the preferences key in %s could not be read or created\n", dataDir_.c_str());
-        return false;
-    }
-    s.store = platform::KeyValueStore::Open(dataDir_ + "/prefs.db", box);
-    if (!s.store) {
-        std::fprintf(stderr, "pellino: the preferences database in %s could not be opened\n", dataDir_.c_str());
-        return false;
-    }
-    s.prefs = std::make_unique<app::PreferenceManager>(*s.store);
-
-    platform::Device::Options deviceOptions;
-    deviceOptions.dataDir = dataDir_;
-    s.device = std::make_unique<platform::Device>(deviceOptions);
+    dataDir_ = core->dataDir;
+    const std::string cacheDir = core->cacheDir;
+    s.store = std::move(core->store);
+    s.prefs = std::move(core->preferences);
+    s.device = std::move(core->device);
 
     // Backend: a window unless headless.
     engine::BackendOptions bo;
@@ -277,13 +259,15 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
         auto table = lobby::NewComputerTable(game);
         table.MaxPlayer = play.players;
         table.pinColor = ColorByName(play.color);
-        lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId));
+        if (lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId))) return true;
     } else {
         auto table = lobby::NewLocalTable(game);
         table.MaxPlayer = play.players;
-        lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}));
+        if (lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}))) return true;
     }
-    return true;
+    // Starting anyway would play whatever game was stored before.
+    if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
+    return false;
 }
 
 void ClientApp::InstallGameSceneHooks() {
@@ -298,7 +282,7 @@ void ClientApp::InstallGameSceneHooks() {
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
             if (seed) {
-                auto random = std::make_shared<ludo::rules::SeededRandom>(*seed);
+                auto random = std::make_shared<rules::SeededRandom>(*seed);
                 ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
             }
             if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };

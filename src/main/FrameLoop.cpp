@@ -6,6 +6,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Engine.h"
+#include "engine/Scheduler.h"
 #include "engine/Time.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
@@ -31,6 +32,7 @@ bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, con
 int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::SceneManager& scenes,
                   const LoopOptions& options) {
     const double frameTime = 1.0 / std::max(1.0, options.maxFps);
+    const double loopFrameTime = 1.0 / std::clamp(options.loopFps, 1.0, std::max(1.0, options.maxFps));
     double last = backend.RealSeconds();
     while (!engine.QuitRequested()) {
         const double now = backend.RealSeconds();
@@ -43,9 +45,15 @@ int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::Scen
         if (options.screenshot && engine.GetTime().Now() >= options.screenshotAt) {
             return WriteScreenshot(backend, scenes, *options.screenshot) ? 0 : 1;
         }
-        // Idle screens sleep until input or the next timer instead of spinning.
+        // Idle screens sleep until input or the next timer instead of spinning;
+        // screens where only loops move are drawn at the lower rate, waking
+        // early for a call that falls due sooner.
         double wait = frameTime - (backend.RealSeconds() - now);
-        if (auto next = engine.NextEventDelay(); !next || *next > frameTime) {
+        if (engine.OnlyLoopsAnimate()) {
+            double loopWait = loopFrameTime - (backend.RealSeconds() - now);
+            if (auto due = engine.GetScheduler().NextDueIn()) loopWait = std::min(loopWait, *due);
+            wait = std::max(wait, loopWait);
+        } else if (auto next = engine.NextEventDelay(); !next || *next > frameTime) {
             const double until = next ? std::min(*next, 0.5) : 0.5;
             wait = std::max(wait, until);
         }

@@ -18,10 +18,15 @@ struct LoopOptions {
     std::optional<std::string> screenshot;
     double screenshotAt = 0.0;
     double maxFps = 60.0;
+    // While only endless decorative loops move (a glow, a beckoning hand), a
+    // waiting screen is drawn this often instead: it looks the same to a
+    // waiting player and costs a fraction of the processor.
+    double loopFps = 15.0;
 };
 
-// Window loop: frames paced to the display rate, idle waits until input or
-// the next due timer, stops on quit. Returns the process exit code.
+// Window loop: frames paced to the display rate, at loopFps while only
+// endless loops move, idle waits until input or the next due timer; input
+// ends every wait at once. Stops on quit. Returns the process exit code.
 int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::SceneManager& scenes,
                   const LoopOptions& options);
 

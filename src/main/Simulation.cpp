@@ -18,10 +18,9 @@
 #include "engine/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/LudoGameObserver.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
-#include "game/snakes/SnakesGameObserver.h"
+#include "game/table/GameObserver.h"
 #include "main/ClientApp.h"
 
 namespace pellino::main {
@@ -54,11 +53,11 @@ public:
     std::ostream* trace_;
 };
 
-// One observer follows both games (the Snakes observer adds the slide).
-class TraceObserver final : public snakes::SnakesGameObserver {
+// One observer follows both games.
+class TraceObserver final : public table::GameObserver {
 public:
     explicit TraceObserver(SimRecorder& r) : r_(r) {}
-    void OnGameStart(const std::vector<ludo::LudoSeatInfo>& seats) override {
+    void OnGameStart(const std::vector<table::SeatInfo>& seats) override {
         json list = json::array();
         for (const auto& s : seats) list.push_back({{"pos", s.Pos}, {"user", s.UserId}, {"bot", s.IsBot}});
         r_.Write({{"ev", "start"}, {"seats", list}});
@@ -172,7 +171,7 @@ int RunSimulation(const SimOptions& options) {
             engine.FrameExact(0.0);
             TraceObserver observer(rec);
             const uint64_t gameSeed = options.seed + static_cast<uint64_t>(g) * 0x9E3779B97F4A7C15ULL;
-            ludo::rules::SeededRandom random(gameSeed);
+            rules::SeededRandom random(gameSeed);
             ludo::LGameController* ludoCtrl = nullptr;
             snakes::SGameController* snakesCtrl = nullptr;
             if (options.game == "ludo") {

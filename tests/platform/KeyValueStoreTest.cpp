@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "support/TempDir.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
@@ -170,4 +175,103 @@ TEST(KeyValueStore, SecretWithoutABoxIsNotStored) {
     s->MarkSecret("s");
     EXPECT_FALSE(s->SetString("s", "v"));
     EXPECT_FALSE(s->HasKey("s"));
+}
+
+namespace {
+// Another program's connection to the same database, holding the write lock while it lives.
+struct OtherWriter {
+    sqlite3* db = nullptr;
+    explicit OtherWriter(const std::string& path) {
+        sqlite3_open(path.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void Release() {
+        if (db) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~OtherWriter() { Release(); }
+};
+}  // namespace
+
+TEST_F(StoreFixture, AWriteWaitsForAnotherProgramsLockAndFailsVisiblyWhenItLasts) {
+    auto s = KeyValueStore::Open(dbPath, box, nullptr, KeyValueStore::Options{50});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->SetString("game", "LUDO"));
+    {
+        OtherWriter other(dbPath);
+        EXPECT_FALSE(s->SetString("game", "SNAKE_AND_LADDERS"));
+        EXPECT_FALSE(s->WriteTogether([&] { return s->SetString("game", "SNAKE_AND_LADDERS"); }));
+    }
+    EXPECT_EQ(s->GetString("game"), "LUDO");
+
+    // A lock held for a moment is waited for (the default wait is a few seconds).
+    auto patient = Open();
+    OtherWriter other(dbPath);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.Release();
+    });
+    EXPECT_TRUE(patient->SetString("game", "SNAKE_AND_LADDERS"));
+    release.join();
+    EXPECT_EQ(patient->GetString("game"), "SNAKE_AND_LADDERS");
+}
+
+TEST_F(StoreFixture, RecordsWrittenTogetherAreAllStoredOrNone) {
+    auto s = Open();
+    ASSERT_TRUE(s->WriteTogether([&] { return s->SetString("table", "old table") && s->SetString("seats", "old seats"); }));
+    // The second write fails (a secret without a key to seal it): the first is rolled back.
+    auto noBox = KeyValueStore::Open(dbPath, nullptr);
+    noBox->MarkSecret("seats");
+    EXPECT_FALSE(noBox->WriteTogether(
+        [&] { return noBox->SetString("table", "new table") && noBox->SetString("seats", "new seats"); }));
+    EXPECT_EQ(s->GetString("table"), "old table");
+    // A caller that gives up half-way rolls back too; transactions nest into the outer one.
+    EXPECT_FALSE(s->WriteTogether([&] {
+        return s->SetString("table", "new table") && s->WriteTogether([&] { return s->SetInt("x", 1); }) && false;
+    }));
+    EXPECT_EQ(s->GetString("table"), "old table");
+    EXPECT_FALSE(s->HasKey("x"));
+    EXPECT_TRUE(s->WriteTogether([&] { return s->SetString("table", "new table") && s->SetString("seats", "new seats"); }));
+    EXPECT_EQ(s->GetString("seats"), "new seats");
+}
+
+TEST_F(StoreFixture, DeletedValuesAreOverwrittenOnDisk) {
+    const std::string marker = "erase-me-7731-marker";
+    { ASSERT_TRUE(Open()->SetString("plain", marker)); }  // closing folds the log into the file
+    ASSERT_NE(TempDir::ReadAll(dbPath).find(marker), std::string::npos);
+    { ASSERT_TRUE(Open()->DeleteKey("plain")); }
+    EXPECT_EQ(TempDir::ReadAll(dbPath).find(marker), std::string::npos);
+}
+
+TEST_F(StoreFixture, ADamagedDatabaseIsReportedWithWhatToDoAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"header", [](std::string& bytes) { bytes.replace(0, 16, "not a database!!"); }},
+        {"page", [](std::string& bytes) { std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xff'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto s = Open();
+            ASSERT_TRUE(s);
+            for (int i = 0; i < 300; ++i) s->SetString("key" + std::to_string(i), std::string(40, 'v'));
+        }
+        std::string bytes = TempDir::ReadAll(dbPath);
+        ASSERT_GT(bytes.size(), 8192u);
+        c.damage(bytes);
+        TempDir::Write(dbPath, bytes);
+
+        std::string error;
+        EXPECT_FALSE(KeyValueStore::Open(dbPath, box, &error));
+        EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+        EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        EXPECT_NE(error.find("mv " + dbPath + " " + dbPath + ".damaged"), std::string::npos) << error;
+        EXPECT_NE(error.find("--data-dir"), std::string::npos) << error;
+        EXPECT_EQ(TempDir::ReadAll(dbPath), bytes);
+        std::filesystem::remove(dbPath);
+    }
 }

@@ -40,13 +40,15 @@ TEST(SecretBox, SealedValueOpensOnlyUnchangedUnderItsKeyAndPurpose) {
     EXPECT_NE(box->Seal("secret text", "purpose"), sealed);
 }
 
-TEST(SecretBox, RejectsKeysOfTheWrongSizeAndReplacesABrokenKeyFile) {
+TEST(SecretBox, RejectsKeysOfTheWrongSizeAndKeepsABrokenKeyFile) {
     EXPECT_FALSE(SecretBox::FromKey(Bytes(16, 1)));
+    // A new key would lose every value sealed under the old one: the file is refused, not replaced.
     TempDir dir;
     TempDir::Write(dir.File("k"), "short");
-    auto box = SecretBox::LoadOrCreate(dir.File("k"));
-    ASSERT_TRUE(box);
-    EXPECT_EQ(TempDir::ReadAll(dir.File("k")).size(), 32u);
+    std::string error;
+    EXPECT_FALSE(SecretBox::LoadOrCreate(dir.File("k"), &error));
+    EXPECT_NE(error.find("5 bytes instead of 32"), std::string::npos) << error;
+    EXPECT_EQ(TempDir::ReadAll(dir.File("k")), "short");
 }
 
 TEST(Crypto, Base64RoundTripAndRejectsNonBase64) {

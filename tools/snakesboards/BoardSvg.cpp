@@ -70,13 +70,29 @@ void Cells(std::ostringstream& o, const Theme& th) {
         o << "    <line x1=\"-360.0\" y1=\"" << Num(v) << "\" x2=\"360.0\" y2=\"" << Num(v) << "\"/>\n";
     }
     o << "  </g>\n";
-    o << "  <g font-family=\"Noto Sans\" font-weight=\"700\" font-size=\"17\" fill=\"#3A3A48\" fill-opacity=\"0.55\">\n";
+}
+
+// Cell numbers go on top of the snakes and ladders, each on a small light plate, so a
+// head or a ladder end never hides one.
+void Numbers(std::ostringstream& o) {
+    const double c = SBoardGeometry::CellSize;
+    o << "  <g id=\"numbers\">\n";
+    o << "    <g fill=\"#FFFFFF\" fill-opacity=\"0.82\" stroke=\"#3A3A48\" stroke-opacity=\"0.18\" stroke-width=\"1\">\n";
     for (int n = 1; n <= 100; ++n) {
         const Vec m = Center(n);
-        o << "    <text x=\"" << Num(m.x - c / 2 + 0.06) << "\" y=\"" << Num(m.y - c / 2 + 0.2) << "\">" << n
+        const int digits = n < 10 ? 1 : (n < 100 ? 2 : 3);
+        const double w = 0.04 + 0.1 * digits;
+        o << "      <rect x=\"" << Num(m.x - c / 2 + 0.025) << "\" y=\"" << Num(m.y - c / 2 + 0.025)
+          << "\" width=\"" << Num(w) << "\" height=\"" << Num(0.21) << "\" rx=\"5\"/>\n";
+    }
+    o << "    </g>\n";
+    o << "    <g font-family=\"Noto Sans\" font-weight=\"700\" font-size=\"17\" fill=\"#3A3A48\" fill-opacity=\"0.9\">\n";
+    for (int n = 1; n <= 100; ++n) {
+        const Vec m = Center(n);
+        o << "      <text x=\"" << Num(m.x - c / 2 + 0.045) << "\" y=\"" << Num(m.y - c / 2 + 0.195) << "\">" << n
           << "</text>\n";
     }
-    o << "  </g>\n";
+    o << "    </g>\n  </g>\n";
 }
 
 void Ladder(std::ostringstream& o, const pellino::snakes::Info& l) {
@@ -214,7 +230,9 @@ std::string BoardSvg(const pellino::snakes::SLevel& level) {
     for (const auto& l : level.Ladders) Ladder(o, l);
     o << "  </g>\n  <g id=\"snakes\">\n";
     for (const auto& s : level.Snakes) Snake(o, s, level.Level);
-    o << "  </g>\n</svg>\n";
+    o << "  </g>\n";
+    Numbers(o);
+    o << "</svg>\n";
     return o.str();
 }
 

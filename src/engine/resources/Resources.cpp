@@ -112,9 +112,13 @@ void Resources::ReportMissing(std::string_view kind, std::string_view path) {
 std::shared_ptr<Sprite> Resources::GetSprite(std::string_view path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     std::shared_ptr<Sprite> sprite;
+    std::string broken;  // a file that is there but is no picture
     const std::string rel = "sprites/" + std::string(path);
     if (auto svgPath = Resolve(rel + ".svg")) {
-        if (auto text = ReadWholeFile(*svgPath)) sprite = Sprite::FromSvgDeferred(std::string(path), std::move(*text));
+        if (auto text = ReadWholeFile(*svgPath)) {
+            sprite = Sprite::FromSvgDeferred(std::string(path), std::move(*text));
+            if (!sprite) broken = svgPath->string();
+        }
     }
     if (!sprite) {
         for (const char* ext : {".png", ".jpg", ".jpeg"}) {
@@ -123,13 +127,19 @@ std::shared_ptr<Sprite> Resources::GetSprite(std::string_view path) {
             if (auto bytes = ReadWholeFile(*p)) {
                 sprite = SpriteFromEncoded(std::string(path), *bytes);
                 if (sprite) break;
+                broken = p->string();
             }
         }
     }
     if (!sprite) {
         // Remember the miss too, so a screen asking every frame logs once and
-        // does not hit the disk again.
-        ReportMissing("sprite", path);
+        // does not hit the disk again. Images draw the placeholder instead.
+        if (!broken.empty()) {
+            if (missing_.insert("sprite:" + std::string(path)).second)
+                spdlog::warn("Resources::sprite {}: {} is not a readable picture", path, broken);
+        } else {
+            ReportMissing("sprite", std::string(path) + " (no " + (assetDir_ / rel).string() + ".svg, .png or .jpg)");
+        }
         sprites_.emplace(std::string(path), nullptr);
         return nullptr;
     }
@@ -198,7 +208,71 @@ std::optional<std::string> Resources::ReadAssetFile(std::string_view relative) {
     return std::nullopt;
 }
 
+std::optional<PictureSize> ReadPictureSize(std::string_view bytes) {
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    auto be16 = [&](size_t i) { return (byte(i) << 8) | byte(i + 1); };
+    auto be32 = [&](size_t i) { return (be16(i) << 16) | be16(i + 2); };
+    static constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= 24 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) {
+        // The first chunk of every PNG is IHDR: length 13, then width and height.
+        if (be32(8) != 13 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+        return PictureSize{static_cast<int64_t>(w), static_cast<int64_t>(h)};
+    }
+    if (bytes.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xD8) {
+        // Walk the segments up to the frame header (SOF0..SOF15 but DHT, JPG and DAC).
+        size_t i = 2;
+        while (i + 4 <= bytes.size()) {
+            if (byte(i) != 0xFF) return std::nullopt;
+            const uint32_t marker = byte(i + 1);
+            if (marker == 0xFF) {  // fill byte
+                ++i;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+                i += 2;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before scan
+            const uint32_t length = be16(i + 2);
+            if (length < 2) return std::nullopt;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                if (length < 7 || i + 9 > bytes.size()) return std::nullopt;
+                const uint32_t h = be16(i + 5), w = be16(i + 7);
+                if (w == 0 || h == 0) return std::nullopt;  // a height given later (DNL) is not accepted
+                return PictureSize{static_cast<int64_t>(w), static_cast<int64_t>(h)};
+            }
+            i += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+// Pictures come from other players: the size is checked before any decoder allocates for it.
+bool WithinLimits(std::string_view bytes, const char* kind) {
+    if (bytes.size() > kMaxPictureBytes) {
+        spdlog::warn("Resources::{} picture of {} bytes refused (at most {})", kind, bytes.size(), kMaxPictureBytes);
+        return false;
+    }
+    auto size = ReadPictureSize(bytes);
+    if (!size) {
+        spdlog::warn("Resources::{} picture without a readable header refused", kind);
+        return false;
+    }
+    if (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
+        size->width * size->height > static_cast<int64_t>(kMaxPicturePixels)) {
+        spdlog::warn("Resources::{} picture of {}x{} pixels refused", kind, size->width, size->height);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::optional<PixelImage> DecodePng(std::string_view bytes) {
+    if (!WithinLimits(bytes, "PNG")) return std::nullopt;
     PngReader reader{bytes, 0};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPngChunk, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -209,13 +283,24 @@ std::optional<PixelImage> DecodePng(std::string_view bytes) {
     // the conversion below has one format to handle.
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Out of memory gives an error surface without pixels: never written through.
+    if (cairo_surface_status(argb) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(argb);
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
     cairo_t* cr = cairo_create(argb);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
+    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     cairo_surface_flush(argb);
+    if (!painted || cairo_image_surface_get_data(argb) == nullptr) {
+        cairo_surface_destroy(argb);
+        return std::nullopt;
+    }
 
     PixelImage img;
     img.width = w;
@@ -249,6 +334,7 @@ std::optional<PixelImage> DecodeJpeg(std::string_view bytes) {
     // gdk-pixbuf comes with librsvg and decodes JPEG without any window-system
     // library; only the JPEG loader is asked for, so odd bytes never reach
     // another image parser.
+    if (!WithinLimits(bytes, "JPEG")) return std::nullopt;
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("jpeg", &error);
     if (!loader) {
@@ -265,7 +351,13 @@ std::optional<PixelImage> DecodeJpeg(std::string_view bytes) {
     if (error) g_error_free(error);
     GdkPixbuf* pix = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::optional<PixelImage> result;
-    if (pix && gdk_pixbuf_get_colorspace(pix) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(pix) == 8) {
+    const bool usable = pix && gdk_pixbuf_get_colorspace(pix) == GDK_COLORSPACE_RGB &&
+                        gdk_pixbuf_get_bits_per_sample(pix) == 8 &&
+                        gdk_pixbuf_get_n_channels(pix) == (gdk_pixbuf_get_has_alpha(pix) ? 4 : 3) &&
+                        gdk_pixbuf_get_width(pix) > 0 && gdk_pixbuf_get_width(pix) <= kMaxPictureSide &&
+                        gdk_pixbuf_get_height(pix) > 0 && gdk_pixbuf_get_height(pix) <= kMaxPictureSide &&
+                        gdk_pixbuf_read_pixels(pix) != nullptr;
+    if (usable) {
         const int w = gdk_pixbuf_get_width(pix), h = gdk_pixbuf_get_height(pix);
         const int n = gdk_pixbuf_get_n_channels(pix), stride = gdk_pixbuf_get_rowstride(pix);
         const bool alpha = gdk_pixbuf_get_has_alpha(pix);

@@ -7,6 +7,8 @@
 // <assets>/sprites/GamePlay/pawn_red.svg (or .png). A missing resource returns
 // nothing and is logged once per path. Paths that try to leave the asset
 // directory ("..", absolute paths) are treated as missing.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -71,9 +73,22 @@ private:
     Resources* previous_ = nullptr;
 };
 
-// PNG decoding through cairo (no platform library in engine code).
+// Limits of a picture handed to the decoders (downloaded profile pictures come from other
+// players): the encoded size, each side and the pixel count. Larger pictures are refused from
+// their header, before anything is allocated for them.
+inline constexpr size_t kMaxPictureBytes = 8u << 20;
+inline constexpr int kMaxPictureSide = 4096;
+inline constexpr size_t kMaxPicturePixels = 4096u * 1024u;  // 16 MiB as RGBA
+
+struct PictureSize {
+    int64_t width = 0, height = 0;
+};
+// Width and height from a PNG's IHDR or a JPEG's frame header; nothing for other bytes.
+std::optional<PictureSize> ReadPictureSize(std::string_view bytes);
+
+// PNG decoding through cairo (no platform library in engine code), within the limits above.
 std::optional<PixelImage> DecodePng(std::string_view bytes);
-// JPEG decoding; nothing until a JPEG decoder is wired in (see README).
+// JPEG decoding through gdk-pixbuf's JPEG loader only, within the limits above.
 std::optional<PixelImage> DecodeJpeg(std::string_view bytes);
 
 }  // namespace pellino::engine

@@ -203,6 +203,11 @@ std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
         return std::nullopt;
     }
     cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
     // Stretch the natural-size document to the requested pixels (the image's
     // rectangle decides the aspect; PreserveAspect is handled by the widget).
     cairo_scale(cr, pixelW / static_cast<double>(natural_.x), pixelH / static_cast<double>(natural_.y));
@@ -220,8 +225,20 @@ std::optional<PixelImage> Sprite::Rasterise(int pixelW, int pixelH) const {
     return img;
 }
 
+const std::shared_ptr<Sprite>& Sprite::Placeholder() {
+    static const std::shared_ptr<Sprite> placeholder = FromSvg(
+        "placeholder",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">)"
+        R"(<rect x="3" y="3" width="58" height="58" rx="8" fill="#e0109a" stroke="#ffffff" stroke-width="6"/>)"
+        R"(<path d="M18 18 L46 46 M46 18 L18 46" stroke="#ffffff" stroke-width="8" stroke-linecap="round"/></svg>)");
+    return placeholder;
+}
+
 std::shared_ptr<Texture> Sprite::TextureFor(Renderer& renderer, float pixelW, float pixelH) {
     if (!(pixelW > 0.5f) || !(pixelH > 0.5f)) return nullptr;
+    // A document that does not parse would draw nothing, and what it shows would vanish.
+    if (vector_ && !EnsureParsed() && this != Placeholder().get())
+        return Placeholder()->TextureFor(renderer, pixelW, pixelH);
     int w = 0, h = 0;
     if (pixels_) {
         w = pixels_->width;

@@ -37,6 +37,10 @@ public:
     static std::shared_ptr<Sprite> FromSvgDeferred(std::string path, std::string svgText);
     // Raster picture (straight RGBA8).
     static std::shared_ptr<Sprite> FromPixels(std::string path, PixelImage pixels);
+    // What is drawn in place of a sprite that is missing or cannot be read: a magenta tile with a
+    // white cross, so the thing it stands for stays on screen and the fault shows. One shared
+    // instance.
+    static const std::shared_ptr<Sprite>& Placeholder();
 
     const std::string& Path() const { return path_; }
     // Natural size in canvas units (SVG viewBox, or pixel size of a picture).
@@ -50,7 +54,9 @@ public:
     // changes the size reuses a few textures; asked for the same size as the
     // previous two calls, they are rasterised at exactly that size (a steady
     // sprite is then copied one to one). Raster sprites return their one
-    // texture. Null when the size is not drawable.
+    // texture. A vector sprite whose document turns out to be unreadable
+    // gives the placeholder's texture (logged once). Null when the size is
+    // not drawable.
     std::shared_ptr<Texture> TextureFor(Renderer& renderer, float pixelW, float pixelH);
     // Rasterises without caching (tests, screenshots of single sprites).
     std::optional<PixelImage> Rasterise(int pixelW, int pixelH) const;

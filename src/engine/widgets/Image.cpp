@@ -156,17 +156,79 @@ Image::Geometry Image::BuildGeometry() const {
     return g;
 }
 
+bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, Color tint) const {
+    // Only an upright, unmirrored picture can be laid on the pixel grid; a turned one
+    // takes the general path.
+    if (std::fabs(world.b) > 1e-6f || std::fabs(world.c) > 1e-6f || world.a <= 0.0f || world.d <= 0.0f) return false;
+    const Rect r = LocalRect();
+    const Vec2 p0 = world.Apply({r.x, r.y}), p1 = world.Apply({r.x + r.w, r.y + r.h});
+    const float x0 = std::round(p0.x), x3 = std::round(p1.x), y0 = std::round(p0.y), y3 = std::round(p1.y);
+    if (x3 - x0 < 1.0f || y3 - y0 < 1.0f) return true;  // less than a pixel: nothing to see
+
+    const SliceBorder b = sprite_->Border();
+    const Vec2 n = sprite_->NaturalSize();
+    const float k = std::max(world.a, world.d);
+    const auto texture = sprite_->TextureFor(renderer, n.x * k, n.y * k);
+    if (!texture) return true;
+    const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+
+    // Border widths in whole texels of the picture as rasterised, and in whole pixels on
+    // screen; slice edges then fall on pixel edges, so neighbouring pieces neither leave a
+    // gap nor cover a pixel twice (which doubles the alpha of soft edges into a seam).
+    const float tl = std::round(b.left * tw / n.x), tr = std::round(b.right * tw / n.x);
+    const float tt = std::round(b.top * th / n.y), tb = std::round(b.bottom * th / n.y);
+    float pl = std::round(b.left * world.a), pr = std::round(b.right * world.a);
+    float pt = std::round(b.top * world.d), pb = std::round(b.bottom * world.d);
+    const float w = x3 - x0, h = y3 - y0;
+    if (pl + pr > w) {
+        // Smaller than both borders: they shrink in proportion instead of overlapping.
+        pl = std::round(w * pl / (pl + pr));
+        pr = w - pl;
+    }
+    if (pt + pb > h) {
+        pt = std::round(h * pt / (pt + pb));
+        pb = h - pt;
+    }
+    const float xs[4] = {x0, x0 + pl, x3 - pr, x3};
+    const float ys[4] = {y0, y0 + pt, y3 - pb, y3};
+    const float us[4] = {0, tl / tw, 1 - tr / tw, 1};
+    const float vs[4] = {0, tt / th, 1 - tb / th, 1};
+    std::vector<Vertex> verts;
+    std::vector<int> indices;
+    verts.reserve(36);
+    indices.reserve(54);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+            const int base = static_cast<int>(verts.size());
+            verts.push_back({{xs[col], ys[row]}, tint, {us[col], vs[row]}});
+            verts.push_back({{xs[col + 1], ys[row]}, tint, {us[col + 1], vs[row]}});
+            verts.push_back({{xs[col + 1], ys[row + 1]}, tint, {us[col + 1], vs[row + 1]}});
+            verts.push_back({{xs[col], ys[row + 1]}, tint, {us[col], vs[row + 1]}});
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    if (!indices.empty()) renderer.DrawTriangles(texture.get(), verts, indices);
+    return true;
+}
+
 void Image::Draw(Renderer& renderer, const Transform2D& world, float alpha) const {
     const Color tint{color_.r, color_.g, color_.b, color_.a * alpha};
-    // A sprite that was asked for but is missing draws nothing (no flat box).
-    if (tint.a <= 0.0f || spriteMissing_) return;
+    if (tint.a <= 0.0f) return;
     const Geometry g = BuildGeometry();
     if (g.indices.empty()) return;
 
     std::shared_ptr<Texture> texture;
-    if (sprite_) {
+    if (spriteMissing_) {
+        // A sprite that was asked for but is missing: the placeholder keeps the thing on screen
+        // (the miss is logged once by Resources).
+        const Rect r = LocalRect();
+        texture = Sprite::Placeholder()->TextureFor(renderer, r.w * ColumnLength(world.a, world.b),
+                                                    r.h * ColumnLength(world.c, world.d));
+        if (!texture) return;
+    } else if (sprite_) {
         const float sx = ColumnLength(world.a, world.b), sy = ColumnLength(world.c, world.d);
         const Rect r = LocalRect();
+        if (type_ == ImageType::Sliced && sprite_->Border().Any() && DrawSlicedOnPixelGrid(renderer, world, tint)) return;
         if (type_ == ImageType::Sliced && sprite_->Border().Any()) {
             // Borders are drawn at natural size times the pixel scale, so the
             // texture is the natural size at that scale.

@@ -43,7 +43,7 @@ public:
     const std::shared_ptr<Sprite>& GetSprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
     // Looks the sprite up in Resources; on a missing path the image keeps no
-    // sprite, draws nothing and returns false. An empty path clears the
+    // sprite, draws the missing-sprite placeholder and returns false. An empty path clears the
     // sprite (the image then draws a flat rectangle in its colour).
     bool SetSprite(std::string_view path);
 
@@ -92,6 +92,10 @@ protected:
     void CopyImageStateTo(Image& target) const;
 
 private:
+    // An upright sliced picture drawn with its slice edges on whole pixels (and whole
+    // texels); false when the transform turns or mirrors it.
+    bool DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, Color tint) const;
+
     std::shared_ptr<Sprite> sprite_;
     bool spriteMissing_ = false;
     Color color_ = Color::White();

@@ -162,11 +162,11 @@ void Cell::SetPinPositions() {
         if (n == 1) {
             Tween::Move(node, Position(), ArrangeTime);
             Tween::Scale(node, 1.0f, ArrangeTime);
-            pawn.SetScale(1.0f);
+            pawn.SetRestScale(1.0f);
             continue;
         }
         Tween::Scale(node, t.Scale, ArrangeTime);
-        pawn.SetScale(t.Scale);
+        pawn.SetRestScale(t.Scale);
         auto h = node.GetHandle();
         if (t.MoveX)
             Tween::To([h] { return h ? h->Position().x : 0.0f; },

@@ -9,7 +9,7 @@
 
 #include "engine/Routine.h"
 #include "engine/widgets/Image.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 
 namespace pellino::ludo {
 
@@ -39,7 +39,7 @@ public:
     // Stops a roll animation that is still running (online: another seat's roll arrives).
     void StopRoll();
     // Source of unfixed faces (the controller injects its seeded source).
-    void SetRandom(rules::RandomFn random) { random_ = std::move(random); }
+    void SetRandom(pellino::rules::RandomFn random) { random_ = std::move(random); }
     // Duration of one roll animation.
     float RollDuration() const { return FrameTime * static_cast<float>(rollingSprites.size()); }
 
@@ -52,7 +52,7 @@ private:
     void ShowFace(int n);
     int _diceNumber = 0;
     engine::RoutineHandle rolling_;
-    rules::RandomFn random_;
+    pellino::rules::RandomFn random_;
 };
 
 }  // namespace pellino::ludo

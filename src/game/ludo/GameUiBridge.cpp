@@ -11,16 +11,15 @@
 #include "game/ludo/LGameController.h"
 #include "game/ludo/LPlayerController.h"
 
-#if PELLINO_LUDO_WITH_GAME_UI
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
-#endif
 
 namespace pellino::ludo {
 
@@ -31,18 +30,15 @@ engine::Node& SceneTop(engine::Node& n) {
     while (top->Parent() && top->Parent()->Parent()) top = top->Parent();
     return *top;
 }
-#if PELLINO_LUDO_WITH_GAME_UI
 template <class T>
 T* First(engine::Node& root) {
     auto all = root.FindAllOfType<T>();
     return all.empty() ? nullptr : all.front();
 }
-#endif
 }  // namespace
 
 void GameUiBridge::BindScreens(LGameController& game) {
     engine::Node& root = SceneTop(game);
-#if PELLINO_LUDO_WITH_GAME_UI
     game.MenuDialog = First<gameui::GameMenuController>(root);
     game.gameMessage = First<gameui::GameMessage>(root);
     game.GameStartPanel = First<gameui::GameStartController>(root);
@@ -50,7 +46,6 @@ void GameUiBridge::BindScreens(LGameController& game) {
     game.GameWinDialog = First<gameui::GameWinDialogController>(root);
     game.RemovePlayerDialog = First<gameui::RemovePlayerDialogController>(root);
     game.PlayerHudDialog = First<gameui::PlayerHudDialogController>(root);
-#endif
     if (!game.BtnMenu) game.BtnMenu = root.FindDeepAs<engine::Button>("BtnMenu");
     if (!game.BtnRemovePlayer) game.BtnRemovePlayer = root.FindDeepAs<engine::Button>("BtnRemovePlayer");
     if (!game.BtnChat) game.BtnChat = root.FindDeepAs<engine::Button>("BtnChat");
@@ -58,13 +53,9 @@ void GameUiBridge::BindScreens(LGameController& game) {
 }
 
 void GameUiBridge::ConnectMenu(LGameController& game) {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (!game.MenuDialog) return;
     gameui::GameMenuController::Actions actions;
     auto handle = game.GetHandleAs<LGameController>();
-    actions.OpenSettings = [handle] {
-        if (handle && handle->settingsDialog) handle->settingsDialog->SetActive(true);
-    };
     actions.GameRules = [handle] {
         if (handle) handle->GameRules();
     };
@@ -74,23 +65,15 @@ void GameUiBridge::ConnectMenu(LGameController& game) {
     // Online tables raise the leave request through the event layer.
     actions.RequestLeave = [] {};
     game.MenuDialog->SetActions(app::Game::LUDO, std::move(actions));
-#else
-    (void)game;
-#endif
 }
 
 void GameUiBridge::OpenRemovePlayerDialog(LGameController& game, std::function<void(const std::string&)> onRemove) {
-#if PELLINO_LUDO_WITH_GAME_UI
     auto* dialog = dynamic_cast<gameui::RemovePlayerDialogController*>(game.RemovePlayerDialog);
     if (!dialog) return;
     std::vector<gameui::RemovePlayerEntry> entries;
     for (const LPlayerController* seat : game.GetPlayers())
-        entries.push_back({seat->Name_(), seat->UserId(), seat->Position(), seat->IsPlaying()});
+        entries.push_back({seat->PlayerName(), seat->UserId(), seat->Position(), seat->IsPlaying()});
     dialog->Init(entries, std::move(onRemove));
-#else
-    (void)game;
-    (void)onRemove;
-#endif
 }
 
 void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 handWorld, engine::Vec2 animWorld) {
@@ -99,12 +82,10 @@ void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 
     engine::Node* parent = hand->Parent();
     const engine::Vec2 rest = parent ? parent->WorldToLocal(handWorld) : handWorld;
     const engine::Vec2 swing = parent ? parent->WorldToLocal(animWorld) : animWorld;
-#if PELLINO_LUDO_WITH_GAME_UI
     if (auto* icon = dynamic_cast<gameui::HandIcon*>(hand)) {
         icon->SetPosition(isLeft, rest, swing);
         return;
     }
-#endif
     if (auto* img = dynamic_cast<engine::Image*>(hand)) img->SetSprite(app::ApplicationManager::GetHandIcon(isLeft));
     hand->SetPosition(rest);
 }
@@ -122,7 +103,10 @@ void GameUiBridge::OpenGameRules(LGameController& game) {
         game.ShowToast("Please check internet connection!", true);
         return;
     }
-    // The in-app browser opens the rules page of the stored contact data.
+    // Until the rules page comes with the room connection, the rules dialog shows the rules.
+#if PELLINO_LUDO_WITH_GAME_UI
+    gameui::GameRuleDialogController::OpenIn(game, app::Game::LUDO);
+#endif
 }
 
 void GameUiBridge::Vibrate() {

@@ -19,7 +19,7 @@ void HomePanel::SetName(const std::optional<std::string>& name) {
     if (auto* parent = TxtName->Parent(); parent && parent != this) parent->SetActive(has);
 }
 
-const std::string& HomePanel::Name_() const {
+const std::string& HomePanel::PlayerName() const {
     static const std::string empty;
     return TxtName ? TxtName->GetText() : empty;
 }

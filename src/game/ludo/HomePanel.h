@@ -44,7 +44,7 @@ public:
     app::PinColor HomeColor() const { return homeColor; }
 
     void SetName(const std::optional<std::string>& name);
-    const std::string& Name_() const;
+    const std::string& PlayerName() const;
     void SetNameRotation(float angle);
     void SetColor(app::PinColor color);
     void SetBlink(bool on);

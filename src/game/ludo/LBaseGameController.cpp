@@ -9,18 +9,13 @@
 #include "app/ApplicationManager.h"
 #include "engine/widgets/Text.h"
 #include "game/ludo/LPlayerPositionController.h"
-#include "game/ludo/rules/SeatOrder.h"
+#include "game/rules/SeatOrder.h"
 
-#if PELLINO_LUDO_WITH_GAME_UI
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/YourTurnItem.h"
-#if __has_include("game/ui/GameWinDialogController.h")
 #include "game/ui/GameWinDialogController.h"
-#define PELLINO_LUDO_HAS_WIN_DIALOG 1
-#endif
-#endif
 
 namespace pellino::ludo {
 
@@ -40,7 +35,7 @@ void LBaseGameController::StartGame() {
 
 void LBaseGameController::SetGameMaxPlayers(int MaxPlayer) {
     PlayerPositionTransform.clear();
-    for (int slot : rules::GameSlots(MaxPlayer))
+    for (int slot : pellino::rules::GameSlots(MaxPlayer))
         if (slot < static_cast<int>(PlayerPositions.size()))
             PlayerPositionTransform.push_back(PlayerPositions[static_cast<std::size_t>(slot)]);
 }
@@ -83,57 +78,31 @@ engine::Color LBaseGameController::GetColor(app::PinColor color) const {
 // ---- in-game screens ---------------------------------------------------------
 
 void LBaseGameController::SetYourTurnPanel(bool on) {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (YourTurn) YourTurn->SetActive(on);
-#else
-    (void)on;
-#endif
 }
 
 void LBaseGameController::ShowStartCountdown(bool on) {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (GameStartPanel) GameStartPanel->SetActive(on);
-#else
-    (void)on;
-#endif
 }
 
 bool LBaseGameController::IsStartCountdownShown() const {
-#if PELLINO_LUDO_WITH_GAME_UI
     return GameStartPanel && GameStartPanel->ActiveSelf();
-#else
-    return false;
-#endif
 }
 
 void LBaseGameController::ShowToast(const std::string& message, bool autoHide) {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (gameMessage) gameMessage->ShowToast(message, autoHide);
-#else
-    (void)autoHide;
-    spdlog::info("toast: {}", message);
-#endif
 }
 
 void LBaseGameController::ShowWaitingToast(const std::string& message, int seconds) {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (gameMessage) gameMessage->ShowGameWaitingToast(message, seconds);
-#else
-    (void)message;
-    (void)seconds;
-#endif
 }
 
 void LBaseGameController::HideWaitingToast() {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (gameMessage) gameMessage->HideGameWaitingToast();
-#endif
 }
 
 void LBaseGameController::OpenMenu() {
-#if PELLINO_LUDO_WITH_GAME_UI
     if (MenuDialog) MenuDialog->Show(tableInfo.game, tableInfo.gameType);
-#endif
 }
 
 void LBaseGameController::OpenResultDialog(const std::vector<LWinningDataModel>& list,
@@ -143,16 +112,11 @@ void LBaseGameController::OpenResultDialog(const std::vector<LWinningDataModel>&
         ResultDialogOverride(list, std::move(onBackToLobby));
         return;
     }
-#if PELLINO_LUDO_HAS_WIN_DIALOG
     if (auto* dialog = dynamic_cast<gameui::GameWinDialogController*>(GameWinDialog)) {
         dialog->InitDialog(list, std::move(onBackToLobby), handId, commission, isLocalGame);
         return;
     }
-#endif
-    (void)handId;
-    (void)commission;
-    (void)isLocalGame;
-    spdlog::info("{}::result dialog not available; {} result rows", Name(), list.size());
+    spdlog::error("{}::no result dialog in the scene; {} result rows not shown", Name(), list.size());
 }
 
 }  // namespace pellino::ludo

@@ -24,11 +24,9 @@
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/ludo/LudoSceneBuilder.h"
 #include "game/ludo/Pawn.h"
-#include "game/ludo/rules/LudoAi.h"
 #include "game/ludo/rules/MoveRules.h"
 #include "game/ludo/rules/PawnArrangement.h"
-#include "game/ludo/rules/RankRules.h"
-#include "game/ludo/rules/SeatOrder.h"
+#include "game/rules/SeatOrder.h"
 
 namespace pellino::ludo {
 
@@ -44,18 +42,6 @@ LGameController*& CurrentInstance() {
 }
 constexpr const char* kLog = "LGameController";
 
-std::vector<rules::PawnState> PawnStates(const LPlayerController& player) {
-    std::vector<rules::PawnState> out;
-    for (const Pawn* p : player.Pawns) out.push_back({p->ID(), p->Position(), p->IsWin()});
-    return out;
-}
-
-std::vector<rules::AiPawn> AiPawns(const std::vector<Pawn*>& pawns) {
-    std::vector<rules::AiPawn> out;
-    for (const Pawn* p : pawns) out.push_back({p->ID(), p->Position(), p->IsSafe()});
-    return out;
-}
-
 Pawn* ById(const std::vector<Pawn*>& pawns, std::optional<int> id) {
     if (!id) return nullptr;
     for (Pawn* p : pawns)
@@ -63,15 +49,10 @@ Pawn* ById(const std::vector<Pawn*>& pawns, std::optional<int> id) {
     return nullptr;
 }
 
-std::string PawnListJson(const std::vector<Pawn*>& pawns) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const Pawn* p : pawns) arr.push_back({{"UserId", p->UserId()}, {"ID", p->ID()}, {"Position", p->Position()}});
-    return arr.dump();
-}
 }  // namespace
 
 LGameController::LGameController(std::string name) : LBaseGameController(std::move(name)) {
-    ownRandom_ = std::make_unique<rules::SeededRandom>(std::random_device{}());
+    ownRandom_ = std::make_unique<pellino::rules::SeededRandom>(std::random_device{}());
     random_ = ownRandom_->AsFunction();
 }
 
@@ -111,14 +92,37 @@ void LGameController::BindParts() {
     diceNumberMasterPanel = FindDeepAs<DiceNumberMasterPanel>("DiceNumberMasterPanel");
     if (diceNumberMasterPanel) diceNumberMasterPanel->BindParts();
     GameUiBridge::BindScreens(*this);
-    for (LPlayerController* seat : Players)
-        if (seat->diceController) seat->diceController->SetRandom(random_);
 }
 
-void LGameController::SetRandom(rules::RandomFn random) {
-    random_ = std::move(random);
-    for (LPlayerController* seat : Players)
-        if (seat->diceController) seat->diceController->SetRandom(random_);
+void LGameController::SetRandom(pellino::rules::RandomFn random) { random_ = std::move(random); }
+
+void LGameController::SetObserver(table::GameObserver* observer) {
+    observer_ = observer;
+    if (local_) local_->SetObserver(observer);
+}
+
+void LGameController::SetChooser(int seat, PawnChooser chooser) {
+    std::erase_if(choosers_, [&](const auto& c) { return c.first == seat; });
+    if (chooser) choosers_.emplace_back(seat, std::move(chooser));
+    if (local_) local_->SetChooser(seat, choosers_.empty() ? nullptr : choosers_.back().second);
+}
+
+void LGameController::SetSource(table::TurnSource* source) {
+    if (source_) source_->SetSink(nullptr);
+    source_ = source ? source : local_.get();
+    if (source_) source_->SetSink(this);
+}
+
+void LGameController::MakeLocalSource(const std::vector<app::LPlayerData>& players) {
+    const bool external = source_ && source_ != local_.get();
+    if (!external) source_ = nullptr;
+    local_ = LudoLocalSource::FromRecords(players, tableInfo, random_, [this](int pos) {
+        const LPlayerController* seat = GetPlayer("", pos);
+        return seat ? seat->PlayerColor() : app::PinColor::red;
+    });
+    for (const auto& [pos, chooser] : choosers_) local_->SetChooser(pos, chooser);
+    local_->SetObserver(observer_);
+    if (!external) SetSource(local_.get());
 }
 
 void LGameController::UseRecords(app::TableInfoModel table, std::vector<app::LPlayerData> players,
@@ -203,6 +207,7 @@ engine::Routine LGameController::InitLocalGame() {
         players = app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>{});
     co_await engine::Wait(0.2f);
     SetPlayersData(players);
+    MakeLocalSource(players);
     HideWaitingToast();
     GameStartAnimation();
     co_await engine::Wait(3.5f);
@@ -268,7 +273,7 @@ void LGameController::SetPlayersTransformPosition(int DefaultPosition, bool IsDe
     for (const LPlayerController* seat : Players)
         if (seat->Position() >= 0) positions.push_back(seat->Position());
     std::vector<LPlayerController*> ordered;
-    for (int pos : rules::OrderSeatsForSlots(positions, DefaultPosition))
+    for (int pos : pellino::rules::OrderSeatsForSlots(positions, DefaultPosition))
         for (LPlayerController* seat : Players)
             if (seat->Position() == pos) ordered.push_back(seat);
     // The seat's home area is known at once; only the panels take the slot's time to move.
@@ -321,7 +326,6 @@ void LGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
     const std::string me = UserProfile.UserId.value_or("");
     auto mine = std::find_if(list.begin(), list.end(), [&](const app::LPlayerData& d) { return d.UserId.value_or("") == me; });
     if (!me.empty() && mine != list.end()) std::rotate(list.begin(), mine, mine + 1);
-    ClearActivePawns();
     for (HomePanel* home : homePanels) home->ResetPath();
     for (const auto& data : list) SetPlayerData(data);
     GameWinRank = 0;
@@ -363,7 +367,7 @@ void LGameController::SetPlayerData(const app::LPlayerData& data) {
     }
     if (HomePanel* panel = GetHomePanel(home)) {
         const std::string name = data.Name.value_or("");
-        panel->SetName(name.size() > 10 ? app::Extensions::ToShortner(name, 10) : name);
+        panel->SetName(app::Extensions::FitName(name, 10));
         panel->Reset();
         SetPawnPosition(seat, data.PawnData, panel->Path);
     }
@@ -380,7 +384,6 @@ void LGameController::StandUpPlayerResponse(const PlayerInfoModel& data) {
         if (toggleOdd) toggleOdd->SetInteractable(false);
     }
     const bool wasActive = seat.State() == PlayerState::ACTIVE && seat.IsPlayer();
-    const bool wasOnTurn = IsLocalGame() && CurrentTurn && CurrentTurn->Pos == data.Pos && !gameOver_;
     if (HomePanel* home = GetHomePanel(seat.HomePosition())) {
         if (wasActive) home->SetAsExitPlayer();
         else home->SetName(std::string());
@@ -393,17 +396,12 @@ void LGameController::StandUpPlayerResponse(const PlayerInfoModel& data) {
     for (Pawn* pawn : seat.Pawns) {
         const int pos = pawn->Position();
         if (path && pos >= 0 && pos < static_cast<int>(path->size())) (*path)[static_cast<std::size_t>(pos)]->RemovePinToTile(pawn);
-        ManageActivePawns(*pawn, true);
         pawn->SetAsDefault(false);
         pawn->Reset();
         pawn->SetAsActive(false);
     }
-    // A vacated seat gets no more turns; when it was on turn the game goes on with the next player.
-    if (auto* record = turnOrder_.Find(data.Pos)) record->IsAbsent = true;
-    if (wasOnTurn) {
-        flags_.Reset();
-        ScheduleGetPlayerTurn(0.5f);
-    }
+    // A vacated seat gets no more turns; the source says whether the game goes on with the next player.
+    if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
 }
 
 void LGameController::LeavePlayerResponse() {
@@ -466,18 +464,13 @@ void LGameController::GameStartAnimation() {
     }
     GameSound::Play(AUDIO::GAME_START_BEEP);
     ShowStartCountdown(true);
-    if (observer_) {
-        std::vector<LudoSeatInfo> seats;
-        for (const LPlayerController* seat : GetPlayers())
-            seats.push_back({seat->Position(), seat->UserId(), seat->Name_(), seat->IsBot(), seat->PlayerColor()});
-        observer_->OnGameStart(seats);
-    }
+    if (source_) source_->Start();
 }
 
 // ---- board --------------------------------------------------------------------------
 
 std::vector<int> LGameController::GetBoardColorOrder(app::PinColor ColorIndex) const {
-    const auto order = rules::GetBoardColorOrder(static_cast<int>(ColorIndex));
+    const auto order = pellino::rules::GetBoardColorOrder(static_cast<int>(ColorIndex));
     return {order.begin(), order.end()};
 }
 
@@ -625,7 +618,6 @@ void LGameController::SetPawnPosition(LPlayerController& player, const std::vect
             if (!self || !handle || !cellHandle) return;
             handle->SetIsSafe(cellHandle->isSafe);
             cellHandle->AddPinToTile(*handle);
-            if (self->IsLocalGame()) self->ManageActivePawns(*handle, false);
         });
     }
 }
@@ -642,60 +634,52 @@ void LGameController::SetPawnDefaultPosition() {
 }
 
 void LGameController::ResetEnabledPawn(LPlayerController& player) {
-    spdlog::debug("{}::::ResetEnabledPawn:::::{}", kLog, player.Name_());
+    spdlog::debug("{}::::ResetEnabledPawn:::::{}", kLog, player.PlayerName());
     for (Pawn* p : player.Pawns)
         if (p->IsEnable()) p->Reset();
 }
 
-void LGameController::ManageActivePawns(Pawn& pawn, bool IsRemove) {
-    if (IsRemove) {
-        std::erase(GameActivePawns, &pawn);
-        return;
+void LGameController::BitePawn(LPlayerController& owner, Pawn& pawn, const std::vector<Cell*>& path, engine::Vec2 home) {
+    (void)owner;
+    GameSound::Play(AUDIO::BITE_PAWN);
+    const int i = pawn.Position();
+    const float speed = i > 0 ? biteDelay / static_cast<float>(i) : biteDelay;
+    if (i >= 0 && i < static_cast<int>(path.size()) && path[static_cast<std::size_t>(i)])
+        path[static_cast<std::size_t>(i)]->RemovePinToTile(&pawn);
+    Tween::Scale(pawn, Pawn::HomeScale, 0.1f);
+    WalkBack(pawn, i - 1, home, path, speed);
+}
+
+void LGameController::WalkBack(Pawn& pawn, int sourcePosition, engine::Vec2 home, const std::vector<Cell*>& path,
+                               float speed) {
+    if (sourcePosition < 0) return;
+    if (sourcePosition >= static_cast<int>(path.size()) || !path[static_cast<std::size_t>(sourcePosition)]) return;
+    auto self = GetHandleAs<LGameController>();
+    auto handle = pawn.GetHandleAs<Pawn>();
+    if (sourcePosition == 0) {
+        // The glide home takes over from the last step.
+        pawn.Invoke("GlideHome", LPlayerController::HomeGlideDelay, [handle, home] {
+            if (!handle) return;
+            Tween::MoveWorld(*handle, home, LPlayerController::HomeGlideTime).OnComplete([handle] {
+                if (handle) handle->SetAsDefault(false);
+            });
+        });
     }
-    std::erase_if(GameActivePawns, [&](const Pawn* p) { return p->UserId() == pawn.UserId() && p->ID() == pawn.ID(); });
-    GameActivePawns.push_back(&pawn);
+    Cell& cell = *path[static_cast<std::size_t>(sourcePosition)];
+    pawn.GlideTo(cell.Position(), speed, [self, handle, sourcePosition, home, path, speed] {
+        if (self && handle) self->WalkBack(*handle, sourcePosition - 1, home, path, speed);
+    });
 }
 
 // ---- dice ----------------------------------------------------------------------------
-
-int LGameController::GetDiceValue(const std::string& UserId) {
-    std::optional<rules::SeatPawnSummary> summary;
-    if (const LPlayerController* seat = GetPlayer(UserId)) {
-        rules::SeatPawnSummary s;
-        for (const Pawn* p : seat->Pawns) {
-            if (p->IsWin()) ++s.Won;
-            else if (p->Position() >= 0) ++s.Open;
-        }
-        summary = s;
-    }
-    return diceStats_.GetDiceValue(UserId, summary, random_);
-}
 
 void LGameController::OnPlayerDiceRolled(const DiceRollData& data) {
     spdlog::debug("{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", kLog, data.UserId, data.DiceNumber);
     SetYourTurnPanel(false);
     if (diceNumberMasterPanel) diceNumberMasterPanel->SetActivePanel(false);
     LPlayerController* seat = GetPlayer(data.UserId);
-    if (!seat) return;
-    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
-    if (IsLocalGame()) {
-        const bool threeSixes = flags_.OnDiceRolled(data.DiceNumber);
-        if (threeSixes) {
-            ScheduleGetPlayerTurn(0.5f);
-            return;
-        }
-        if (seat->IsBot()) PlayAIMove(*seat, data.DiceNumber);
-        else FindMoveablePawn(*seat, data.DiceNumber);
-        return;
-    }
-    // Online: the event layer plays other seats' rolls and offers the own seat's pawns.
-    if (seat->IsMine()) {
-        if (flags_.OnDiceRolled(data.DiceNumber)) {
-            flags_.Reset();
-            return;
-        }
-        FindMoveablePawn(*seat, data.DiceNumber);
-    }
+    if (!seat || !source_) return;
+    source_->Roll(seat->Position(), data.DiceNumber);
 }
 
 void LGameController::SetEvenOddStatus(int count) {
@@ -714,41 +698,40 @@ void LGameController::SetActiveEvenOddPabel(bool on) {
     }
 }
 
-// ---- moves -----------------------------------------------------------------------------
+// ---- what the source reports ----------------------------------------------------------------
 
-std::vector<Pawn*> LGameController::MoveablePawns(const LPlayerController& player, int DiceNumber) const {
-    std::vector<Pawn*> out;
-    for (int id : rules::MovablePawns(PawnStates(player), DiceNumber))
-        if (Pawn* p = ById(player.Pawns, id)) out.push_back(p);
-    return out;
+void LGameController::OnTurnStarted(const table::TurnStarted& turn) {
+    LTurnModel m;
+    m.UserId = turn.UserId;
+    m.Pos = turn.Seat;
+    m.DiceNumber = turn.DiceNumber;
+    m.SetTimer = true;
+    CurrentTurn = m;
+    CurrentTurnPos = turn.Seat;
+    SetPlayerTurn(CurrentTurn);
+}
+
+void LGameController::OnRolled(const table::RollResult& roll) {
+    LPlayerController* seat = GetPlayer("", roll.Seat);
+    if (!seat) return;
+    if (roll.ThreeSixes || roll.Movable.empty()) {
+        ScheduleGetPlayerTurn(0.5f);
+        return;
+    }
+    if (roll.AwaitsChoice) FindMoveablePawn(*seat, roll.Dice);
+    // Otherwise the source moves by itself and reports the move next.
 }
 
 void LGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
-    flags_.IsPlayerGet6 = DiceNumber == 6;
-    flags_.IsPlayerBite = false;
-    const auto movable = MoveablePawns(player, DiceNumber);
-    spdlog::debug("{}::FindMoveablePawn Data \n{}", kLog, PawnListJson(movable));
-    if (movable.empty()) {
-        if (IsLocalGame()) {
-            flags_.IsPlayerGet6 = false;
-            ScheduleGetPlayerTurn(0.5f);
-        }
-        return;
-    }
-    std::vector<int> ids;
-    for (const Pawn* p : movable) ids.push_back(p->ID());
-    if (rules::IsSingleChoice(PawnStates(player), ids)) {
-        Pawn& first = *movable.front();
-        if (IsLocalGame()) {
-            if (first.Position() != rules::HomePosition) Tween::Scale(first, 1.0f, 0.1f);
-            OnPawnClick(first, DiceNumber);
-        } else if (first.Position() == rules::HomePosition) {
-            first.SetAsEnable([this, DiceNumber](Pawn& p) { OnPawnClick(p, DiceNumber); });
-        }
-        return;
-    }
-    for (Pawn* p : movable) {
-        if (p->Position() != rules::HomePosition) p->engine::Node::SetScale(1.0f);
+    const rules::LudoMatch* match = Match();
+    if (!match || match->CurrentSeat() != player.Position() || match->Phase() != rules::MatchPhase::WaitingMove) return;
+    const rules::MatchSeat* ruled = match->Seat(player.Position());
+    if (!ruled) return;
+    // The movable pawns are offered; the chosen one goes to the source.
+    for (int id : rules::MovablePawns(ruled->Pawns, match->PendingDice())) {
+        Pawn* p = ById(player.Pawns, id);
+        if (!p) continue;
+        if (p->Position() != rules::HomePosition) p->SetScale(1.0f);
         p->SetAsEnable([this, DiceNumber](Pawn& chosen) { OnPawnClick(chosen, DiceNumber); });
     }
 }
@@ -759,139 +742,111 @@ void LGameController::OnPawnClick(Pawn& pawn, int DiceNumber) {
     LPlayerController* seat = GetPlayer(pawn.UserId());
     if (!seat) return;
     ResetEnabledPawn(*seat);
-    if (IsOnlineGame()) return;  // the event layer sends the choice and plays the server's move
-    SetMovePawnData(PawnClickData{pawn.UserId(), pawn.ID(), DiceNumber, pawn.Position(), 0});
+    if (source_) source_->Move(seat->Position(), pawn.ID());
+}
+
+void LGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
+    if (!source_) return;
+    if (const auto pawn = source_->SuggestMove(player.Position()))
+        if (Pawn* p = ById(player.Pawns, *pawn)) OnPawnClick(*p, DiceNumber);
 }
 
 void LGameController::SetMovePawnData(const PawnClickData& data) {
     LPlayerController* seat = GetPlayer(data.UserId);
     if (!seat) return;
+    if (!IsOnlineGame()) {
+        // On the device the choice is the source's to apply.
+        if (source_) source_->Move(seat->Position(), data.Index);
+        return;
+    }
     Pawn* pawn = ById(seat->Pawns, data.Index);
     if (!pawn) return;
-    spdlog::debug("{}::MovePawn::{}::PawnID::{}:::CurrentPosition::{}:::DiceNumber::{}", kLog, seat->Name_(),
-                  pawn->ID(), pawn->Position(), data.DiceNumber);
+    table::MoveResult move;
+    move.Seat = seat->Position();
+    move.PawnId = data.Index;
+    move.From = pawn->Position();
+    move.To = data.ToPos;
+    OnMoved(move);
+}
+
+void LGameController::OnMoved(const table::MoveResult& move) {
+    LPlayerController* seat = GetPlayer("", move.Seat);
+    if (!seat) return;
+    Pawn* pawn = ById(seat->Pawns, move.PawnId);
+    if (!pawn) return;
+    spdlog::debug("{}::MovePawn::{}::PawnID::{}:::From::{}:::To::{}", kLog, seat->PlayerName(), move.PawnId,
+                  move.From, move.To);
+    ResetEnabledPawn(*seat);
     const std::vector<Cell*>* path = GetPath(seat->HomePosition());
     if (!path || path->empty()) return;
+    pendingMove_ = move;
     const int from = pawn->Position();
-    const int target = IsOnlineGame() ? data.ToPos : from + data.DiceNumber;
     if (from != rules::HomePosition && from < static_cast<int>(path->size()))
         (*path)[static_cast<std::size_t>(from)]->RemovePinToTile(pawn);
+    if (from != rules::HomePosition) Tween::Scale(*pawn, 1.0f, 0.1f);
     for (Pawn* other : seat->Pawns) {
         if (other == pawn || other->Position() == rules::HomePosition) continue;
-        if (other->engine::Node::Scale().x != other->Scale()) Tween::Scale(*other, other->Scale(), 0.1f);
+        if (other->Scale().x != other->RestScale()) Tween::Scale(*other, other->RestScale(), 0.1f);
     }
-    if (observer_) observer_->OnMove(seat->Position(), pawn->ID(), from, rules::TargetPosition(from, data.DiceNumber));
-    MovePawn(*seat, *pawn, from + 1, target, *path);
+    MovePawn(*seat, *pawn, from + 1, move.To, *path);
 }
 
 void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& cell) {
-    spdlog::debug("{}::OnMoveDone::{}::PawnID::{}:::CurrentPosition::{}", kLog, player.Name_(), pawn.ID(),
+    spdlog::debug("{}::OnMoveDone::{}::PawnID::{}:::CurrentPosition::{}", kLog, player.PlayerName(), pawn.ID(),
                   pawn.Position());
     cell.AddPinToTile(pawn);
-    if (IsLocalGame()) ManageActivePawns(pawn, false);
     SortAllPawnOnBoard();
+    const table::MoveResult move = pendingMove_.value_or(table::MoveResult{});
+    pendingMove_.reset();
     if (cell.type == CellType::WinBox) {
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
-        flags_.IsPlayerPawnInWinBox = true;
         pawn.SetIsWin(true);
         cell.Blink(app::ApplicationManager::GetColor(player.PlayerColor()));
     } else if (cell.type == CellType::Star) {
         GameSound::Play(AUDIO::SAFE_PLACE);
     }
-    if (IsLocalGame() &&
-        std::all_of(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); })) {
-        if (CurrentTurn) {
-            CurrentTurn->IsWin = true;
-            if (auto* record = turnOrder_.Find(CurrentTurn->Pos)) record->IsWin = true;
-        }
-        ++GameWinRank;
-        SetWinRank(PlayerRankModel{player.UserId(), GameWinRank});
+    if (move.Rank > 0) {
+        if (CurrentTurn) CurrentTurn->IsWin = true;
+        GameWinRank = std::max(GameWinRank, move.Rank);
+        SetWinRank(PlayerRankModel{player.UserId(), move.Rank});
         player.HideTurn();
     }
-    const auto victims = cell.FindInsecurePawns(player.UserId());
-    spdlog::debug("{}::FindInsecurePawns Data \n{}", kLog, PawnListJson(victims));
-    if (victims.empty()) {
-        if (IsLocalGame()) ScheduleGetPlayerTurn(0.1f);
-        return;
-    }
-    for (Pawn* victim : victims) {
-        if (IsLocalGame()) ManageActivePawns(*victim, true);
-        flags_.IsPlayerBite = true;
-        LPlayerController* owner = GetPlayer(victim->UserId());
+    for (const table::CaptureResult& c : move.Captures) {
+        LPlayerController* owner = GetPlayer("", c.Seat);
         if (!owner) continue;
-        if (observer_) observer_->OnCapture(player.Position(), owner->Position(), victim->ID(), victim->Position());
+        Pawn* victim = ById(owner->Pawns, c.PawnId);
         HomePanel* home = GetHomePanel(owner->HomePosition());
         const std::vector<Cell*>* ownerPath = GetPath(owner->HomePosition());
-        if (!home || !ownerPath) continue;
+        if (!victim || !home || !ownerPath) continue;
         const auto spot = home->GetPawnPosition(victim->ID()).value_or(victim->WorldPosition());
-        owner->BitePawn(*victim, *ownerPath, spot, biteDelay);
+        BitePawn(*owner, *victim, *ownerPath, spot);
     }
-    if (IsLocalGame()) ScheduleGetPlayerTurn(biteDelay);
+    if (source_ && !IsOnlineGame()) ScheduleGetPlayerTurn(move.Captures.empty() ? 0.1f : biteDelay);
 }
 
-// ---- computer opponent ------------------------------------------------------------------
+void LGameController::OnSkipped(int seat) {
+    if (LPlayerController* s = GetPlayer("", seat)) ResetEnabledPawn(*s);
+    if (!IsOnlineGame()) ScheduleGetPlayerTurn(0.5f);
+}
 
-std::vector<int> LGameController::OpponentIndices(const LPlayerController& player) const {
-    std::vector<int> out;
-    const std::vector<Cell*>* path = GetPath(player.HomePosition());
-    for (const Pawn* p : GameActivePawns) {
-        if (p->UserId() == player.UserId()) continue;
-        int index = -1;
-        if (path)
-            for (std::size_t i = 0; i < path->size(); ++i)
-                if ((*path)[i] && (*path)[i]->Id() == p->CellId()) {
-                    index = static_cast<int>(i);
-                    break;
-                }
-        out.push_back(index);
+void LGameController::OnSeatLeft(const table::SeatLeft& left) {
+    // The turn the seat had pending is void: its roll and any offered pawn are dropped.
+    if (LPlayerController* s = GetPlayer("", left.Seat)) {
+        s->CancelInvoke("AutoDiceRoll");
+        if (s->diceController) s->diceController->StopRoll();
     }
-    return out;
-}
-
-Pawn* LGameController::GetAIPawnToKillOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns,
-                                               int DiceNumber) {
-    const auto opp = OpponentIndices(player);
-    return ById(playerPawns, rules::GetAIPawnToKillOpponent(AiPawns(playerPawns), opp, DiceNumber));
-}
-Pawn* LGameController::GetAIPawnToOpen(const std::vector<Pawn*>& playerPawns) {
-    return ById(playerPawns, rules::GetAIPawnToOpen(AiPawns(playerPawns)));
-}
-Pawn* LGameController::GetAIPawnToSetWinBox(const std::vector<Pawn*>& playerPawns, int DiceNumber) {
-    return ById(playerPawns, rules::GetAIPawnToSetWinBox(AiPawns(playerPawns), DiceNumber));
-}
-Pawn* LGameController::GetAIInsucurePawn(LPlayerController& player, const std::vector<Pawn*>& playerPawns) {
-    const auto opp = OpponentIndices(player);
-    return ById(playerPawns, rules::GetAIInsecurePawn(AiPawns(playerPawns), opp));
-}
-Pawn* LGameController::GetAIPawnToMoveSafeCell(LPlayerController&, const std::vector<Pawn*>& playerPawns,
-                                               int DiceNumber) {
-    return ById(playerPawns, rules::GetAIPawnToMoveSafeCell(AiPawns(playerPawns), DiceNumber));
-}
-Pawn* LGameController::GetAIPawnToFollowOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns,
-                                                 int) {
-    const auto opp = OpponentIndices(player);
-    return ById(playerPawns, rules::GetAIPawnToFollowOpponent(AiPawns(playerPawns), opp));
-}
-Pawn* LGameController::GetAIHighestIndexPawn(const std::vector<Pawn*>& playerPawns) {
-    return ById(playerPawns, rules::GetAIHighestIndexPawn(AiPawns(playerPawns)));
-}
-
-void LGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
-    flags_.IsPlayerGet6 = DiceNumber == 6;
-    flags_.IsPlayerBite = false;
-    const auto movable = MoveablePawns(player, DiceNumber);
-    spdlog::debug("{}::FindMoveablePawn Data \n{}", kLog, PawnListJson(movable));
-    if (movable.empty()) {
-        flags_.IsPlayerGet6 = false;
+    if (IsOnlineGame()) return;
+    if (left.WasOnTurn || (source_ && source_->IsGameOver())) {
+        pendingMove_.reset();
         ScheduleGetPlayerTurn(0.5f);
-        return;
     }
-    const auto opponents = OpponentIndices(player);
-    const auto choice = rules::ChooseAiPawn(AiPawns(movable), opponents, DiceNumber);
-    Pawn* pawn = choice ? ById(movable, choice->PawnId) : movable.front();
-    if (!pawn) pawn = movable.front();
-    if (pawn->Position() != rules::HomePosition) Tween::Scale(*pawn, 1.0f, 0.1f);
-    OnPawnClick(*pawn, DiceNumber);
+}
+
+void LGameController::OnGameEnded(const std::vector<LWinningDataModel>& rows) {
+    std::vector<LWinningDataModel> shown = rows;
+    for (auto& row : shown)
+        if (const LPlayerController* seat = GetPlayer(row.UserId)) row.PicUrl = seat->ProfilePicUrl();
+    SetWinner(shown);
 }
 
 // ---- winning ------------------------------------------------------------------------------
@@ -903,30 +858,11 @@ void LGameController::SetWinRank(const PlayerRankModel& data) {
     seat->SetState(PlayerState::WIN);
     seat->SetRank(data.Rank);
     if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetRank(data.Rank);
-    if (observer_) observer_->OnRank(seat->Position(), data.Rank);
-}
-
-void LGameController::EndLocalGame() {
-    std::vector<rules::RankedSeat> seats;
-    const auto players = GetPlayers();
-    for (const LPlayerController* seat : players)
-        seats.push_back({seat->UserId(), seat->Name_(), seat->Position(), seat->Rank()});
-    std::vector<LWinningDataModel> rows;
-    for (const auto& row : rules::BuildResultRows(seats, tableInfo.MaxPlayer)) {
-        LWinningDataModel m;
-        m.UserId = row.UserId;
-        m.Name = row.Name;
-        m.Rank = row.Rank;
-        m.Pos = row.Pos;
-        m.WinAmt = 0;
-        if (const LPlayerController* seat = GetPlayer(row.UserId)) m.PicUrl = seat->ProfilePicUrl();
-        rows.push_back(std::move(m));
-    }
-    SetWinner(rows);
 }
 
 void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDataList) {
     gameOver_ = true;
+    CancelInvoke("GetPlayerTurn");
     ResetActiveTurn();
     GameSound::Play(AUDIO::WIN_PLAYER);
     lastResults_ = WinningDataList;
@@ -934,41 +870,9 @@ void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDat
     OpenResultDialog(
         WinningDataList, [this] { LeavePlayerResponse(); }, local ? std::string() : HandId,
         local ? std::string() : tableInfo.TableCharge.value_or(""), local);
-    if (observer_) observer_->OnGameEnd(WinningDataList);
 }
 
 // ---- turns ----------------------------------------------------------------------------------
-
-std::vector<LTurnModel> LGameController::GetDefaultTurnList() {
-    std::vector<rules::TurnRecord> records;
-    for (const LPlayerController* seat : GetPlayers()) records.push_back({seat->UserId(), seat->Position(), false, false});
-    turnOrder_ = rules::TurnOrder(std::move(records));
-    turnListFilled_ = true;
-    return turnPlayerList();
-}
-
-std::vector<LTurnModel> LGameController::turnPlayerList() const {
-    std::vector<LTurnModel> out;
-    for (const auto& r : turnOrder_.Records()) {
-        LTurnModel m;
-        m.UserId = r.UserId;
-        m.Pos = r.Pos;
-        m.IsWin = r.IsWin;
-        out.push_back(m);
-    }
-    return out;
-}
-
-std::optional<LTurnModel> LGameController::ManageTurnList(const std::optional<LTurnModel>& lastTurn) {
-    if (!turnListFilled_) GetDefaultTurnList();
-    const auto next = turnOrder_.Next(lastTurn ? std::optional<int>(lastTurn->Pos) : std::nullopt);
-    if (!next) return std::nullopt;
-    LTurnModel m;
-    m.UserId = next->UserId;
-    m.Pos = next->Pos;
-    m.IsWin = next->IsWin;
-    return m;
-}
 
 void LGameController::ScheduleGetPlayerTurn(float delay) {
     Invoke("GetPlayerTurn", delay, [this] { GetPlayerTurn(); });
@@ -976,21 +880,9 @@ void LGameController::ScheduleGetPlayerTurn(float delay) {
 
 void LGameController::GetPlayerTurn() {
     spdlog::debug("{}::::GetPlayerTurn::::", kLog);
-    if (gameOver_) return;
+    if (gameOver_ || !source_) return;
     for (LPlayerController* seat : GetActivePlayers()) seat->HideTurn();
-    if (GetActivePlayers().size() <= 1 && !GetPlayers().empty()) {
-        EndLocalGame();
-        return;
-    }
-    const bool same = CurrentTurn && flags_.DecideSamePlayer(CurrentTurn->IsWin);
-    if (!same) {
-        flags_.Reset();
-        CurrentTurn = ManageTurnList(CurrentTurn);
-        if (!CurrentTurn) return;
-        CurrentTurnPos = CurrentTurn->Pos;
-    }
-    CurrentTurn->DiceNumber = GetDiceValue(CurrentTurn->UserId);
-    SetPlayerTurn(CurrentTurn);
+    source_->RequestTurn();
 }
 
 void LGameController::ResetActiveTurn() {
@@ -1003,7 +895,7 @@ void LGameController::ResetActiveTurn() {
 
 void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
     SetMenuButton(true);
-    ShowStartCountdown(false);
+    // The countdown ends by itself (its "Let's play" voice is still due); the turn leaves it alone.
     if (!data) return;
     if (IsOnlineGame() && !data->SetTimer) {
         spdlog::debug("{}::::::Update Dice Number::::{}:::DiceNumber::{}", kLog, data->UserId, data->DiceNumber);
@@ -1019,7 +911,6 @@ void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
         if (other != seat && other->diceController) other->diceController->Reset(false);
     if (!seat) return;
     if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetBlink(true);
-    if (observer_) observer_->OnTurn(seat->Position(), data->DiceNumber);
     if (IsLocalGame()) {
         GameSound::Play(AUDIO::TURN);
         seat->SetTurn(data->DiceNumber, [this](DiceRollData roll) { OnPlayerDiceRolled(roll); });
@@ -1033,7 +924,6 @@ void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
         SetYourTurnPanel(true);
     } else {
         SetYourTurnPanel(false);
-        flags_.Reset();
     }
     seat->SetTurn(
         data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), [] {},

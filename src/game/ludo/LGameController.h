@@ -1,15 +1,14 @@
 #pragma once
 // LGameController: the Ludo game of the game screen. It sets up the board and seats from the game
-// settings record, runs games on the device entirely (turn order, weighted dice, moves, captures,
-// extra turns, the computer opponent, ranks and the result), and offers the operations the online
-// event layer calls for online games (those branches only hand over to it).
+// settings record and presents what its source of turns decides (table::TurnSource): on the device
+// the local source (the rules' LudoMatch and the computer players), online the room's events. It
+// shows turns, rolls, steps, captures, ranks and the result, and sends the player's roll and pawn
+// choice back to the source; it decides no rule itself.
 //
-// Every rule is the rules library's (game/ludo/rules); this class keeps the screen state and the
-// timings: 0.35 s per cell, a captured pawn's 0.3 s way back, the next turn 0.1 s after a landing
+// Timings: 0.35 s per cell, a captured pawn's 0.3 s way back, the next turn 0.1 s after a landing
 // (0.3 s after a capture, 0.5 s after a passed roll), the first turn 3.7 s after StartGame.
 #include <functional>
 #include <memory>
-#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +19,11 @@
 #include "app/models/UserProfileModel.h"
 #include "engine/Routine.h"
 #include "game/ludo/LBaseGameController.h"
-#include "game/ludo/LudoGameObserver.h"
-#include "game/ludo/rules/DiceRules.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/ludo/LudoLocalSource.h"
 #include "game/ludo/rules/RulesTypes.h"
-#include "game/ludo/rules/TurnRules.h"
+#include "game/rules/Random.h"
+#include "game/table/GameObserver.h"
+#include "game/table/TurnSource.h"
 
 namespace pellino::engine {
 class Toggle;
@@ -36,7 +35,7 @@ class Cell;
 class HomePanel;
 class DiceNumberMasterPanel;
 
-class LGameController : public LBaseGameController {
+class LGameController : public LBaseGameController, private table::TurnSink {
 public:
     static constexpr float FirstTurnDelay = 0.2f + 3.5f;
 
@@ -70,23 +69,16 @@ public:
     bool IsTokenSet = false;
     int TotalPosition = rules::TotalPosition;
     std::vector<int> SafePositions{rules::SafePositions.begin(), rules::SafePositions.end()};
-    std::vector<Pawn*> GameActivePawns;
     int EvenOddCount = 0;
     std::string HandId;
     int CurrentTurnPos = 0;
-    int Player6MaxLimit = rules::Player6MaxLimit;
     std::optional<LTurnModel> CurrentTurn;
     int GameWinRank = 0;
 
-    // Turn flags (the rules' per-turn state).
-    bool IsPlayerGet6() const { return flags_.IsPlayerGet6; }
-    bool IsPlayerBite() const { return flags_.IsPlayerBite; }
-    bool IsPlayerPawnInWinBox() const { return flags_.IsPlayerPawnInWinBox; }
-    int Player6Count() const { return flags_.Player6Count; }
-    rules::TurnFlags& Flags() { return flags_; }
-    std::span<const rules::DiceInfoData> TurnSixCountList() const { return diceStats_.Records(); }
-    rules::DiceStatistics& DiceStats() { return diceStats_; }
-    std::vector<LTurnModel> turnPlayerList() const;
+    // The rules' state of a game on the device (nullptr online or before the players are applied).
+    const rules::LudoMatch* Match() const { return local_ ? &local_->Match() : nullptr; }
+    // The source of turns in use (nullptr before the players are applied).
+    table::TurnSource* Source() const { return source_; }
 
     // ---- virtual operations ------------------------------------------------
     void StartGame() override;
@@ -127,7 +119,6 @@ public:
     std::vector<LPlayerController*> GetActivePlayers() const;
     LPlayerController* GetPlayer(const std::string& UserId, int Pos = -1) const;
     LPlayerController* GetMePlayer() const;
-    void ClearActivePawns() { GameActivePawns.clear(); }
     void GameRules();
     engine::Routine InitLocalGame();
 
@@ -147,10 +138,9 @@ public:
                          const std::vector<Cell*>& path);
     void SetPawnDefaultPosition();
     void ResetEnabledPawn(LPlayerController& player);
-    void ManageActivePawns(Pawn& pawn, bool IsRemove);
 
     // ---- dice ----------------------------------------------------------------------
-    int GetDiceValue(const std::string& UserId);
+    // The seat's dice finished rolling: the roll goes to the source.
     void OnPlayerDiceRolled(const DiceRollData& data);
     void EnableEvenOddOption() {}
     void SetEvenOdd() {}
@@ -158,22 +148,12 @@ public:
     void SetActiveEvenOddPabel(bool on);
 
     // ---- moves ---------------------------------------------------------------------
+    // A pawn move to present: online the server's move (from its from/to), on the device the pawn
+    // choice goes to the source, which reports the move.
     void SetMovePawnData(const PawnClickData& data);
     void OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& cell);
-    // Movable pawns of a seat for a roll, in seat order.
-    std::vector<Pawn*> MoveablePawns(const LPlayerController& player, int DiceNumber) const;
-
-    // ---- computer opponent -------------------------------------------------------
+    // The computer's choice for the seat on turn (the source's suggestion) is moved.
     void PlayAIMove(LPlayerController& player, int DiceNumber);
-    Pawn* GetAIPawnToKillOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns, int DiceNumber);
-    Pawn* GetAIPawnToOpen(const std::vector<Pawn*>& playerPawns);
-    Pawn* GetAIPawnToSetWinBox(const std::vector<Pawn*>& playerPawns, int DiceNumber);
-    Pawn* GetAIInsucurePawn(LPlayerController& player, const std::vector<Pawn*>& playerPawns);
-    Pawn* GetAIPawnToMoveSafeCell(LPlayerController& player, const std::vector<Pawn*>& playerPawns, int DiceNumber);
-    Pawn* GetAIPawnToFollowOpponent(LPlayerController& player, const std::vector<Pawn*>& playerPawns, int DiceNumber);
-    Pawn* GetAIHighestIndexPawn(const std::vector<Pawn*>& playerPawns);
-    // Opponent indices on the seat's own path, in board-list order.
-    std::vector<int> OpponentIndices(const LPlayerController& player) const;
 
     // ---- winning -------------------------------------------------------------------
     void SetWinRank(const PlayerRankModel& data);
@@ -181,18 +161,22 @@ public:
     bool IsGameOver() const { return gameOver_; }
 
     // ---- turns ---------------------------------------------------------------------
-    std::vector<LTurnModel> GetDefaultTurnList();
-    std::optional<LTurnModel> ManageTurnList(const std::optional<LTurnModel>& lastTurn);
+    // The next turn is asked of the source.
     void GetPlayerTurn();
     void ResetActiveTurn();
-    void ResetTurnProperties() { flags_.Reset(); }
 
     // ---- set-up for programs and tests ---------------------------------------------
     // Records to use instead of the preferences (whole-game simulations, tests).
     void UseRecords(app::TableInfoModel table, std::vector<app::LPlayerData> players, std::string ownUserId = {});
-    void SetObserver(LudoGameObserver* observer) { observer_ = observer; }
-    // The random source of the dice; seeded runs give the same game every time.
-    void SetRandom(rules::RandomFn random);
+    // Follows what the source decides (traces, simulations); not owned.
+    void SetObserver(table::GameObserver* observer);
+    // The random source of the dice of games on the device; seeded runs give the same game every time.
+    void SetRandom(pellino::rules::RandomFn random);
+    // The computer player of a seat of games on the device (the game's heuristic by default); applied
+    // when the players are seated.
+    void SetChooser(int seat, PawnChooser chooser);
+    // Replaces the source of turns (a room's events online); not owned. Null returns to the local one.
+    void SetSource(table::TurnSource* source);
     // Called instead of loading the lobby scene when the game is left.
     std::function<void()> OnLeaveGame;
 
@@ -203,19 +187,30 @@ protected:
 private:
     void BindParts();
     void ConnectButtons();
-    void EndLocalGame();
     engine::Routine SetPlayerTransformPosition(std::vector<LPlayerController*> players,
                                                std::vector<LPlayerPositionController*> slots, float AnimateSpeed);
     void ScheduleGetPlayerTurn(float delay);
     std::vector<Pawn*> BoardOrder() const;
+    void MakeLocalSource(const std::vector<app::LPlayerData>& players);
+    // A captured pawn walks back over its path to index 0 (biteDelay in all), then glides home.
+    void BitePawn(LPlayerController& owner, Pawn& pawn, const std::vector<Cell*>& path, engine::Vec2 home);
+    void WalkBack(Pawn& pawn, int sourcePosition, engine::Vec2 home, const std::vector<Cell*>& path, float speed);
 
-    rules::TurnFlags flags_;
-    rules::TurnOrder turnOrder_;
-    bool turnListFilled_ = false;
-    rules::DiceStatistics diceStats_;
-    rules::RandomFn random_;
-    std::unique_ptr<rules::SeededRandom> ownRandom_;
-    LudoGameObserver* observer_ = nullptr;
+    // ---- what the source reports -------------------------------------------------------------
+    void OnTurnStarted(const table::TurnStarted& turn) override;
+    void OnRolled(const table::RollResult& roll) override;
+    void OnMoved(const table::MoveResult& move) override;
+    void OnSkipped(int seat) override;
+    void OnSeatLeft(const table::SeatLeft& left) override;
+    void OnGameEnded(const std::vector<LWinningDataModel>& rows) override;
+
+    pellino::rules::RandomFn random_;
+    std::unique_ptr<pellino::rules::SeededRandom> ownRandom_;
+    table::GameObserver* observer_ = nullptr;
+    std::unique_ptr<LudoLocalSource> local_;
+    table::TurnSource* source_ = nullptr;
+    std::vector<std::pair<int, PawnChooser>> choosers_;
+    std::optional<table::MoveResult> pendingMove_;  // the move being walked
     engine::RoutineHandle initRoutine_;
     engine::RoutineHandle transformRoutine_;
     std::optional<app::TableInfoModel> recordTable_;

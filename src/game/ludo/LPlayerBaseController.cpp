@@ -200,7 +200,7 @@ void LPlayerBaseController::SetProfilePic(const std::string& value) {
     _profilePicUrl = value;
     std::string path = value;
     // Up to 6 characters names a built-in avatar ("1".."8", "comp_1").
-    if (value.size() <= 6) path = ApplicationManager::GetDefaultUserImagePath(value, value);
+    if (app::Extensions::IsBuiltInPictureName(value)) path = ApplicationManager::GetDefaultUserImagePath(value, value);
     ShowPicture(path);
 }
 
@@ -253,8 +253,10 @@ void LPlayerBaseController::SetActionTimeLayerIsActive(bool on) {
 void LPlayerBaseController::SetPawnColor(app::PinColor color) {
     if (LocalTurnPanel) LocalTurnPanel->SetColor(ApplicationManager::GetColor(color));
     const auto sprite = ApplicationManager::GetPawnSprite(color);
-    for (Pawn* p : Pawns)
+    for (Pawn* p : Pawns) {
         if (p && sprite) p->SetPawnIocn(*sprite);
+        if (p) p->SetRingColor(ApplicationManager::GetColor(color));
+    }
 }
 
 void LPlayerBaseController::SetDicePanelColor(engine::Color color) {

@@ -108,7 +108,7 @@ public:
     void SetIsMine(bool value) { _IsMine = value; }
     bool IsPlaying() const { return _IsPlaying; }
     void SetIsPlaying(bool value) { _IsPlaying = value; }
-    const std::string& Name_() const { return _Name; }
+    const std::string& PlayerName() const { return _Name; }
     void SetName(const std::string& value);
     const std::string& UserId() const { return _UserId; }
     bool IsBot() const { return _IsBot; }

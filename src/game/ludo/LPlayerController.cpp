@@ -158,7 +158,7 @@ void LPlayerController::BitePawn(Pawn& pawn, const std::vector<Cell*>& path, eng
     GameSound::Play(app::AUDIO::BITE_PAWN);
     const int i = pawn.Position();
     const float speed = i > 0 ? biteDelay / static_cast<float>(i) : biteDelay;
-    spdlog::debug("BitePawn::{}::PawnID::{}:::CurrentPosition::{}:::moveSpeed::{}", Name_(), pawn.ID(), i, speed);
+    spdlog::debug("BitePawn::{}::PawnID::{}:::CurrentPosition::{}:::moveSpeed::{}", PlayerName(), pawn.ID(), i, speed);
     if (i >= 0 && i < static_cast<int>(path.size()) && path[static_cast<std::size_t>(i)])
         path[static_cast<std::size_t>(i)]->RemovePinToTile(&pawn);
     Tween::Scale(pawn, Pawn::HomeScale, 0.1f);

@@ -13,9 +13,7 @@
 #include "game/ludo/LPlayerPositionController.h"
 #include "game/ludo/Pawn.h"
 #include "game/ludo/rules/LudoBoardLayout.h"
-#if PELLINO_LUDO_WITH_GAME_UI
 #include "game/ui/HandIcon.h"
-#endif
 
 namespace pellino::ludo {
 
@@ -69,6 +67,9 @@ void BuildHome(Node& homes, int area) {
     home.id = area;
     home.SetPosition(centre);
     home.SetSize({kHomeSize, kHomeSize});
+    // An opaque backing of the same shape: the turn blink fades the coloured area towards
+    // white instead of showing the board frame and its shadow through it.
+    Picture(home, "ImgBacking", "GamePlay/home_area", {kHomeSize, kHomeSize});
     home.ImgBackground = &Picture(home, "ImgBackground", "GamePlay/home_area", {kHomeSize, kHomeSize});
     Picture(home, "ImgInner", "GamePlay/home_area_inner", {4.1f * kCell, 4.1f * kCell});
     for (int i = 0; i < rules::PawnsPerSeat; ++i) {
@@ -200,13 +201,9 @@ void BuildSeat(LPlayerController& seat, Node& pawnLayer, int k) {
                 {-42.0f + 28.0f * static_cast<float>(i), 0.0f});
     skip.SetActive(false);
     Picture(seat, "ReadyPanel", "GamePlay/ready_mark", {64.0f, 64.0f}).SetActive(false);
-#if PELLINO_LUDO_WITH_GAME_UI
     auto& hand = seat.Add<gameui::HandIcon>("HandIcon");
     hand.SetSprite("GamePlay/hand_icon_right");
     hand.SetSize({84.0f, 84.0f});
-#else
-    auto& hand = Picture(seat, "HandIcon", "GamePlay/hand_icon_right", {84.0f, 84.0f});
-#endif
     hand.SetPreserveAspect(true);
     hand.SetActive(false);
 

@@ -12,7 +12,7 @@ using engine::Vec2;
 namespace {
 // Pawn parts in board units: the ring lies flat around the base, the figure stands on it.
 constexpr Vec2 kHitSize{0.44f, 0.5f};
-constexpr Vec2 kRingSize{0.5f, 0.5f};
+constexpr Vec2 kRingSize{0.62f, 0.62f};
 constexpr Vec2 kIconSize{0.36f, 0.468f};
 constexpr Vec2 kIconBase{0.0f, 0.17f};
 }  // namespace
@@ -70,9 +70,22 @@ void Pawn::SetPawnIocn(const std::string& spritePath) {
 }
 
 void Pawn::SetIsEnableRotation(bool on) {
-    if (!ImgActiveRing) return;
-    ImgActiveRing->SetActive(on);
-    ImgActiveRing->SetSpinning(on);
+    if (ImgActiveRing) {
+        ImgActiveRing->SetActive(on);
+        ImgActiveRing->SetSpinning(on);
+    }
+    // The hop moves only the figure: the pawn's own size and place stay as the rules set them.
+    bounce_.Kill();
+    if (!ImgPawnIcon) return;
+    ImgPawnIcon->SetPosition(kIconBase);
+    if (on)
+        bounce_ = Tween::Move(*ImgPawnIcon, {kIconBase.x, kIconBase.y - BounceHeight}, BounceTime)
+                      .Ease(engine::Ease::OutQuad)
+                      .Loops(-1, engine::LoopType::Yoyo);
+}
+
+void Pawn::SetRingColor(engine::Color color) {
+    if (ImgActiveRing) ImgActiveRing->SetColor(color);
 }
 
 void Pawn::SetIsScaling(bool on) {

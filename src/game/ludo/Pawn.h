@@ -30,6 +30,9 @@ public:
     static constexpr float HomeScale = 1.2f;
     static constexpr float PulseScale = 1.08f;
     static constexpr float PulseTime = 0.3f;
+    // The offered pawn's figure hops this far (board units) and back, each way in BounceTime.
+    static constexpr float BounceHeight = 0.09f;
+    static constexpr float BounceTime = 0.28f;
 
     explicit Pawn(std::string name = "Pawn");
     std::string_view TypeName() const override { return "Pawn"; }
@@ -61,13 +64,18 @@ public:
     void SetSortIndexOnCell(int value) { _SortIndexOnCell = value; }
     int SortIndexOnBoard() const { return _SortIndexOnBoard; }
     void SetSortIndexOnBoard(int value) { _SortIndexOnBoard = value; }
-    float Scale() const { return _Scale; }
-    void SetScale(float value) { _Scale = value; }
+    // The size the pawn rests at (1.2 at home, 1 alone on a cell, 1.5 / n shared); the drawn scale is Node::Scale().
+    float RestScale() const { return _Scale; }
+    void SetRestScale(float value) { _Scale = value; }
     bool IsEnable() const { return _IsEnable; }
     void SetPawnIocn(const std::string& spritePath);
     void SetIsInteractable(bool on) { engine::Node::SetInteractable(on); }
     void SetIsRaycastEnable(bool on) { engine::Node::SetRaycastTarget(on); }
+    // Ring shown and spinning, and the figure bouncing on it, while the pawn is offered.
     void SetIsEnableRotation(bool on);
+    // The ring takes the seat's colour, so the offer reads on every square.
+    void SetRingColor(engine::Color color);
+    bool IsBouncing() const { return bounce_.IsActive(); }
     void SetAsActive(bool on) { engine::Node::SetActive(on); }
     // Pulse on or off (only for a pawn on the path).
     void SetIsScaling(bool on);
@@ -106,6 +114,7 @@ private:
     bool _IsEnable = false;
     std::function<void(Pawn&)> OnClick;
     engine::Tween pulse_;
+    engine::Tween bounce_;
 };
 
 }  // namespace pellino::ludo

@@ -105,7 +105,7 @@ void SCell::SetPinPositions() {
         Pawn& pawn = **it;
         ordered.push_back(&pawn);
         engine::Node& node = pawn;
-        pawn.SetScale(slot.Scale);
+        pawn.SetRestScale(slot.Scale);
         Tween::Scale(node, slot.Scale, ArrangeTime);
         if (slot.MovesToCellCentre) {
             Tween::Move(node, at, ArrangeTime);

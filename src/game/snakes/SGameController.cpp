@@ -19,6 +19,7 @@
 #include "game/ludo/DiceController.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
@@ -37,11 +38,10 @@
 #include "game/snakes/SPawnMotion.h"
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
-#include "game/snakes/SnakesGameObserver.h"
+#include "game/snakes/SnakesLocalSource.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/rules/SBoardGeometry.h"
 #include "game/snakes/rules/SSeatLayout.h"
-#include "game/snakes/rules/SplitMix64.h"
 
 namespace pellino::snakes {
 
@@ -60,8 +60,8 @@ std::string Now() {
     return fmt::format("{:%Y-%m-%d %H:%M:%S}", fmt::localtime(std::time(nullptr)));
 }
 
-ludo::LudoSeatInfo SeatInfo(const LPlayerController& seat) {
-    return {seat.Position(), seat.UserId(), seat.Name_(), seat.IsBot(), seat.PlayerColor()};
+table::SeatInfo SeatInfo(const LPlayerController& seat) {
+    return {seat.Position(), seat.UserId(), seat.PlayerName(), seat.IsBot(), seat.PlayerColor()};
 }
 }  // namespace
 
@@ -122,9 +122,6 @@ void SGameController::BindSharedScreens() {
     if (MenuDialog) {
         gameui::GameMenuController::Actions actions;
         auto self = GetHandleAs<SGameController>();
-        actions.OpenSettings = [self] {
-            if (self && self->settingsDialog) self->settingsDialog->SetActive(true);
-        };
         actions.GameRules = [self] {
             if (self) self->GameRules();
         };
@@ -142,17 +139,19 @@ void SGameController::GameRules() {
         ShowToast("Please check internet connection!", true);
         return;
     }
-    // The in-app browser (settings and information screens) shows the stored rules address.
+    // Until the rules page comes with the room connection, the rules dialog shows the rules.
     spdlog::info("{}::{}::GameRules", Now(), TypeName());
+    gameui::GameRuleDialogController::OpenIn(*this, app::Game::SNAKE_AND_LADDERS);
 }
 
 // ---- counters of the rules ------------------------------------------------------------
 
-bool SGameController::IsPlayerGet6() const { return match_ ? match_->IsPlayerGet6() : onlineGet6_; }
-int SGameController::Player6Count() const { return match_ ? match_->Player6Count() : onlineSixCount_; }
-const std::vector<DiceInfoData>& SGameController::TurnSixCountList() const {
-    static const std::vector<DiceInfoData> none;
-    return match_ ? match_->TurnSixCountList() : none;
+const SnakesMatch* SGameController::Match() const { return local_ ? &local_->Match() : nullptr; }
+bool SGameController::IsPlayerGet6() const { return Match() ? Match()->IsPlayerGet6() : onlineGet6_; }
+int SGameController::Player6Count() const { return Match() ? Match()->Player6Count() : onlineSixCount_; }
+std::span<const DiceInfoData> SGameController::TurnSixCountList() const {
+    if (const SnakesMatch* m = Match()) return m->TurnSixCountList();
+    return {};
 }
 
 bool SGameController::IsLocalGame() const {
@@ -162,8 +161,22 @@ bool SGameController::IsOnlineGame() const {
     return tableInfo.gameType == app::GameType::ONLINE || tableInfo.gameType == app::GameType::PRIVATE;
 }
 
-void SGameController::SetRandomSeed(std::uint64_t seed) { random_ = std::make_unique<SplitMix64>(seed); }
-void SGameController::SetRandom(std::unique_ptr<SRandom> random) { random_ = std::move(random); }
+void SGameController::SetRandomSeed(std::uint64_t seed) {
+    ownRandom_ = std::make_unique<pellino::rules::SeededRandom>(seed);
+    random_ = ownRandom_->AsFunction();
+}
+void SGameController::SetRandom(pellino::rules::RandomFn random) { random_ = std::move(random); }
+
+void SGameController::SetObserver(table::GameObserver* observer) {
+    observer_ = observer;
+    if (local_) local_->SetObserver(observer);
+}
+
+void SGameController::SetSource(table::TurnSource* source) {
+    if (source_) source_->SetSink(nullptr);
+    source_ = source ? source : local_.get();
+    if (source_) source_->SetSink(this);
+}
 
 // ---- game start -------------------------------------------------------------------------
 
@@ -183,7 +196,8 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    match_.reset();
+    if (source_ == local_.get()) source_ = nullptr;
+    local_.reset();
     gameOver_ = false;
     CurrentTurn.reset();
     turnPlayerList.clear();
@@ -575,23 +589,21 @@ void SGameController::GameStartAnimation() {
     if (defaultPinPosition) ValidatePinHome();
     GameSound::Play(AUDIO::GAME_START_BEEP);
     ShowStartCountdown(true);
-    if (observer_) {
-        std::vector<ludo::LudoSeatInfo> seats;
-        for (LPlayerController* seat : GetPlayers()) seats.push_back(SeatInfo(*seat));
-        observer_->OnGameStart(seats);
-    }
+    if (IsLocalGame()) EnsureMatch();
+    if (source_) source_->Start();
 }
 
 // ---- turns --------------------------------------------------------------------------------
 
 void SGameController::EnsureMatch() {
-    if (match_) return;
-    if (!random_) random_ = std::make_unique<SplitMix64>(std::random_device{}());
+    if (local_) return;
+    if (!random_) SetRandomSeed(std::random_device{}());
     std::vector<SSeat> seats;
+    std::vector<table::SeatInfo> info;
     for (LPlayerController* s : GetPlayers()) {
         SSeat seat;
         seat.UserId = s->UserId();
-        seat.Name = s->Name_();
+        seat.Name = s->PlayerName();
         seat.PicUrl = s->ProfilePicUrl().empty() ? "1" : s->ProfilePicUrl();
         seat.Pos = s->Position();
         seat.IsBot = s->IsBot();
@@ -602,11 +614,14 @@ void SGameController::EnsureMatch() {
             seat.IsWin = s->Pawns.front()->IsWin();
         }
         seats.push_back(seat);
+        info.push_back(SeatInfo(*s));
     }
     SMatchOptions options;
     options.Level = tableInfo.Level;
     options.MaxPlayer = tableInfo.MaxPlayer;
-    match_ = std::make_unique<SnakesMatch>(std::move(seats), options, *random_);
+    local_ = std::make_unique<SnakesLocalSource>(std::move(seats), std::move(info), options, random_);
+    local_->SetObserver(observer_);
+    if (!source_) SetSource(local_.get());
 }
 
 void SGameController::ScheduleTurn(float delay) {
@@ -618,41 +633,58 @@ void SGameController::GetPlayerTurn() {
     spdlog::debug("{}::{}::::GetPlayerTurn::::", Now(), TypeName());
     if (gameOver_) return;
     for (LPlayerController* seat : GetActivePlayers()) seat->HideTurn();
-    EnsureMatch();
-    // A slide whose animation could not run (no target cell) still counts in the rules.
-    if (match_->Phase() == SMatchPhase::AwaitSlide && CurrentTurn) match_->ResolveSlide(CurrentTurn->UserId);
-    const STurnStep step = match_->NextTurn();
-    if (!step.Accepted) return;
-    if (step.GameOver) {
-        gameOver_ = true;
-        std::vector<ludo::LWinningDataModel> rows;
-        for (const SResultRow& r : match_->Results()) {
-            ludo::LWinningDataModel row;
-            row.UserId = r.UserId;
-            row.Name = r.Name;
-            row.PicUrl = r.PicUrl;
-            row.Pos = r.Pos;
-            row.Rank = r.Rank;
-            row.WinAmt = r.WinAmt;
-            rows.push_back(std::move(row));
-        }
-        SetWinner(rows);
-        return;
-    }
+    if (IsLocalGame()) EnsureMatch();
+    if (source_) source_->RequestTurn();
+}
+
+void SGameController::OnTurnStarted(const table::TurnStarted& step) {
     ludo::LTurnModel turn;
-    turn.UserId = step.Turn.UserId;
-    turn.Pos = step.Turn.Pos;
-    turn.IsWin = step.Turn.IsWin;
-    turn.DiceNumber = step.Turn.DiceNumber;
+    turn.UserId = step.UserId;
+    turn.Pos = step.Seat;
+    turn.DiceNumber = step.DiceNumber;
+    if (const LPlayerController* seat = GetPlayer(step.UserId, -1)) turn.IsWin = seat->State() == PlayerState::WIN;
     if (turnPlayerList.empty())
         for (LPlayerController* s : GetPlayers()) turnPlayerList.push_back({s->UserId(), s->Position()});
     CurrentTurn = turn;
     SetPlayerTurn(CurrentTurn);
 }
 
-int SGameController::GetDiceValue(const std::string& UserId) {
-    EnsureMatch();
-    return match_->GetDiceValue(UserId);
+void SGameController::OnRolled(const table::RollResult& roll) {
+    // A forfeited or unusable roll passes the turn; a usable one is moved by the source next.
+    if (roll.ThreeSixes || roll.Movable.empty()) ScheduleTurn(NoMoveTurnDelay);
+}
+
+void SGameController::OnMoved(const table::MoveResult& move) {
+    LPlayerController* seat = GetPlayer("", move.Seat);
+    if (!seat || seat->Pawns.empty()) return;
+    Pawn& pawn = *seat->Pawns.front();
+    if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
+    pendingMove_ = move;
+    const int from = pawn.Position();
+    if (from >= 0 && from < static_cast<int>(Path.size())) Path[static_cast<std::size_t>(from)]->RemovePinToTile(&pawn);
+    MovePawn(*seat, pawn, from + 1, move.To);
+}
+
+void SGameController::OnSkipped(int) {
+    if (IsLocalGame()) ScheduleTurn(NoMoveTurnDelay);
+}
+
+void SGameController::OnSeatLeft(const table::SeatLeft& left) {
+    // The vacated seat's pending roll is dropped; when it was on turn the next seat plays.
+    if (LPlayerController* s = GetPlayer("", left.Seat)) {
+        s->CancelInvoke("AutoDiceRoll");
+        if (s->diceController) s->diceController->StopRoll();
+    }
+    if (!IsLocalGame()) return;
+    if (left.WasOnTurn || (source_ && source_->IsGameOver())) {
+        pendingMove_.reset();
+        ScheduleTurn(NoMoveTurnDelay);
+    }
+}
+
+void SGameController::OnGameEnded(const std::vector<ludo::LWinningDataModel>& rows) {
+    gameOver_ = true;
+    SetWinner(rows);
 }
 
 void SGameController::ResetTurnProperties() {
@@ -682,7 +714,6 @@ void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data)
     if (!seat) return;
     const bool ring = IsLocalGame() || (IsOnlineGame() && seat->IsMine());
     if (ring && !seat->Pawns.empty()) seat->Pawns.front()->SetIsEnableRotation(true);
-    if (observer_) observer_->OnTurn(seat->Position(), data->DiceNumber);
     if (IsLocalGame()) {
         GameSound::Play(AUDIO::TURN);
         seat->SetTurn(data->DiceNumber, [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); });
@@ -706,20 +737,8 @@ void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
     SetYourTurnPanel(false);
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat) return;
-    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
-    if (!IsLocalGame()) return;  // online the server decides what the roll does
-    EnsureMatch();
-    // The seat's dice shows the number fixed for the turn; the rules apply that number.
-    if (data.DiceNumber != CurrentTurn.value_or(ludo::LTurnModel{}).DiceNumber) match_->SetTurnDice(data.DiceNumber);
-    const SRollStep roll = match_->Roll(data.UserId);
-    switch (roll.Kind) {
-        case SRollKind::Refused: return;
-        case SRollKind::ThirdSixForfeit: ScheduleTurn(SnakesMatch::NoMoveTurnDelay); return;
-        case SRollKind::NoMove:
-        case SRollKind::Move: break;
-    }
-    if (seat->IsBot()) PlayAIMove(*seat, data.DiceNumber);
-    else FindMoveablePawn(*seat, data.DiceNumber);
+    if (!IsLocalGame() || !source_) return;  // online the server decides what the roll does
+    source_->Roll(seat->Position(), data.DiceNumber);
 }
 
 void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
@@ -731,56 +750,35 @@ void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
         if (s->diceController) s->diceController->StopRoll();
     seat->diceController->Init(data.DiceNumber, nullptr, true, true);
     seat->diceController->OnClickDiceButton();
-    if (observer_) observer_->OnRoll(seat->Position(), data.DiceNumber);
 }
 
 void SGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
-    // The rules have already judged the roll: a single pawn moves whenever it can.
-    const bool canMove = match_ && match_->Phase() == SMatchPhase::AwaitMove && match_->CurrentTurn() &&
-                         match_->CurrentTurn()->UserId == player.UserId();
-    if (!canMove || player.Pawns.empty()) {
-        ScheduleTurn(SnakesMatch::NoMoveTurnDelay);
-        return;
-    }
-    Pawn& pawn = *player.Pawns.front();
-    if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
-    OnPawnClick(pawn, DiceNumber);
+    // One pawn: the source moves it by itself whenever the roll can be used.
+    PlayAIMove(player, DiceNumber);
 }
 
-void SGameController::PlayAIMove(LPlayerController& player, int DiceNumber) {
-    // One pawn: the computer's choice is the person's automatic move.
-    FindMoveablePawn(player, DiceNumber);
+void SGameController::PlayAIMove(LPlayerController& player, int) {
+    if (!source_) return;
+    if (const auto pawn = source_->SuggestMove(player.Position())) source_->Move(player.Position(), *pawn);
 }
 
-void SGameController::OnPawnClick(Pawn& pawn, int DiceNumber) {
-    if (IsOnlineGame()) return;  // the server moves pawns by itself
-    LPlayerController* seat = GetPlayer(pawn.UserId(), -1);
-    if (!seat) return;
-    ludo::PawnClickData data;
-    data.UserId = seat->UserId();
-    data.Index = pawn.ID();
-    data.DiceNumber = DiceNumber;
-    SetMovePawnData(data);
+void SGameController::OnPawnClick(Pawn& pawn, int) {
+    if (IsOnlineGame() || !source_) return;  // the server moves pawns by itself
+    if (LPlayerController* seat = GetPlayer(pawn.UserId(), -1)) source_->Move(seat->Position(), pawn.ID());
 }
 
 void SGameController::SetMovePawnData(const ludo::PawnClickData& data) {
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat || seat->Pawns.empty()) return;
-    Pawn& pawn = *seat->Pawns.front();
-    int from = pawn.Position();
-    int to = from + data.DiceNumber;
-    if (IsOnlineGame()) {
-        from = data.FromPos;
-        to = data.ToPos;
-    } else if (match_) {
-        const SMoveStep step = match_->Move(data.UserId);
-        if (!step.Accepted) return;
-        from = step.From;
-        to = step.To;
+    if (!IsOnlineGame()) {
+        if (source_) source_->Move(seat->Position(), data.Index);
+        return;
     }
-    if (observer_) observer_->OnMove(seat->Position(), pawn.ID(), from, to);
-    if (from >= 0 && from < static_cast<int>(Path.size())) Path[static_cast<std::size_t>(from)]->RemovePinToTile(&pawn);
-    MovePawn(*seat, pawn, from + 1, to);
+    table::MoveResult move;
+    move.Seat = seat->Position();
+    move.From = data.FromPos;
+    move.To = data.ToPos;
+    OnMoved(move);
 }
 
 void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source, int target) {
@@ -826,16 +824,13 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
         pawn.SetIsWin(true);
     }
-    if (IsLocalGame()) {
-        const auto won = std::count_if(player.Pawns.begin(), player.Pawns.end(), [](const Pawn* p) { return p->IsWin(); });
-        if (won == 1 && player.State() == PlayerState::ACTIVE) {
-            if (CurrentTurn) CurrentTurn->IsWin = true;
-            const SSeat* ruled = match_ ? match_->FindSeat(player.UserId()) : nullptr;
-            GameWinRank = ruled && ruled->Rank > 0 ? ruled->Rank : GameWinRank + 1;
-            SetWinRank({player.UserId(), GameWinRank});
-            player.HideTurn();
-            if (observer_) observer_->OnRank(player.Position(), GameWinRank);
-        }
+    const table::MoveResult move = pendingMove_.value_or(table::MoveResult{});
+    pendingMove_.reset();
+    if (move.Rank > 0) {
+        if (CurrentTurn) CurrentTurn->IsWin = true;
+        GameWinRank = std::max(GameWinRank, move.Rank);
+        SetWinRank({player.UserId(), move.Rank});
+        player.HideTurn();
     }
     auto seatH = player.GetHandleAs<LPlayerController>();
     auto pawnH = pawn.GetHandleAs<Pawn>();
@@ -847,7 +842,6 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
         auto targetH = targetCell.GetHandleAs<SCell>();
         GameSound::Play(AUDIO::SNAKE_BITE);
-        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "snake");
         // The points were taken in world space when the level was applied; the
         // screen may have been laid out again since (resize, UI scale), so read
         // them from the waypoint objects now.
@@ -864,7 +858,6 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
         SCell& targetCell = *Path[static_cast<std::size_t>(cell.ToPos())];
         auto targetH = targetCell.GetHandleAs<SCell>();
         GameSound::Play(AUDIO::LADDER);
-        if (observer_) observer_->OnSlide(player.Position(), cell.Id(), targetCell.Id(), "ladder");
         const float jump = static_cast<float>(cell.LadderJump());
         engine::Node& node = pawn;
         // The pulse: the pawn grows to 1.5 at once and settles at 1.2 while it climbs.
@@ -876,24 +869,23 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
                 if (seatH && pawnH && headH && targetH) FinishSlide(*seatH, *pawnH, *headH, *targetH);
             });
     } else if (IsLocalGame()) {
-        ScheduleTurn(SnakesMatch::MovedTurnDelay);
+        ScheduleTurn(MovedTurnDelay);
     }
     SortAllPawnOnBoard();
     if (defaultPinPosition && defaultPinPosition->IsActive()) ValidatePinHome();
 }
 
-void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& head, SCell& targetCell) {
+void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCell& head, SCell& targetCell) {
     head.RemovePin(pawn);
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto targetH = targetCell.GetHandleAs<SCell>();
     const bool local = IsLocalGame();
-    if (local && match_) match_->ResolveSlide(player.UserId());
     SPawnMotion::Move(pawn, targetCell, 0.01f, false, [this, pawnH, targetH, local] {
         if (!pawnH || !targetH) return;
         pawnH->SetPosition(targetH->Id());
         targetH->AddPinToTile(*pawnH);
         SortAllPawnOnBoard();
-        if (local) ScheduleTurn(SnakesMatch::MovedTurnDelay);
+        if (local) ScheduleTurn(MovedTurnDelay);
     });
 }
 
@@ -901,8 +893,9 @@ void SGameController::FinishSlide(LPlayerController& player, Pawn& pawn, SCell& 
 
 void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) {
     ResetActiveTurn();
+    gameOver_ = true;
+    CancelInvoke("GetPlayerTurn");
     GameSound::Play(AUDIO::WIN_PLAYER);
-    if (observer_) observer_->OnGameEnd(WinningDataList);
     auto self = GetHandleAs<SGameController>();
     auto back = [self] {
         if (self) self->LeavePlayerResponse();
@@ -935,7 +928,7 @@ void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
         pawn->Reset();
         pawn->SetAsActive(false);
     }
-    if (match_ && !data.UserId.empty()) match_->Leave(data.UserId);
+    if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
 }
 
 void SGameController::ShowChatMessage(const std::string& jsonData) {

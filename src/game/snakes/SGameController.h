@@ -6,7 +6,8 @@
 // start area until a six brings it onto cell 1. The rules (turn order, dice
 // weighting, entering, exact finish, snakes and ladders, sixes, ranks) are the
 // rules library's SnakesMatch, which this controller drives one step at a time
-// in games on the device and animates:
+// through its source of turns (table::TurnSource: the local source on the device, the room online)
+// and animates what the source reports:
 //
 //   GetPlayerTurn -> seat's untimed turn (a computer seat rolls after 0.5 s)
 //   -> OnPlayerDiceRolled -> FindMoveablePawn / PlayAIMove -> OnPawnClick
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,10 @@
 #include "game/ludo/LBaseGameController.h"
 #include "game/ludo/LudoModels.h"
 #include "game/snakes/rules/SLevelTable.h"
+#include "game/rules/Random.h"
 #include "game/snakes/rules/SnakesMatch.h"
+#include "game/table/GameObserver.h"
+#include "game/table/TurnSource.h"
 
 namespace pellino::ludo {
 class LPlayerController;
@@ -49,17 +54,19 @@ class SPinPositionPanel;
 class SHomePanel;
 class SBoardSizePanel;
 class LevelTransform;
-struct SnakesGameObserver;
-class SRandom;
+class SnakesLocalSource;
 
-class SGameController : public ludo::LBaseGameController {
+class SGameController : public ludo::LBaseGameController, private table::TurnSink {
 public:
-    static constexpr float moveDelay = SnakesMatch::MoveDelay;
-    static constexpr float biteDelay = SnakesMatch::BiteDelay;
+    static constexpr float moveDelay = 0.27f;   // one step of a walk
+    static constexpr float biteDelay = 1.0f;    // a snake slide
     static constexpr int TotalPosition = SnakesMatch::TotalPosition;
     static constexpr int Player6MaxLimit = SnakesMatch::Player6MaxLimit;
-    static constexpr float LadderSecondsPerJump = SnakesMatch::LadderSecondsPerJump;
-    static constexpr float LadderScaleSecondsPerJump = SnakesMatch::LadderScaleSecondsPerJump;
+    static constexpr float LadderSecondsPerJump = 0.33f;       // the climb, per unit of the ladder's jump
+    static constexpr float LadderScaleSecondsPerJump = 0.3f;   // the pawn settling from 1.5 to 1.2
+    static constexpr float NoMoveTurnDelay = 0.5f;  // next turn after a forfeited or unusable roll
+    static constexpr float MovedTurnDelay = 0.1f;   // next turn after a move (and its slide) ended
+    static constexpr float LadderClimbSeconds(int ladderJump) { return ladderJump * LadderSecondsPerJump; }
     static constexpr float StartDelay = 0.2f;       // players applied after the screen starts
     static constexpr float FirstTurnDelay = 3.5f;   // first turn after the countdown begins
     static constexpr float SortDelay = 1.0f;        // draw order after the players were applied
@@ -97,7 +104,7 @@ public:
 
     bool IsPlayerGet6() const;
     int Player6Count() const;
-    const std::vector<DiceInfoData>& TurnSixCountList() const;
+    std::span<const DiceInfoData> TurnSixCountList() const;
 
     // ---- the shared frame's operations ---------------------------------------
     void StartGame() override;
@@ -136,7 +143,6 @@ public:
     void PlayAIMove(ludo::LPlayerController& player, int DiceNumber);
     void SetMovePawnData(const ludo::PawnClickData& data);
     void GetPlayerTurn();
-    int GetDiceValue(const std::string& UserId);
     void SetWinRank(const ludo::PlayerRankModel& data);
     void ResetTurnProperties();
     void ResetActiveTurn();
@@ -168,11 +174,14 @@ public:
     // The random source of the dice (games on the device): the same seed gives
     // the same game. Without one a seed is drawn from the system at game start.
     void SetRandomSeed(std::uint64_t seed);
-    void SetRandom(std::unique_ptr<SRandom> random);
-    // Not owned; must outlive the game or be cleared.
-    void SetObserver(SnakesGameObserver* observer) { observer_ = observer; }
-    // The rules' state of the game on the device (nullptr before the first turn).
-    const SnakesMatch* Match() const { return match_.get(); }
+    void SetRandom(pellino::rules::RandomFn random);
+    // Follows what the source decides; not owned, must outlive the game or be cleared.
+    void SetObserver(table::GameObserver* observer);
+    // Replaces the source of turns (a room's events online); not owned. Null returns to the local one.
+    void SetSource(table::TurnSource* source);
+    table::TurnSource* Source() const { return source_; }
+    // The rules' state of the game on the device (nullptr before the players are seated).
+    const SnakesMatch* Match() const;
     // Called when the result dialog's back-to-lobby runs (the lobby scene is loaded by default).
     std::function<void()> OnLeave;
 
@@ -201,9 +210,19 @@ private:
     std::vector<ludo::Pawn*> PawnsOnBoard() const;
     int SeatPos(const std::string& userId) const;
 
-    std::unique_ptr<SRandom> random_;
-    std::unique_ptr<SnakesMatch> match_;
-    SnakesGameObserver* observer_ = nullptr;
+    void OnTurnStarted(const table::TurnStarted& turn) override;
+    void OnRolled(const table::RollResult& roll) override;
+    void OnMoved(const table::MoveResult& move) override;
+    void OnSkipped(int seat) override;
+    void OnSeatLeft(const table::SeatLeft& left) override;
+    void OnGameEnded(const std::vector<ludo::LWinningDataModel>& rows) override;
+
+    pellino::rules::RandomFn random_;
+    std::unique_ptr<pellino::rules::SeededRandom> ownRandom_;
+    table::GameObserver* observer_ = nullptr;
+    std::unique_ptr<SnakesLocalSource> local_;
+    table::TurnSource* source_ = nullptr;
+    std::optional<table::MoveResult> pendingMove_;
     engine::RoutineHandle initRoutine_;
     bool gameOver_ = false;
     bool built_ = false;

@@ -61,7 +61,7 @@ void SHomePanel::SetName(const std::string& value) {
     if (TxtName->Parent()) TxtName->Parent()->SetActive(!value.empty());
 }
 
-const std::string& SHomePanel::Name_() const { return TxtName ? TxtName->GetText() : kEmpty; }
+const std::string& SHomePanel::PlayerName() const { return TxtName ? TxtName->GetText() : kEmpty; }
 
 bool SHomePanel::IsNamePlateShown() const {
     return TxtName && TxtName->Parent() && TxtName->Parent()->ActiveSelf();

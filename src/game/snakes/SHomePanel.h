@@ -29,7 +29,7 @@ public:
 
     int Id() const { return id; }
     void SetName(const std::string& value);
-    const std::string& Name_() const;
+    const std::string& PlayerName() const;
     bool IsNamePlateShown() const;
     // Turns the label to z degrees over 0.2 s (players across the device read it upright).
     void SetNameRotation(float z);

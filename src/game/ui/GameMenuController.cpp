@@ -1,10 +1,13 @@
 #include "game/ui/GameMenuController.h"
 
+#include <spdlog/spdlog.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
+#include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::gameui {
 
@@ -22,7 +25,7 @@ void GameMenuController::OnLayoutLoaded(const nlohmann::json&) {
     BtnClose->OnClick.AddListener([this] { Hide(); });
     BtnSettings->OnClick.AddListener([this] {
         Hide();
-        if (const Actions* a = ActionsFor(_game); a && a->OpenSettings) a->OpenSettings();
+        OpenSettings();
     });
     BtnGameRule->OnClick.AddListener([this] {
         Hide();
@@ -56,6 +59,22 @@ void GameMenuController::Show(Game game, GameType gameType) {
 }
 
 void GameMenuController::Hide() { SetActive(false); }
+
+void GameMenuController::OpenSettings() {
+    if (const Actions* a = ActionsFor(_game); a && a->OpenSettings) {
+        a->OpenSettings();
+        return;
+    }
+    // Both games share the scene's settings dialog.
+    Node* root = this;
+    while (root->Parent()) root = root->Parent();
+    auto dialogs = root->FindAllOfType<wallet::SettingsDialogController>();
+    if (dialogs.empty()) {
+        spdlog::error("GameMenuController::OpenSettings::no settings dialog in the scene");
+        return;
+    }
+    dialogs.front()->InitDialog();
+}
 
 void GameMenuController::LeaveGame() {
     const Actions* a = ActionsFor(_game);

@@ -3,7 +3,8 @@
 //
 // The menu knows nothing of the game libraries: the controller of each game hands in
 // what settings, rules and leaving mean for it (SetActions). Show picks the actions of
-// the game being played (LUDO, otherwise SNAKE_AND_LADDERS).
+// the game being played (LUDO, otherwise SNAKE_AND_LADDERS). Settings opens the settings
+// dialog of the scene unless the game gives its own action.
 //
 // Exit: games on the device leave at once (LeaveNow); online and private tables ask
 // "Exit to Lobby" first and on "Yes" call RequestLeave (the game controller raises the
@@ -26,7 +27,7 @@ namespace pellino::gameui {
 class GameMenuController : public engine::Node {
 public:
     struct Actions {
-        std::function<void()> OpenSettings;  // settings dialog of that game
+        std::function<void()> OpenSettings;  // empty: the scene's settings dialog
         std::function<void()> GameRules;     // rules page of that game (it tests the internet itself)
         std::function<void()> LeaveNow;      // COMPUTER / LOCAL: leave at once (LeavePlayerResponse)
         std::function<void()> RequestLeave;  // ONLINE / PRIVATE after "Yes": raise GAME_LEAVE_REQUEST
@@ -40,6 +41,8 @@ public:
     // Stores the table's game and type, shows the menu in front of its siblings.
     void Show(app::Game game, app::GameType gameType);
     void Hide();
+    // The game's own settings action, or else the settings dialog of the scene.
+    void OpenSettings();
     // Leaves at once on the device; asks first on online tables.
     void LeaveGame();
 

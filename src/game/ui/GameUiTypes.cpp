@@ -4,8 +4,10 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "game/ui/CongratulationAnim.h"
+#include "game/ui/GameBackKey.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
@@ -15,12 +17,15 @@
 #include "game/ui/WinParticle.h"
 #include "game/ui/WinnerItem.h"
 #include "game/ui/YourTurnItem.h"
+#include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::gameui {
 
 void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     registry.Register<GameMenuController>("GameMenuController");
+    registry.Register<GameBackKey>("GameBackKey");
     registry.Register<GameMessage>("GameMessage");
+    registry.Register<GameRuleDialogController>("GameRuleDialogController");
     registry.Register<GameStartController>("GameStartController");
     registry.Register<YourTurnItem>("YourTurnItem");
     registry.Register<HandIcon>("HandIcon");
@@ -31,6 +36,8 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     registry.Register<WinParticle>("WinParticle");
     registry.Register<GameWinDialogController>("GameWinDialogController");
     registry.Register<PlayerHudDialogController>("PlayerHudDialogController");
+    // The game screen carries the settings dialog that its menu opens.
+    wallet::RegisterSettingsTypes(registry);
 }
 
 }  // namespace pellino::gameui

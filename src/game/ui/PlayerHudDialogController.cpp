@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
+#include "app/Extensions.h"
 #include "app/models/HudDataModel.h"
 #include "engine/scene/LayoutJson.h"
 #include "engine/scene/LoadContext.h"
@@ -68,7 +69,7 @@ void PlayerHudDialogController::InitDialog(const PlayerHudEntry& player, std::fu
     txtEmojiCost->SetText(std::to_string(emojiCost));
 
     if (app::ApplicationManager::HasInstance()) {
-        const bool builtIn = player.ProfilePicUrl.size() <= 6;
+        const bool builtIn = app::Extensions::IsBuiltInPictureName(player.ProfilePicUrl);
         const std::string source = builtIn
                                        ? app::ApplicationManager::GetDefaultUserImagePath(player.ProfilePicUrl,
                                                                                           player.ProfilePicUrl)

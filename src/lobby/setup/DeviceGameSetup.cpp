@@ -1,7 +1,5 @@
 #include "lobby/setup/DeviceGameSetup.h"
 
-#include <cctype>
-
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
@@ -22,11 +20,8 @@ LPlayerData Seat(std::string name, int pos, std::string userId, const std::strin
     return d;
 }
 
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (!std::isspace(c)) return false;
-    return true;
-}
+// Any Unicode white space counts: a field of no-break or ideographic spaces is blank too.
+bool IsBlank(const std::string& s) { return app::Extensions::IsNullOrEmpty(s); }
 
 }  // namespace
 
@@ -87,10 +82,14 @@ std::vector<LPlayerData> LocalSeats(int players, const std::string& userId, cons
     return seats;
 }
 
-void StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayerData>& seats) {
-    app::PreferenceManager::SetTableInfo(table);
-    app::PreferenceManager::SetPlayersGameData(seats);
+bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayerData>& seats) {
+    // A kill between two separate writes left the new table with the old seats.
+    const bool stored = app::PreferenceManager::WriteTogether([&] {
+        return app::PreferenceManager::SetTableInfo(table) && app::PreferenceManager::SetPlayersGameData(seats);
+    });
+    if (!stored) return false;
     if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().SetOfflineMode(true);
+    return true;
 }
 
 }  // namespace pellino::lobby

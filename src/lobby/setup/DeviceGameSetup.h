@@ -28,7 +28,9 @@ std::vector<app::LPlayerData> ComputerSeats(int players, const std::string& user
 std::vector<app::LPlayerData> LocalSeats(int players, const std::string& userId,
                                          const std::array<std::string, 4>& names);
 
-// Stores the record and the seat list, and switches offline mode on.
-void StoreDeviceGame(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& seats);
+// Stores the record and the seat list in one transaction, and switches offline mode on. False
+// (nothing stored, offline mode unchanged) when the preferences could not be written: the game
+// scene would otherwise start whatever game was stored before.
+bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& seats);
 
 }  // namespace pellino::lobby

@@ -1,14 +1,11 @@
 #include "platform/crypto/SecretBox.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/crypto/SecretFile.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -20,54 +17,18 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-std::optional<Bytes> ReadKeyFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    Bytes buf(SecretBox::KeySize + 1);
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    ::close(fd);
-    if (n != static_cast<ssize_t>(SecretBox::KeySize)) return Bytes{};  // present but not a key
-    buf.resize(SecretBox::KeySize);
-    return buf;
-}
-
-bool WriteKeyFile(const std::string& path, const Bytes& key) {
-    // Write a sibling file readable only by the user, then move it into place, so a crash never
-    // leaves a half-written key behind.
-    std::string tmp = path + ".tmp";
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-std::unique_ptr<SecretBox> SecretBox::LoadOrCreate(const std::string& keyFilePath) {
-    auto existing = ReadKeyFile(keyFilePath);
-    if (existing && existing->size() == KeySize) {
-        struct stat st{};
-        if (::stat(keyFilePath.c_str(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(keyFilePath.c_str(), 0600);
-        return FromKey(*existing);
-    }
-    if (existing) spdlog::warn("SecretBox::key file {} does not hold a key; making a new one", keyFilePath);
-    Bytes key = Crypto::RandomBytes(KeySize);
-    if (key.size() != KeySize) {
-        spdlog::error("SecretBox::no random bytes for a key");
+std::unique_ptr<SecretBox> SecretBox::LoadOrCreate(const std::string& keyFilePath, std::string* error) {
+    auto result = SecretFile::ReadOrCreate(keyFilePath, KeySize, [] { return Crypto::RandomBytes(KeySize); });
+    if (!result.value) {
+        spdlog::error("SecretBox::{}", result.error);
+        if (error) *error = result.error;
         return nullptr;
     }
-    if (!WriteKeyFile(keyFilePath, key)) {
-        spdlog::error("SecretBox::cannot write key file {}: {}", keyFilePath, std::strerror(errno));
-        return nullptr;
-    }
-    return FromKey(key);
+    auto box = FromKey(*result.value);
+    OPENSSL_cleanse(result.value->data(), result.value->size());
+    return box;
 }
 
 std::unique_ptr<SecretBox> SecretBox::FromKey(const Bytes& key) {

@@ -18,9 +18,11 @@ public:
     static constexpr std::size_t NonceSize = 12;
     static constexpr std::size_t TagSize = 16;
 
-    // Reads the key file, or creates it with a fresh random key (mode 0600) when it does not
-    // exist or does not hold a key. Nothing when the file cannot be read or written.
-    static std::unique_ptr<SecretBox> LoadOrCreate(const std::string& keyFilePath);
+    // Reads the key file, or creates it with a fresh random key (mode 0600) when it does not exist.
+    // Nothing, with the reason in error, when the file is there but cannot be trusted or read
+    // (see SecretFile): such a file is left as it is, since a new key would lose every value
+    // sealed under the old one.
+    static std::unique_ptr<SecretBox> LoadOrCreate(const std::string& keyFilePath, std::string* error = nullptr);
     // A box over a given key (tests, tools). Nothing unless the key has KeySize bytes.
     static std::unique_ptr<SecretBox> FromKey(const Bytes& key);
 

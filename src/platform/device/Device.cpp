@@ -11,20 +11,21 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "platform/crypto/Crypto.h"
+#include "platform/crypto/SecretFile.h"
 
 extern char** environ;
 
 namespace pellino::platform {
 namespace {
 
-// Changing the salt changes every device id; the server would see new devices.
-constexpr std::string_view kDeviceIdSalt = "pellino.app-device-id.v1";
-constexpr std::size_t kDeviceIdHexLength = 32;
+constexpr std::size_t kIdBytes = 16;                   // 128 bits
+constexpr std::size_t kIdFileSize = kIdBytes * 2 + 1;  // hex digits and a newline
 
 std::string Trim(std::string s) {
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -42,59 +43,97 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text;
 }
 
-bool IsHex(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
+bool IsLowerHex(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool DefaultLauncher(const std::vector<std::string>& argv, std::vector<int>& children) {
+// A random 128-bit value kept as hex in a private file of the data folder, made on first use.
+// Fails (never a weak or empty value) when there is no randomness or the file cannot be trusted.
+std::string RandomIdFile(const std::string& path, std::string& error) {
+    auto result = SecretFile::ReadOrCreate(path, kIdFileSize, [] {
+        Bytes random = Crypto::RandomBytes(kIdBytes);
+        if (random.size() != kIdBytes) return Bytes{};
+        std::string line = Crypto::ToHex(random) + "\n";
+        return Bytes(line.begin(), line.end());
+    });
+    if (!result.value) {
+        error = result.error;
+        return {};
+    }
+    std::string id(result.value->begin(), result.value->end() - 1);
+    if (result.value->back() != '\n' || !IsLowerHex(id)) {
+        error = path + " does not hold an id of 32 hex digits; it was left as it is";
+        return {};
+    }
+    return id;
+}
+
+bool DefaultLauncher(const std::string& opener, const std::vector<std::string>& argv, std::vector<int>& children) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> env = Device::OpenerEnvironment();
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    // posix_spawn, not posix_spawnp: the opener is started by its path, not found through PATH.
+    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) return false;
     children.push_back(pid);
     return true;
+}
+
+bool HasOnlyMailParameters(std::string_view rest) {
+    auto q = rest.find('?');
+    if (q == 0) return false;  // no address
+    if (q == std::string_view::npos) return true;
+    std::string_view query = rest.substr(q + 1);
+    while (true) {
+        auto amp = query.find('&');
+        std::string_view part = query.substr(0, amp);
+        std::string name(part.substr(0, part.find('=')));
+        // Decode %XX in the name, so "%61ttach" is seen as "attach".
+        std::string decoded;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name[i] == '%' && i + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+                decoded.push_back(static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16)));
+                i += 2;
+            } else {
+                decoded.push_back(name[i]);
+            }
+        }
+        std::transform(decoded.begin(), decoded.end(), decoded.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (decoded != "subject" && decoded != "body") return false;
+        if (amp == std::string_view::npos) return true;
+        query.remove_prefix(amp + 1);
+    }
 }
 
 }  // namespace
 
 Device::Device(Options options) : options_(std::move(options)) {
-    deviceId_ = MakeDeviceId(options_);
     model_ = ReadModel(options_);
+    if (options_.dataDir.empty()) {
+        error_ = "no data folder to keep the device id in";
+        return;
+    }
+    deviceId_ = RandomIdFile(options_.dataDir + "/device-id", error_);
+    if (deviceId_.empty()) return;
+    guestCredential_ = RandomIdFile(options_.dataDir + "/guest-secret", error_);
+    if (guestCredential_.empty()) deviceId_.clear();
+}
+
+std::unique_ptr<Device> Device::Open(Options options, std::string& error) {
+    auto device = std::make_unique<Device>(std::move(options));
+    if (!device->error_.empty()) {
+        error = device->error_;
+        return nullptr;
+    }
+    return device;
 }
 
 Device::~Device() { ReapChildren(); }
-
-std::string Device::MakeDeviceId(const Options& options) {
-    for (const auto& path : options.machineIdPaths) {
-        auto text = ReadSmallFile(path);
-        if (!text) continue;
-        std::string id = Trim(*text);
-        if (id.empty()) continue;
-        auto mac = Crypto::HmacSha256(kDeviceIdSalt, id);
-        if (mac.empty()) break;
-        return Crypto::ToHex(mac).substr(0, kDeviceIdHexLength);
-    }
-    // No machine id: a random id, kept so that it stays the same across runs.
-    std::string file = options.dataDir.empty() ? std::string() : options.dataDir + "/device-id";
-    if (!file.empty()) {
-        if (auto saved = ReadSmallFile(file)) {
-            std::string id = Trim(*saved);
-            if (id.size() == kDeviceIdHexLength && IsHex(id)) return id;
-        }
-    }
-    std::string id = Crypto::ToHex(Crypto::RandomBytes(kDeviceIdHexLength / 2));
-    if (!file.empty()) {
-        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            std::string line = id + "\n";
-            if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                spdlog::warn("Device::cannot keep the device id in {}", file);
-            ::close(fd);
-        }
-    }
-    return id;
-}
 
 std::string Device::ReadModel(const Options& options) {
     if (auto text = ReadSmallFile(options.productNamePath)) {
@@ -122,7 +161,7 @@ bool Device::IsNetworkReachable() const {
     return up;
 }
 
-bool Device::IsOpenableUrl(std::string_view url) {
+bool Device::IsOpenableUrl(std::string_view url, Links allowed) {
     if (url.empty() || url.size() > 8192) return false;
     // Control characters and spaces never belong in an address handed to another program.
     for (unsigned char c : url)
@@ -132,21 +171,34 @@ bool Device::IsOpenableUrl(std::string_view url) {
     std::string scheme(url.substr(0, colon));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     std::string_view rest = url.substr(colon + 1);
-    if (scheme == "http" || scheme == "https")
+    auto allows = [allowed](Link l) { return (allowed & static_cast<Links>(l)) != 0; };
+    if ((scheme == "http" && allows(Link::Http)) || (scheme == "https" && allows(Link::Https)))
         return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/';
-    if (scheme == "mailto" || scheme == "tel") return !rest.empty();
+    // Only subject and body: a mail program may attach a file named by the address (attach=).
+    if (scheme == "mailto" && allows(Link::Mailto)) return !rest.empty() && HasOnlyMailParameters(rest);
+    if (scheme == "tel" && allows(Link::Tel)) return !rest.empty();
     return false;
 }
 
-bool Device::OpenUrl(std::string_view url) {
+std::vector<std::string> Device::OpenerEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.starts_with("PELLINO_")) continue;
+        env.emplace_back(entry);
+    }
+    return env;
+}
+
+bool Device::OpenUrl(std::string_view url, Links allowed) {
     ReapChildren();
-    if (!IsOpenableUrl(url)) {
-        spdlog::warn("Device::refused to open an address that is not http, https, mailto or tel");
+    if (!IsOpenableUrl(url, allowed)) {
+        spdlog::warn("Device::refused to open an address of a kind this link may not have");
         return false;
     }
-    std::vector<std::string> argv{"xdg-open", std::string(url)};
-    bool ok = options_.launcher ? options_.launcher(argv) : DefaultLauncher(argv, children_);
-    if (!ok) spdlog::warn("Device::could not start xdg-open");
+    std::vector<std::string> argv{options_.openerPath, std::string(url)};
+    bool ok = options_.launcher ? options_.launcher(argv) : DefaultLauncher(options_.openerPath, argv, children_);
+    if (!ok) spdlog::warn("Device::could not start {}", options_.openerPath);
     return ok;
 }
 

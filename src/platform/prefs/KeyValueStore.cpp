@@ -38,20 +38,80 @@ constexpr const char* kSchema =
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std::shared_ptr<const SecretBox> box) {
+namespace {
+
+// What the user reads when the database cannot be used: the cause, and what can be done about it.
+std::string Explain(const std::string& path, int code, const char* detail) {
+    const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "the preferences database " + path + " is damaged (" + detail +
+                   "). It was left as it is. To start with fresh preferences, move it aside (for example: mv " + path +
+                   " " + path + ".damaged) or start with --data-dir and a new folder; the remembered login and "
+                   "settings of the damaged file are then not used.";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "the preferences database " + path + " is in use by another program (" + detail +
+                   "); close the other Pellino and try again";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return "the preferences database " + path + " cannot be written (" + detail + "); check that " + folder +
+                   " is writable, or start with --data-dir and another folder";
+        case SQLITE_FULL:
+            return "the preferences database " + path + " cannot grow: the disk is full (" + detail +
+                   "); free some space and try again";
+        default:
+            return "the preferences database " + path + " cannot be used (" + detail + ")";
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std::shared_ptr<const SecretBox> box,
+                                                   std::string* error, Options options) {
+    auto fail = [&](int code, const char* detail) {
+        std::string message = Explain(path, code, detail);
+        spdlog::error("KeyValueStore::{}", message);
+        if (error) *error = message;
+        return nullptr;
+    };
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-        spdlog::error("KeyValueStore::cannot open {}: {}", path, db ? sqlite3_errmsg(db) : "out of memory");
+        std::string detail = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        return nullptr;
+        return fail(rc, detail.c_str());
     }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     auto store = std::make_unique<KeyValueStore>(db, std::move(box));
     // WAL keeps readers and the single writer apart; FULL sync makes each committed value durable.
-    if (!store->Exec("PRAGMA journal_mode=WAL") || !store->Exec("PRAGMA synchronous=FULL") ||
-        !store->Exec(kSchema))
-        return nullptr;
+    // quick_check reads every page, so a damaged page is found now and not as a value that
+    // silently reads as missing later.
+    for (const char* sql : {"PRAGMA secure_delete=ON", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema}) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            int code = sqlite3_extended_errcode(db);
+            std::string detail = sqlite3_errmsg(db);
+            return fail(code, detail.c_str());
+        }
+    }
+    std::string verdict;
+    int checked = sqlite3_exec(
+        db, "PRAGMA quick_check(1)",
+        [](void* out, int n, char** values, char**) {
+            if (n > 0 && values[0]) *static_cast<std::string*>(out) = values[0];
+            return 0;
+        },
+        &verdict, nullptr);
+    if (checked != SQLITE_OK) {
+        int code = sqlite3_extended_errcode(db);
+        std::string detail = sqlite3_errmsg(db);
+        return fail(code, detail.c_str());
+    }
+    if (verdict != "ok") return fail(SQLITE_CORRUPT, verdict.c_str());
     return store;
 }
 
@@ -139,7 +199,11 @@ std::optional<KeyValueStore::Row> KeyValueStore::Read(std::string_view key) cons
     Statement st(db_, "SELECT kind, value FROM prefs WHERE key = ?1");
     if (!st) return std::nullopt;
     st.BindText(1, key);
-    if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+    int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) spdlog::error("KeyValueStore::read of {} failed: {}", key, sqlite3_errmsg(db_));
+        return std::nullopt;
+    }
     Row row{static_cast<Kind>(sqlite3_column_int(st.get(), 0)), {}, 0, 0};
     switch (row.kind) {
         case Kind::String:
@@ -195,6 +259,19 @@ int KeyValueStore::GetInt(std::string_view key, int fallback) const { return Get
 
 float KeyValueStore::GetFloat(std::string_view key, float fallback) const { return GetFloat(key).value_or(fallback); }
 
+bool KeyValueStore::WriteTogether(const std::function<bool()>& writes) {
+    changes_ = NextChangeStamp();
+    // Inside a transaction already: these writes join it and share its outcome.
+    if (!sqlite3_get_autocommit(db_)) return writes();
+    // IMMEDIATE takes the write lock now (waiting up to the busy timeout), so a second program
+    // cannot slip in between the records.
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    bool ok = writes();
+    if (ok && Exec("COMMIT")) return true;
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+    return false;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
@@ -202,7 +279,9 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
     Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
     if (!st) return false;
     st.BindText(1, key);
-    return sqlite3_step(st.get()) == SQLITE_DONE;
+    if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+    spdlog::error("KeyValueStore::delete of {} failed: {}", key, sqlite3_errmsg(db_));
+    return false;
 }
 
 bool KeyValueStore::DeleteAll() {

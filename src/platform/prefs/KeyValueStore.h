@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,11 +19,23 @@ class SecretBox;
 // crash of the program. Keys marked secret are sealed with the SecretBox before they reach the
 // database; a secret value that does not open (altered, other key file) reads as missing.
 // A value read with the getter of another type reads as missing, as on the phone platforms.
+//
+// Another program using the same database (a second instance, a simulation run) holds its lock
+// for a moment only, so a locked database is waited for up to the busy timeout before a write
+// fails. Deleted values are overwritten on disk (secure delete), as secrets pass through here.
+struct KeyValueStoreOptions {
+    int busyTimeoutMs = 5000;  // how long a write waits for another program's lock
+};
+
 class KeyValueStore {
 public:
-    // Opens (creating when needed) the database at path. Nothing when it cannot be opened.
-    // The box may be null only when no key is ever marked secret.
-    static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::shared_ptr<const SecretBox> box);
+    using Options = KeyValueStoreOptions;
+    // Opens (creating when needed) the database at path and checks that it is sound. Nothing,
+    // with a message for the user in error, when it cannot be opened, is damaged or is no
+    // database: the file is left as it is. The box may be null only when no key is ever marked
+    // secret.
+    static std::unique_ptr<KeyValueStore> Open(const std::string& path, std::shared_ptr<const SecretBox> box,
+                                               std::string* error = nullptr, Options options = {});
     // A store that lives in memory only (tests of code that uses preferences).
     static std::unique_ptr<KeyValueStore> OpenInMemory(std::shared_ptr<const SecretBox> box);
 
@@ -44,6 +57,10 @@ public:
     std::string GetString(std::string_view key, std::string_view fallback) const;
     int GetInt(std::string_view key, int fallback) const;
     float GetFloat(std::string_view key, float fallback) const;
+
+    // Runs writes as one transaction: all of them are stored, or none when one fails (or
+    // writes returns false). False when anything failed.
+    bool WriteTogether(const std::function<bool()>& writes);
 
     bool HasKey(std::string_view key) const;
     bool DeleteKey(std::string_view key);

@@ -279,7 +279,6 @@ TEST_F(Manager, VibrateAndLikeAppGoThroughTheDevice) {
     std::vector<std::vector<std::string>> launched;
     pellino::platform::Device::Options o;
     o.dataDir = dir.Path();
-    o.machineIdPaths = {};
     o.launcher = [&](const std::vector<std::string>& argv) { launched.push_back(argv); return true; };
     pellino::platform::Device device(o);
     bool vibration = false;

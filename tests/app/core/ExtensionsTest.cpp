@@ -59,6 +59,26 @@ TEST(Extensions, ShortnerCutsByCharactersNotBytes) {
     for (const auto& c : cases) EXPECT_EQ(Extensions::ToShortner(c.text, c.length), c.expected) << c.text;
 }
 
+TEST(Extensions, NamePlatesAndPictureNamesCountCharacters) {
+    // Ten Devanagari letters: 30 bytes, 10 characters.
+    const std::string ten = "\u0905\u0928\u093f\u0932\u0915\u0941\u092e\u093e\u0930\u0940";
+    const std::string eleven = ten + "\u0915";
+    struct Case { std::string name; std::string expected; } cases[] = {
+        {ten, ten},
+        {eleven, ten + "..."},
+        {"Ravindra K", "Ravindra K"},
+        {"Ravindra Ku", "Ravindra K..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Extensions::FitName(c.name, 10), c.expected) << c.name;
+
+    struct Pic { std::string name; bool builtIn; } pics[] = {
+        {"1", true}, {"comp_1", true},
+        {"\u0905\u0928\u093f\u0932", true},  // four letters in twelve bytes
+        {"comp_10", false}, {"https://pics.example/a.png", false},
+    };
+    for (const auto& p : pics) EXPECT_EQ(Extensions::IsBuiltInPictureName(p.name), p.builtIn) << p.name;
+}
+
 TEST(Extensions, RichTextTags) {
     EXPECT_EQ(Extensions::Colored("Win", Colors::red), "<color=red>Win</color>");
     EXPECT_EQ(Extensions::Colored("Win", Colors::boldYellow), "<color=#DEAD2D>Win</color>");

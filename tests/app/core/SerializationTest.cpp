@@ -116,6 +116,38 @@ TEST(Serialization, UnusableValuesKeepTheDefault) {
     EXPECT_FALSE(t->IsJoinRoom);
 }
 
+TEST(Serialization, WholeNumbersAtTheEdgesOfTheirTypeAreReadExactlyOrRefused) {
+    struct Case { const char* json; std::optional<std::int64_t> expected; } cases[] = {
+        {R"("9223372036854775807")", INT64_MAX},
+        {R"("-9223372036854775808")", INT64_MIN},
+        {R"("9223372036854775808")", std::nullopt},  // rounds to 2^63 as a double
+        {R"("-9223372036854775809")", std::nullopt},
+        {R"("99999999999999999999")", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"9.223372036854775807e18", std::nullopt},
+        {"-9.223372036854775808e18", INT64_MIN},
+        {R"("+42")", 42},
+        {R"("250.0")", 250},
+        {R"("250.5")", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::int64_t value = 7;
+        const bool read = FromJsonValue(Json::parse(c.json), value);
+        EXPECT_EQ(read, c.expected.has_value()) << c.json;
+        EXPECT_EQ(value, c.expected.value_or(7)) << c.json;
+    }
+    int small = 7;
+    EXPECT_FALSE(FromJsonValue(Json::parse(R"("2147483648")"), small));
+    EXPECT_FALSE(FromJsonValue(Json::parse("2147483648.0"), small));
+    EXPECT_TRUE(FromJsonValue(Json::parse(R"("-2147483648")"), small));
+    EXPECT_EQ(small, INT32_MIN);
+    auto profile = ParseRecord<UserProfileModel>(R"({"MinWithdrawalAmt":"9223372036854775808","MaxWithdrawalAmt":"9223372036854775807"})");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->MinWithdrawalAmt, 0);
+    EXPECT_EQ(profile->MaxWithdrawalAmt, INT64_MAX);
+}
+
 TEST(Serialization, TextThatIsNoRecordParsesAsNothing) {
     for (const char* text : {"", "   ", "null", "not json", "[1,2]", "\"text\"", "{\"a\":", "42"})
         EXPECT_FALSE(ParseRecord<LoginReqModel>(text)) << text;

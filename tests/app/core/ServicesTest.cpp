@@ -271,6 +271,24 @@ TEST(DeviceManager, PublicAddressIsLookedUpOnce) {
     EXPECT_EQ(dm.IpAddress(), "203.0.113.7");
 }
 
+TEST(DeviceManager, OnlyAWholeAddressCountsAndItIsKeptNormalised) {
+    using namespace std::string_literals;
+    struct Case { std::string body; std::optional<std::string> expected; } cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {" 203.0.113.7\r\n", "203.0.113.7"},
+        {"2001:DB8:0:0::1", "2001:db8::1"},
+        {"::FFFF:203.0.113.7", "::ffff:203.0.113.7"},
+        {"203.0.113.7\0<html>evil</html>"s, std::nullopt},
+        {"203.0.113.7\0"s, std::nullopt},
+        {"2001:db8::1\0x"s, std::nullopt},
+        {"203.0.113.7 trailing", std::nullopt},
+        {"203.0.113.7/24", std::nullopt},
+        {"203.0.113.256", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceManager::ParseAddress(c.body), c.expected) << c.body;
+}
+
 TEST(DeviceManager, FailureUsesTheConnectionAddressOrStaysNull) {
     struct Case { bool ok; std::string body; std::optional<std::string> fallback; std::optional<std::string> expected; } cases[] = {
         {false, "timeout", std::nullopt, std::nullopt},

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/backend/common/ImageFiles.h"
 #include "engine/backend/sdl/MixerAudioDevice.h"
 #include "engine/backend/sdl/SdlEventMapper.h"
+#include "SdlBackendChecks.h"
 
 namespace pellino::engine {
 namespace {
@@ -177,6 +177,7 @@ TEST(MixerAudio, WithoutAnAudioDeviceCallsAreAcceptedSilently) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     {
         backend::MixerAudioDevice audio;
+        EXPECT_FALSE(audio.EnsureOpen());
         EXPECT_TRUE(audio.Silent());
         const auto wav = WriteTone("pellino_silent.wav", 100);
         auto id = audio.Load(wav.string());
@@ -197,9 +198,13 @@ TEST(MixerAudio, PlaysOnTheDummyDeviceAndStaleIdsStopNothing) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     {
         backend::MixerAudioDevice audio;
-        if (audio.Silent()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+        // Nothing is opened until the first sound is loaded.
+        EXPECT_TRUE(audio.Silent());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         const auto wav = WriteTone("pellino_tone.wav", 441);  // 20 ms
         auto id = audio.Load(wav.string());
+        if (audio.Silent()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         ASSERT_TRUE(id.has_value());
         EXPECT_EQ(audio.Load(wav.string()), id);
         auto first = audio.Play(*id, 0.5f, false);
@@ -223,42 +228,34 @@ TEST(MixerAudio, PlaysOnTheDummyDeviceAndStaleIdsStopNothing) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
-// ---- the backend itself ----
+// ---- the first window's size ----
 
-void ExerciseBackend(Backend& backend) {
-    EXPECT_EQ(backend.Name(), "sdl");
-    EXPECT_FALSE(backend.IsHeadless());
-    Renderer& r = backend.GetRenderer();
-    const Vec2 size = r.OutputSize();
-    EXPECT_GE(size.x, 90.0f);
-    EXPECT_GE(size.y, 160.0f);
-    EXPECT_EQ(backend.WindowSize(), size);
-    r.Clear(Color(0, 0, 1, 1));
-    r.DrawQuad(nullptr, {Vec2{0, 0}, Vec2{20, 0}, Vec2{20, 20}, Vec2{0, 20}}, Rect{0, 0, 1, 1}, Color::Red());
-    PixelImage frame;
-    ASSERT_TRUE(r.ReadPixels(frame));
-    ASSERT_EQ(frame.width, static_cast<int>(size.x));
-    EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 0], 255);
-    EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 2], 0);
-    EXPECT_EQ(frame.rgba[(50 * frame.width + 50) * 4 + 2], 255);
-    const auto path = std::filesystem::temp_directory_path() / "pellino_sdl_shot.png";
-    ASSERT_TRUE(backend.SaveScreenshot(path.string()));
-    auto loaded = backend::LoadImageFile(path.string());
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->width, frame.width);
-    EXPECT_EQ(loaded->height, frame.height);
-    std::filesystem::remove(path);
-    backend.Present();
-    EXPECT_TRUE(backend.Fonts().Measure(FontStyle{}, "हिन्दी Ludo").has_value());
-
-    const double t0 = backend.RealSeconds();
-    backend.WaitFor(0.02);
-    const double waited = backend.RealSeconds() - t0;
-    EXPECT_GE(waited, 0.0);
-    EXPECT_LT(waited, 1.0);
-    std::vector<InputEvent> events;
-    backend.PollEvents(events);  // whatever the window system sent; must not crash
+TEST(WindowFit, TheFirstWindowShrinksToTheUsableAreaKeepingItsShape) {
+    struct Case {
+        Vec2 wanted, usable, decoration, expected;
+    };
+    const Case cases[] = {
+        {{540, 960}, {1280, 770}, {}, {433, 770}},          // 1280x800 with a 30 px panel
+        {{540, 960}, {1280, 770}, {0, 37}, {412, 733}},     // and a 37 px title bar
+        {{540, 960}, {1920, 1050}, {}, {540, 960}},         // fits: unchanged
+        {{540, 960}, {2560, 1400}, {}, {540, 960}},         // never enlarged
+        {{540, 960}, {400, 1200}, {}, {400, 711}},          // a narrow screen limits the width
+        {{540, 960}, {0, 0}, {}, {540, 960}},               // unknown area: left alone
+        {{540, 960}, {1280, 30}, {0, 37}, {540, 960}},      // no room at all: left alone
+    };
+    for (const auto& c : cases) {
+        const Vec2 got = FitWindowSize(c.wanted, c.usable, c.decoration);
+        EXPECT_EQ(got, c.expected) << "usable " << c.usable.x << "x" << c.usable.y << " decoration " << c.decoration.y
+                                   << ": got " << got.x << "x" << got.y;
+        if (c.usable.x > 0 && got != c.wanted) {
+            EXPECT_LE(got.x + c.decoration.x, c.usable.x);
+            EXPECT_LE(got.y + c.decoration.y, c.usable.y);
+            EXPECT_NEAR(got.x / got.y, c.wanted.x / c.wanted.y, 0.005);
+        }
+    }
 }
+
+// ---- the backend itself ----
 
 TEST(SdlBackend, RunsOnTheDummyVideoDriver) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -278,24 +275,6 @@ TEST(SdlBackend, WithoutADisplayCreationFailsCleanly) {
         GTEST_SKIP() << "a display (or a KMS device) is available";
     }
     EXPECT_EQ(CreateSdlBackend(SmallWindow()), nullptr);
-}
-
-TEST(SdlBackend, OpensARealWindow) {
-    if (!HasDisplay()) GTEST_SKIP() << "no DISPLAY or WAYLAND_DISPLAY";
-    for (bool gpu : {false, true}) {
-        BackendOptions options = SmallWindow();
-        options.forceGpu = gpu;
-        const auto start = std::chrono::steady_clock::now();
-        auto backend = CreateSdlBackend(options);
-        ASSERT_NE(backend, nullptr);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s renderer \"%s\" created in %.3f s\n", gpu ? "gpu" : "software",
-                    static_cast<SdlBackend&>(*backend).RendererName().c_str(), seconds);
-        if (!gpu) {
-            EXPECT_EQ(static_cast<SdlBackend&>(*backend).RendererName(), "software");
-        }
-        ExerciseBackend(*backend);
-    }
 }
 
 }  // namespace

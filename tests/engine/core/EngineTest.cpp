@@ -128,6 +128,28 @@ TEST(Engine, NextEventDelay) {
     EXPECT_EQ(engine.NextEventDelay(), 0.0);
 }
 
+// A screen waiting for the player: only endless loops move, so the window
+// may draw less often; anything finite or due next frame needs full rate.
+TEST(Engine, OnlyLoopsAnimateWhileNothingFiniteRuns) {
+    Engine engine;
+    Node root;
+    EXPECT_FALSE(engine.OnlyLoopsAnimate()) << "nothing moves at all";
+    auto glow = Tween::Fade(root, 0.2f, 0.8f).Loops(-1, LoopType::Yoyo);
+    EXPECT_TRUE(engine.OnlyLoopsAnimate());
+    root.Invoke("later", 2.0f, [] {});
+    EXPECT_TRUE(engine.OnlyLoopsAnimate()) << "a call due later does not need every frame";
+    auto move = Tween::Scale(root, 2.0f, 0.3f);
+    EXPECT_FALSE(engine.OnlyLoopsAnimate()) << "a finite tween runs";
+    engine.AdvanceBy(0.5);
+    EXPECT_TRUE(engine.OnlyLoopsAnimate()) << "the finite tween has ended";
+    root.Invoke("now", 0.0f, [] {});
+    EXPECT_FALSE(engine.OnlyLoopsAnimate()) << "a call due in the next frame";
+    engine.AdvanceBy(1.0 / 60.0);
+    glow.Kill();
+    engine.AdvanceBy(1.0 / 60.0);
+    EXPECT_FALSE(engine.OnlyLoopsAnimate()) << "no loop left";
+}
+
 TEST(Engine, DeferredDestroyHandlesChainsAndAncestors) {
     Engine engine;
     Node root;

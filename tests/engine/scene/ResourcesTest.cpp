@@ -8,6 +8,8 @@
 
 #include "engine/resources/Resources.h"
 #include "engine/resources/Sprite.h"
+#include "engine/widgets/Image.h"
+#include "support/TempDir.h"
 
 namespace pellino::engine {
 namespace {
@@ -25,13 +27,16 @@ private:
 class CountingRenderer final : public Renderer {
 public:
     int created = 0;
+    std::vector<const Texture*> drawn;  // texture of each DrawTriangles call
+    PixelImage lastCreated;
     Vec2 OutputSize() const override { return {100, 100}; }
     std::shared_ptr<Texture> CreateTexture(const PixelImage& image) override {
         ++created;
+        lastCreated = image;
         return std::make_shared<CountingTexture>(image.width, image.height);
     }
     void Clear(Color) override {}
-    void DrawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>) override {}
+    void DrawTriangles(const Texture* t, std::span<const Vertex>, std::span<const int>) override { drawn.push_back(t); }
     void PushClip(Rect) override {}
     void PopClip() override {}
     bool ReadPixels(PixelImage&) override { return false; }
@@ -139,13 +144,13 @@ TEST(ResourcesTest, DeferredSvgMatchesEagerSizeAndPixels) {
     ASSERT_TRUE(sized);
     EXPECT_EQ(sized->NaturalSize(), Vec2(8, 6));
 
-    // A readable viewBox on a broken document: a sprite that draws nothing.
+    // A readable viewBox on a broken document: no pixels of its own, the placeholder is drawn.
     auto broken = Sprite::FromSvgDeferred("broken", R"(<svg viewBox="0 0 4 4"><rect</svg>)");
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->Rasterise(4, 4), std::nullopt);
     CountingRenderer r;
-    EXPECT_EQ(broken->TextureFor(r, 4, 4), nullptr);
-    EXPECT_EQ(r.created, 0);
+    EXPECT_NE(broken->TextureFor(r, 4, 4), nullptr);
+    EXPECT_EQ(r.created, 1);
 }
 
 std::string EncodePng(int w, int h, uint32_t argb) {
@@ -195,6 +200,109 @@ TEST(ResourcesTest, DecodesPngAndJpegPictures) {
     EXPECT_EQ(Resources::SpriteFromEncoded("junk", "\x89PNG but not really"), nullptr);
     EXPECT_EQ(Resources::SpriteFromEncoded("junk", "\xFF\xD8\xFF truncated"), nullptr);
     EXPECT_EQ(Resources::SpriteFromEncoded("junk", "GIF89a"), nullptr);
+}
+
+// Share of pixels that are the placeholder's magenta.
+double MagentaShare(const PixelImage& img) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
+        if (img.rgba[i] > 180 && img.rgba[i + 1] < 80 && img.rgba[i + 2] > 100 && img.rgba[i + 3] > 200) ++n;
+    return img.width > 0 && img.height > 0 ? static_cast<double>(n) / (img.width * img.height) : 0;
+}
+
+TEST(ResourcesTest, AMissingOrBrokenSpriteDrawsAPlaceholderAndIsLoggedOnce) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.File("sprites/GamePlay"));
+    TempDir::Write(assets.File("sprites/GamePlay/pawn_green.png"), "\x89PNG broken");
+    TempDir::Write(assets.File("sprites/GamePlay/pawn_blue.svg"), R"(<svg viewBox="0 0 4 4"><rect</svg>)");
+    TempDir::Write(assets.File("sprites/GamePlay/pawn_yellow.svg"), "no svg, no size");
+    Resources res(assets.Path());
+    // pawn_red was deleted; the others are there but are no pictures.
+    CountingRenderer r;
+    for (const char* path : {"GamePlay/pawn_red", "GamePlay/pawn_green", "GamePlay/pawn_blue", "GamePlay/pawn_yellow"}) {
+        SCOPED_TRACE(path);
+        Image pawn("ImgPawnIcon");
+        pawn.SetSize({40, 40});
+        pawn.SetSprite(std::string_view(path));
+        pawn.SetSprite(std::string_view(path));  // asked again: no second log line
+        r.drawn.clear();
+        pawn.Draw(r, Transform2D{}, 1.0f);
+        ASSERT_EQ(r.drawn.size(), 1u);
+        EXPECT_NE(r.drawn[0], nullptr);
+    }
+    // All four draw the one placeholder texture, which is plainly visible.
+    EXPECT_EQ(r.created, 1);
+    EXPECT_GT(MagentaShare(r.lastCreated), 0.3);
+    EXPECT_EQ(res.MissingCount(), 3u);  // the blue one is found, and fails when first drawn
+}
+
+TEST(ResourcesTest, PictureSizesAreReadFromTheHeader) {
+    EXPECT_EQ(ReadPictureSize(EncodePng(6, 4, 0xFF000000u))->width, 6);
+    EXPECT_EQ(ReadPictureSize(EncodePng(6, 4, 0xFF000000u))->height, 4);
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 33, 17);
+    gdk_pixbuf_fill(pb, 0x808080FFu);
+    gchar* buf = nullptr;
+    gsize len = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pb, &buf, &len, "jpeg", nullptr, nullptr));
+    const std::string jpeg(buf, len);
+    g_free(buf);
+    g_object_unref(pb);
+    auto size = ReadPictureSize(jpeg);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 33);
+    EXPECT_EQ(size->height, 17);
+    for (const std::string& bad : {std::string("GIF89a"), std::string("\xFF\xD8\xFF\xD9", 4), std::string("\x89PNG\r\n\x1a\n", 8)})
+        EXPECT_FALSE(ReadPictureSize(bad));
+}
+
+// A small real picture whose header claims another size (what a hostile player can send).
+std::string WithClaimedSize(std::string picture, uint32_t w, uint32_t h) {
+    auto put16 = [&](size_t at, uint32_t v) {
+        picture[at] = static_cast<char>(v >> 8);
+        picture[at + 1] = static_cast<char>(v);
+    };
+    if (picture[0] == '\x89') {
+        put16(16, w >> 16), put16(18, w), put16(20, h >> 16), put16(22, h);
+        return picture;
+    }
+    for (size_t i = 2; i + 9 < picture.size(); ++i)
+        if (static_cast<unsigned char>(picture[i]) == 0xFF && (static_cast<unsigned char>(picture[i + 1]) & 0xF0) == 0xC0 &&
+            picture[i + 1] != '\xC4') {
+            put16(i + 5, h), put16(i + 7, w);
+            return picture;
+        }
+    ADD_FAILURE() << "no frame header";
+    return picture;
+}
+
+TEST(ResourcesTest, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
+    const std::string png = EncodePng(8, 8, 0xFF336699u);
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+    gdk_pixbuf_fill(pb, 0x336699FFu);
+    gchar* buf = nullptr;
+    gsize len = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pb, &buf, &len, "jpeg", nullptr, nullptr));
+    const std::string jpeg(buf, len);
+    g_free(buf);
+    g_object_unref(pb);
+    ASSERT_TRUE(Resources::SpriteFromEncoded("ok", png));
+    ASSERT_TRUE(Resources::SpriteFromEncoded("ok", jpeg));
+
+    struct Case {
+        uint32_t w, h;
+    };
+    // 20000 x 20000 would ask for about 1.5 GiB; a long thin picture is refused by its side.
+    for (const auto& c : {Case{20000, 20000}, Case{kMaxPictureSide + 1, 1}, Case{1, 65535}, Case{2049, 2048}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_FALSE(DecodePng(WithClaimedSize(png, c.w, c.h)));
+        EXPECT_FALSE(DecodeJpeg(WithClaimedSize(jpeg, c.w, c.h)));
+    }
+    // Too many bytes, whatever the header says.
+    std::string big = png;
+    big.resize(kMaxPictureBytes + 1, '\0');
+    EXPECT_FALSE(DecodePng(big));
+    // At the limit the header check lets a picture through to the decoder.
+    EXPECT_EQ(ReadPictureSize(WithClaimedSize(png, 2048, 2048))->width, 2048);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Seat lists of games on the device, as the set-up screens build them.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include "support/TempDir.h"
+#include "app/CoreServices.h"
+#include "app/PreferenceManager.h"
 #include "lobby/setup/DeviceGameSetup.h"
 
 using namespace pellino;
@@ -64,4 +69,52 @@ TEST(DeviceGameSetup, FreshRecords) {
     auto l = lobby::NewLocalTable(app::Game::SNAKE_AND_LADDERS);
     EXPECT_EQ(l.gameType, app::GameType::LOCAL);
     EXPECT_EQ(l.game, app::Game::SNAKE_AND_LADDERS);
+}
+
+TEST(DeviceGameSetup, NameFieldsOfUnicodeSpacesAreBlank) {
+    // No-break space, ideographic space, em space, line separator.
+    auto seats = lobby::LocalSeats(2, "1", {"\u00a0\u3000", "", "\u2003\u2028", ""});
+    ASSERT_EQ(seats.size(), 2u);
+    EXPECT_EQ(seats[0].Name, "Player1");
+    EXPECT_EQ(seats[1].Name, "Player2");
+    // Letters of any script are a name.
+    seats = lobby::LocalSeats(2, "1", {"\u0905\u0928\u093f\u0932", "", "\u00a0x", ""});
+    EXPECT_EQ(seats[0].Name, "\u0905\u0928\u093f\u0932");
+    EXPECT_EQ(seats[1].Name, "\u00a0x");
+}
+
+namespace {
+struct StoredGame : ::testing::Test {
+    TempDir dir;
+    std::unique_ptr<app::CoreServices> core;
+    void SetUp() override {
+        std::string error;
+        app::CoreServices::Options options;
+        options.store.busyTimeoutMs = 50;
+        core = app::CoreServices::Open(dir.File("data"), error, options);
+        ASSERT_TRUE(core) << error;
+    }
+};
+}  // namespace
+
+TEST_F(StoredGame, TableAndSeatsAreStoredTogetherOrNotAtAll) {
+    auto ludo = lobby::NewComputerTable(app::Game::LUDO);
+    ASSERT_TRUE(lobby::StoreDeviceGame(ludo, lobby::ComputerSeats(2, "1")));
+
+    // Another instance holds the database: the snakes game cannot be stored, and nothing of it is.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("data/prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto snakes = lobby::NewComputerTable(app::Game::SNAKE_AND_LADDERS);
+    snakes.MaxPlayer = 4;
+    EXPECT_FALSE(lobby::StoreDeviceGame(snakes, lobby::ComputerSeats(4, "1")));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(app::PreferenceManager::GetTableInfo()->game, app::Game::LUDO);
+    EXPECT_EQ(app::PreferenceManager::GetPlayersGameData()->size(), 2u);
+
+    ASSERT_TRUE(lobby::StoreDeviceGame(snakes, lobby::ComputerSeats(4, "1")));
+    EXPECT_EQ(app::PreferenceManager::GetTableInfo()->game, app::Game::SNAKE_AND_LADDERS);
+    EXPECT_EQ(app::PreferenceManager::GetPlayersGameData()->size(), 4u);
 }

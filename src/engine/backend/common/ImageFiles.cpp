@@ -1,57 +1,64 @@
 #include "engine/backend/common/ImageFiles.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <spdlog/spdlog.h>
 
 namespace pellino::engine::backend {
-
-namespace {
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-}  // namespace
 
 bool SavePngFile(const PixelImage& image, const std::string& path) {
     if (image.Empty() || image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         spdlog::warn("ImageFiles::SavePngFile::{}: empty image", path);
         return false;
     }
-    // The surface only borrows the pixels; IMG_SavePNG does not write to them.
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                          image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32));
-    if (!surface) {
-        spdlog::warn("ImageFiles::SavePngFile::{}: {}", path, SDL_GetError());
+    // Only a regular file this call created may be removed after a failure
+    // (never a device such as /dev/null, nor a file that was there before).
+    struct stat before{};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        spdlog::warn("ImageFiles::SavePngFile::{}: {}", path, std::strerror(errno));
         return false;
     }
-    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
-        spdlog::warn("ImageFiles::SavePngFile::{}: {}", path, IMG_GetError());
-        return false;
-    }
-    return true;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    const bool encoded = png_image_write_to_stdio(&png, file, 0, image.rgba.data(), image.width * 4, nullptr) != 0;
+    const std::string encodeError = encoded ? std::string() : png.message;
+    png_image_free(&png);
+    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    const int closeErrno = errno;
+    if (encoded && flushed && closed) return true;
+    const std::string reason =
+        !encoded ? encodeError : std::strerror(!flushed ? flushErrno : closeErrno);
+    spdlog::warn("ImageFiles::SavePngFile::{}: {}", path, reason);
+    struct stat after{};
+    if (!existed && ::stat(path.c_str(), &after) == 0 && S_ISREG(after.st_mode)) std::remove(path.c_str());
+    return false;
 }
 
 std::optional<PixelImage> LoadImageFile(const std::string& path) {
-    SurfacePtr loaded(IMG_Load(path.c_str()));
-    if (!loaded) return std::nullopt;
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return std::nullopt;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return std::nullopt;
+    png.format = PNG_FORMAT_RGBA;
     PixelImage image;
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    SDL_LockSurface(rgba.get());
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(image.width) * 4);
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
+        png_image_free(&png);
+        return std::nullopt;
     }
-    SDL_UnlockSurface(rgba.get());
     return image;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// PNG writing and image reading through SDL_image, for screenshots and tests.
+// PNG files through libpng, for screenshots and tests.
 #include <optional>
 #include <string>
 
@@ -7,10 +7,11 @@
 
 namespace pellino::engine::backend {
 
-// Writes straight-alpha RGBA8 pixels as a PNG; false (logged) on failure.
+// Writes straight-alpha RGBA8 pixels as a PNG; false (logged) on failure,
+// with a partly written file removed.
 bool SavePngFile(const PixelImage& image, const std::string& path);
 
-// Reads any image SDL_image understands into RGBA8; nothing on failure.
+// Reads a PNG into RGBA8; nothing on failure.
 std::optional<PixelImage> LoadImageFile(const std::string& path);
 
 }  // namespace pellino::engine::backend

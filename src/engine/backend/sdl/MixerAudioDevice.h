@@ -1,7 +1,10 @@
 #pragma once
-// AudioDevice on SDL_mixer (44.1 kHz stereo, 32 mixing channels). Without an
-// audio device it stays silent but keeps accepting calls, so a machine with
-// no sound card runs the same code. Channel ids returned by Play are the
+// AudioDevice on SDL_mixer (44.1 kHz stereo, 32 mixing channels). SDL_mixer
+// and its codecs (dozens of shared libraries) are loaded and the device is
+// opened when the first sound is loaded, not at start: a screen that plays
+// nothing never pays for them. Without SDL_mixer or an audio device it stays
+// silent but keeps accepting calls, so a machine with no sound card runs the
+// same code. Channel ids returned by Play are the
 // device's own: SDL_mixer reuses its channels, and a stale id must never stop
 // the sound that took its channel later.
 #include <map>
@@ -28,6 +31,8 @@ public:
     void StopAll() override;
     void PauseAll(bool paused) override;
 
+    // Opens the device now if no sound has done so yet; whether it plays.
+    bool EnsureOpen();
     bool Silent() const { return !open_; }
 
 private:
@@ -39,6 +44,7 @@ private:
     bool StillOwns(const Playing& p) const;
     void Prune();
 
+    bool tried_ = false;  // EnsureOpen ran (once is enough)
     bool open_ = false;
     bool subsystem_ = false;
     std::vector<Mix_Chunk*> chunks_;  // SoundId = index; null in silent mode

@@ -55,15 +55,41 @@ bool SdlBackend::Init() {
     startCounter_ = SDL_GetPerformanceCounter();
     counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
 
-    const int w = options_.width > 0 ? options_.width : 540;
-    const int h = options_.height > 0 ? options_.height : 960;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    const Vec2 wanted(static_cast<float>(options_.width > 0 ? options_.width : 540),
+                      static_cast<float>(options_.height > 0 ? options_.height : 960));
+    // The portrait window must fit the screen: on a 1280x800 screen a
+    // 960-pixel window loses its top (and the menu button) under the panel.
+    SDL_Rect usable{};
+    const bool haveUsable = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const Vec2 area = haveUsable ? Vec2(static_cast<float>(usable.w), static_cast<float>(usable.h)) : Vec2();
+    Vec2 size = FitWindowSize(wanted, area);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(size.x), static_cast<int>(size.y),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         spdlog::error("SdlBackend::Init::window: {}", SDL_GetError());
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, std::min(w, 180), std::min(h, 320));
+    // The title bar and borders are known once the window exists (not on
+    // every window system): shrink once more so they fit as well.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (haveUsable && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        const Vec2 decorated = FitWindowSize(wanted, area, Vec2(static_cast<float>(left + right),
+                                                                 static_cast<float>(top + bottom)));
+        if (decorated != size) {
+            size = decorated;
+            SDL_SetWindowSize(window_, static_cast<int>(size.x), static_cast<int>(size.y));
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    if (size != wanted) {
+        spdlog::info("SdlBackend::Init::window {}x{} fitted to the usable screen {}x{}", size.x, size.y, usable.w,
+                     usable.h);
+    }
+    SDL_SetWindowMinimumSize(window_, std::min(static_cast<int>(size.x), 180), std::min(static_cast<int>(size.y), 320));
 
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
     if (sdlRenderer_ == nullptr && gpu) {
@@ -133,6 +159,17 @@ Vec2 SdlBackend::WindowSize() const { return renderer_->OutputSize(); }
 
 bool SdlBackend::SavePng(const PixelImage& image, const std::string& path) {
     return backend::SavePngFile(image, path);
+}
+
+Vec2 FitWindowSize(Vec2 wanted, Vec2 usable, Vec2 decoration) {
+    const Vec2 room(usable.x - decoration.x, usable.y - decoration.y);
+    if (usable.x <= 0 || usable.y <= 0 || room.x <= 0 || room.y <= 0 || wanted.x <= 0 || wanted.y <= 0) {
+        return wanted;
+    }
+    const float scale = std::min({1.0f, room.x / wanted.x, room.y / wanted.y});
+    if (scale >= 1.0f) return wanted;
+    // Rounded down so the result never exceeds the room it was fitted to.
+    return Vec2(std::max(1.0f, std::floor(wanted.x * scale)), std::max(1.0f, std::floor(wanted.y * scale)));
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options) {

@@ -50,6 +50,7 @@ public:
 
     // SDL's name of the renderer in use ("software", "opengl", ...).
     std::string RendererName() const;
+    SDL_Window* NativeWindow() const { return window_; }
 
 private:
     friend std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options);
@@ -67,6 +68,13 @@ private:
     std::unique_ptr<backend::MixerAudioDevice> audio_;
     std::unique_ptr<backend::SdlEventMapper> events_;
 };
+
+// The size of a first window that wants `wanted` (screen coordinates) on a
+// screen whose usable area (without panels and docks) is `usable`, with
+// `decoration` more for the title bar and borders: shrunk, keeping its aspect
+// ratio, until it and its decoration fit; never enlarged. An unknown area
+// (zero or negative) leaves the size alone.
+Vec2 FitWindowSize(Vec2 wanted, Vec2 usable, Vec2 decoration = {});
 
 // Nothing, with a logged reason, when there is no display to open a window
 // on (callers may then fall back to the headless backend).

@@ -38,8 +38,7 @@ DiceList ChooseDiceList(const DiceInfoData& info, bool pawnOut) {
 
 int DiceStatistics::GetDiceValue(const std::string& userId, std::optional<SeatPawnSummary> seat,
                                  const RandomFn& random) {
-    auto it = std::find_if(records_.begin(), records_.end(), [&](const DiceInfoData& d) { return d.UserId == userId; });
-    DiceInfoData info = it != records_.end() ? *it : DiceInfoData{userId, 0, 0, 0};
+    DiceInfoData& info = For(userId);
     ++info.TurnCount;
 
     int share = 0;
@@ -58,24 +57,7 @@ int DiceStatistics::GetDiceValue(const std::string& userId, std::optional<SeatPa
     } else if (counting) {
         ++info.LastNon6Turn;
     }
-    if (it != records_.end())
-        *it = info;
-    else
-        records_.push_back(info);
     return result;
-}
-
-const DiceInfoData* DiceStatistics::Find(const std::string& userId) const {
-    auto it = std::find_if(records_.begin(), records_.end(), [&](const DiceInfoData& d) { return d.UserId == userId; });
-    return it != records_.end() ? &*it : nullptr;
-}
-
-void DiceStatistics::Set(const DiceInfoData& info) {
-    auto it = std::find_if(records_.begin(), records_.end(), [&](const DiceInfoData& d) { return d.UserId == info.UserId; });
-    if (it != records_.end())
-        *it = info;
-    else
-        records_.push_back(info);
 }
 
 }  // namespace pellino::ludo::rules

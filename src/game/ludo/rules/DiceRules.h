@@ -18,17 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/DiceStatistics.h"
+#include "game/rules/Random.h"
 
 namespace pellino::ludo::rules {
 
-// Dice statistics of one player for a whole game.
-struct DiceInfoData {
-    std::string UserId;
-    int TurnCount = 0;
-    int SixCount = 0;
-    int LastNon6Turn = 0;
-};
+using pellino::rules::DiceInfoData;
+using pellino::rules::RandomFn;
+using pellino::rules::SeededRandom;
 
 enum class DiceList { A, B, C, D, E };
 
@@ -45,19 +42,11 @@ struct SeatPawnSummary {
 };
 
 // The statistics of every player of one game and the draw itself.
-class DiceStatistics {
+class DiceStatistics : public pellino::rules::DiceStatistics {
 public:
     // Draws the number of the player's next roll and updates the player's statistics. `seat` is
     // nullopt when the player has no seat.
     int GetDiceValue(const std::string& userId, std::optional<SeatPawnSummary> seat, const RandomFn& random);
-
-    const DiceInfoData* Find(const std::string& userId) const;
-    std::span<const DiceInfoData> Records() const { return records_; }
-    // Sets a player's record (tests and resumed games).
-    void Set(const DiceInfoData& info);
-
-private:
-    std::vector<DiceInfoData> records_;
 };
 
 }  // namespace pellino::ludo::rules

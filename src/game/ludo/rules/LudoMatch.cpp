@@ -249,7 +249,8 @@ std::span<const CellPawn> LudoMatch::CellPawns(int cellId) const {
 
 std::vector<ResultRow> LudoMatch::Results() const {
     std::vector<RankedSeat> ranked;
-    for (const auto& s : seats_) ranked.push_back(RankedSeat{s.UserId, s.Name, s.Position, s.Rank});
+    for (const auto& s : seats_)
+        if (s.State != SeatState::Inactive) ranked.push_back(RankedSeat{s.UserId, s.Name, s.Position, s.Rank});
     return BuildResultRows(ranked, options_.MaxPlayer);
 }
 

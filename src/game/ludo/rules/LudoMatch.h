@@ -22,7 +22,7 @@
 #include "game/ludo/rules/LudoAi.h"
 #include "game/ludo/rules/MoveRules.h"
 #include "game/ludo/rules/PawnArrangement.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/rules/Random.h"
 #include "game/ludo/rules/RankRules.h"
 #include "game/ludo/rules/RulesTypes.h"
 #include "game/ludo/rules/TurnRules.h"
@@ -128,7 +128,8 @@ public:
     std::span<const CellPawn> CellPawns(int cellId) const;
     // Opponent indices on the seat's own path, in board-list order (the computer opponent's view).
     std::vector<int> OpponentIndicesFor(int position) const;
-    // Result rows (ranked, then seat order); meaningful once the game is over.
+    // Result rows of the seats still at the table (ranked, then seat order; a vacated seat is left out);
+    // meaningful once the game is over.
     std::vector<ResultRow> Results() const;
 
 private:

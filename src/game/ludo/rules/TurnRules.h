@@ -1,10 +1,7 @@
 #pragma once
 
-// Whose turn it is, and when the same player goes again.
+// When the same player goes again (the turn rotation itself is game/rules/TurnOrder).
 //
-// Turn order: one record per seat with a player, ascending seat position; after a turn its record moves
-// to the end of the list and the first record that is not finished (and whose seat is still playing)
-// plays next, so turns cycle in ascending position and the lowest position starts.
 // The same player goes again after a 6 that moved a pawn, a capture or a pawn entering the win box,
 // unless that move finished the player or the player has rolled three sixes in a row; a non-six roll
 // clears the six count and the flags, and passing the turn clears them too.
@@ -15,33 +12,12 @@
 #include <vector>
 
 #include "game/ludo/rules/RulesTypes.h"
+#include "game/rules/TurnOrder.h"
 
 namespace pellino::ludo::rules {
 
-// One record of the turn order.
-struct TurnRecord {
-    std::string UserId;
-    int Pos = 0;
-    bool IsWin = false;     // the player has finished
-    bool IsAbsent = false;  // the seat was vacated; skipped like a finished player
-};
-
-class TurnOrder {
-public:
-    TurnOrder() = default;
-    // Records for the seats (user id, position), sorted by ascending position.
-    explicit TurnOrder(std::vector<TurnRecord> seats);
-
-    // The first turn (no last turn) or the turn after `lastPos`: that record moves to the end and the
-    // first playable record is returned. nullopt when no record can play.
-    std::optional<TurnRecord> Next(std::optional<int> lastPos);
-
-    TurnRecord* Find(int pos);
-    std::span<const TurnRecord> Records() const { return records_; }
-
-private:
-    std::vector<TurnRecord> records_;
-};
+using pellino::rules::TurnOrder;
+using pellino::rules::TurnRecord;
 
 // The per-turn flags of the current player.
 struct TurnFlags {

@@ -2,14 +2,14 @@
 
 namespace pellino::snakes {
 
-int SDiceWeighting::GetDiceValue(DiceInfoData& info, bool pawnInPlay, SRandom& random) {
+int SDiceWeighting::GetDiceValue(DiceInfoData& info, bool pawnInPlay, const RandomFn& random) {
     ++info.TurnCount;
     const bool counted = !pawnInPlay;
     int value = 0;
     if (counted && info.LastNon6Turn >= SixRichAfter)
-        value = SixRichList[random.NextIndex(static_cast<int>(SixRichList.size()) - 1)];
+        value = SixRichList[static_cast<std::size_t>(random(0, static_cast<int>(SixRichList.size()) - 1))];
     else
-        value = LowList[random.NextIndex(static_cast<int>(LowList.size()) - 1)];
+        value = LowList[static_cast<std::size_t>(random(0, static_cast<int>(LowList.size()) - 1))];
     if (value == 6) {
         ++info.SixCount;
         info.LastNon6Turn = 0;

@@ -10,16 +10,13 @@
 #include <array>
 #include <string>
 
-#include "game/snakes/rules/SRandom.h"
+#include "game/rules/DiceStatistics.h"
+#include "game/rules/Random.h"
 
 namespace pellino::snakes {
 
-struct DiceInfoData {
-    std::string UserId;
-    int TurnCount = 0;
-    int SixCount = 0;
-    int LastNon6Turn = 0;
-};
+using pellino::rules::DiceInfoData;
+using pellino::rules::RandomFn;
 
 class SDiceWeighting {
 public:
@@ -28,7 +25,7 @@ public:
     static constexpr int SixRichAfter = 3;
 
     // Updates `info` and returns 1..6.
-    static int GetDiceValue(DiceInfoData& info, bool pawnInPlay, SRandom& random);
+    static int GetDiceValue(DiceInfoData& info, bool pawnInPlay, const RandomFn& random);
 };
 
 }  // namespace pellino::snakes

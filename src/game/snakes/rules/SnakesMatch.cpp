@@ -5,8 +5,8 @@
 
 namespace pellino::snakes {
 
-SnakesMatch::SnakesMatch(std::vector<SSeat> seats, SMatchOptions options, SRandom& random)
-    : options_(options), random_(random) {
+SnakesMatch::SnakesMatch(std::vector<SSeat> seats, SMatchOptions options, pellino::rules::RandomFn random)
+    : options_(options), random_(std::move(random)) {
     std::set<std::string> ids;
     std::set<int> positions;
     for (SSeat& s : seats) {
@@ -18,7 +18,21 @@ SnakesMatch::SnakesMatch(std::vector<SSeat> seats, SMatchOptions options, SRando
     maxPlayer_ = options_.MaxPlayer > 0 ? options_.MaxPlayer : static_cast<int>(seats_.size());
     // An unknown level leaves a board without snakes or ladders; the game can still be played.
     board_.ApplyLevel(options_.Level);
-    for (const SSeat& s : seats_) gameWinRank_ = std::max(gameWinRank_, s.Rank);
+    std::vector<pellino::rules::TurnRecord> records;
+    for (const SSeat& s : seats_) {
+        gameWinRank_ = std::max(gameWinRank_, s.Rank);
+        records.push_back({s.UserId, s.Pos, s.IsWin, s.State != SPlayerState::ACTIVE});
+    }
+    turns_ = pellino::rules::TurnOrder(std::move(records));
+}
+
+void SnakesMatch::MarkTurnRecord(const std::string& userId, bool win, bool absent) {
+    const SSeat* seat = FindSeat(userId);
+    if (seat == nullptr) return;
+    if (pellino::rules::TurnRecord* record = turns_.Find(seat->Pos)) {
+        record->IsWin = record->IsWin || win;
+        record->IsAbsent = record->IsAbsent || absent;
+    }
 }
 
 SSeat* SnakesMatch::Seat(const std::string& userId) {
@@ -48,20 +62,10 @@ bool SnakesMatch::AnyPawnWaiting() const {
 }
 
 std::optional<int> SnakesMatch::ManageTurnList() {
-    if (!turnListBuilt_) {
-        for (int i = 0; i < static_cast<int>(seats_.size()); ++i) turnList_.push_back(i);
-        turnListBuilt_ = true;
-    } else if (current_) {
-        // The seat that just played goes to the back of the list.
-        auto it = std::find_if(turnList_.begin(), turnList_.end(),
-                               [&](int i) { return seats_[i].UserId == current_->UserId; });
-        if (it != turnList_.end()) std::rotate(it, it + 1, turnList_.end());
-    }
-    for (int i : turnList_) {
-        const SSeat& s = seats_[i];
-        // Finished seats are skipped; so are seats that left the table.
-        if (!s.IsWin && s.State == SPlayerState::ACTIVE) return i;
-    }
+    const auto next = turns_.Next(current_ ? std::optional<int>(current_->Pos) : std::nullopt);
+    if (!next) return std::nullopt;
+    for (int i = 0; i < static_cast<int>(seats_.size()); ++i)
+        if (seats_[static_cast<std::size_t>(i)].Pos == next->Pos) return i;
     return std::nullopt;
 }
 
@@ -109,16 +113,10 @@ STurnStep SnakesMatch::GiveTurn(bool forceAdvance) {
 }
 
 int SnakesMatch::GetDiceValue(const std::string& userId) {
-    if (!options_.WeightedDice) return random_.NextIndex(6) + 1;
-    auto it = std::find_if(turnSixCountList_.begin(), turnSixCountList_.end(),
-                           [&](const DiceInfoData& d) { return d.UserId == userId; });
-    if (it == turnSixCountList_.end()) {
-        turnSixCountList_.push_back(DiceInfoData{userId, 0, 0, 0});
-        it = turnSixCountList_.end() - 1;
-    }
+    if (!options_.WeightedDice) return random_(1, 7);
     const SSeat* seat = FindSeat(userId);
     const bool inPlay = seat != nullptr && seat->Position != -1 && !seat->IsWin;
-    return SDiceWeighting::GetDiceValue(*it, inPlay, random_);
+    return SDiceWeighting::GetDiceValue(diceStats_.For(userId), inPlay, random_);
 }
 
 bool SnakesMatch::SetTurnDice(int diceNumber) {
@@ -211,6 +209,7 @@ bool SnakesMatch::Leave(const std::string& userId) {
     SSeat* seat = Seat(userId);
     if (seat == nullptr || seat->State != SPlayerState::ACTIVE) return false;
     seat->State = SPlayerState::INACTIVE;
+    MarkTurnRecord(userId, false, true);
     if (OnTurn(userId) && phase_ != SMatchPhase::GameOver) {
         // Whatever the seat had pending is dropped; NextTurn moves on.
         pendingSlide_.reset();
@@ -225,6 +224,8 @@ bool SnakesMatch::SetWinRank(const std::string& userId, int rank) {
     if (seat == nullptr) return false;
     seat->State = SPlayerState::WIN;
     seat->Rank = rank;
+    seat->IsWin = true;
+    MarkTurnRecord(userId, true, false);
     gameWinRank_ = std::max(gameWinRank_, rank);
     return true;
 }
@@ -239,7 +240,7 @@ bool SnakesMatch::SetPawnPosition(const std::string& userId, int position) {
 std::vector<SResultRow> SnakesMatch::Results() const {
     std::vector<SResultRow> rows;
     for (const SSeat& s : seats_)
-        rows.push_back({s.UserId, s.Name, s.PicUrl, s.Pos, s.Rank != 0 ? s.Rank : maxPlayer_, 0.0});
+        if (s.State != SPlayerState::INACTIVE) rows.push_back({s.UserId, s.Name, s.PicUrl, s.Pos, s.Rank != 0 ? s.Rank : maxPlayer_, 0.0});
     std::stable_sort(rows.begin(), rows.end(), [](const SResultRow& a, const SResultRow& b) { return a.Rank < b.Rank; });
     return rows;
 }

@@ -21,12 +21,15 @@
 // one active seat is left the game is over and the seats without a rank are
 // listed last with the table's player count as their rank.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/rules/SDiceWeighting.h"
-#include "game/snakes/rules/SRandom.h"
+#include "game/rules/DiceStatistics.h"
+#include "game/rules/Random.h"
+#include "game/rules/TurnOrder.h"
 
 namespace pellino::snakes {
 
@@ -109,18 +112,9 @@ class SnakesMatch {
 public:
     static constexpr int Player6MaxLimit = 3;
     static constexpr int TotalPosition = SBoard::TotalPosition;
-    // Animation timings that belong to the rules' pace of play.
-    static constexpr float MoveDelay = 0.27f;  // one step of a walk
-    static constexpr float BiteDelay = 1.0f;   // a snake slide
-    static constexpr float LadderSecondsPerJump = 0.33f;       // the climb
-    static constexpr float LadderScaleSecondsPerJump = 0.3f;   // the pawn settling from 1.5 to 1.2
-    static constexpr float NoMoveTurnDelay = 0.5f;  // next turn after a forfeited or unusable roll
-    static constexpr float MovedTurnDelay = 0.1f;   // next turn after a move (and its slide) ended
-    static constexpr float LadderClimbSeconds(int ladderJump) { return ladderJump * LadderSecondsPerJump; }
 
     // Seats with duplicate user ids or positions outside 0..3 are dropped.
-    // `random` must outlive the match.
-    SnakesMatch(std::vector<SSeat> seats, SMatchOptions options, SRandom& random);
+    SnakesMatch(std::vector<SSeat> seats, SMatchOptions options, pellino::rules::RandomFn random);
 
     STurnStep NextTurn();
     // Passes the turn to the next seat whatever the seat on turn rolled (a
@@ -141,7 +135,8 @@ public:
     bool SetPawnPosition(const std::string& userId, int position);
 
     bool IsGameOver() const { return phase_ == SMatchPhase::GameOver; }
-    // Every seat in position order, rank or MaxPlayer, sorted by rank (stable).
+    // The seats still at the table (a vacated seat is left out) in position order, rank or MaxPlayer,
+    // sorted by rank (stable).
     std::vector<SResultRow> Results() const;
     int ActiveSeatCount() const;
     // Whether an active seat's pawn still waits off the board: the start area is
@@ -157,7 +152,7 @@ public:
     bool IsPlayerGet6() const { return isPlayerGet6_; }
     int GameWinRank() const { return gameWinRank_; }
     int MaxPlayer() const { return maxPlayer_; }
-    const std::vector<DiceInfoData>& TurnSixCountList() const { return turnSixCountList_; }
+    std::span<const DiceInfoData> TurnSixCountList() const { return diceStats_.Records(); }
     // Draws the next dice value for a user as the game on the device does.
     int GetDiceValue(const std::string& userId);
 
@@ -165,23 +160,23 @@ private:
     SSeat* Seat(const std::string& userId);
     bool OnTurn(const std::string& userId) const;
     std::optional<int> ManageTurnList();
+    void MarkTurnRecord(const std::string& userId, bool win, bool absent);
     STurnStep GiveTurn(bool forceAdvance);
 
     std::vector<SSeat> seats_;
     SMatchOptions options_;
-    SRandom& random_;
+    pellino::rules::RandomFn random_;
     SBoard board_;
     int maxPlayer_ = 0;
 
     SMatchPhase phase_ = SMatchPhase::AwaitTurn;
     std::optional<STurn> current_;
-    std::vector<int> turnList_;  // seat indexes in turn order
-    bool turnListBuilt_ = false;
+    pellino::rules::TurnOrder turns_;
     bool isPlayerGet6_ = false;
     int player6Count_ = 0;
     int gameWinRank_ = 0;
     std::optional<SSlide> pendingSlide_;
-    std::vector<DiceInfoData> turnSixCountList_;
+    pellino::rules::DiceStatistics diceStats_;
 };
 
 }  // namespace pellino::snakes

@@ -124,26 +124,5 @@ TEST(DiceStatistics, TheLastEntryOfAListIsNeverDrawn) {
     EXPECT_EQ(seen[6], 2);
 }
 
-TEST(SeededRandom, SameSeedSameSequenceOnEveryMachine) {
-    SeededRandom a(0);
-    EXPECT_EQ(a.NextU64(), 0xE220A8397B1DCDAFull);  // the reference SplitMix64 output for seed 0
-    SeededRandom b(42), c(42);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(b.Next(0, 1000), c.Next(0, 1000));
-}
-
-TEST(SeededRandom, DrawsStayInRangeAndCoverItEvenly) {
-    SeededRandom r(7);
-    std::map<int, int> counts;
-    for (int i = 0; i < 60000; ++i) {
-        const int v = r.Next(-2, 4);
-        ASSERT_GE(v, -2);
-        ASSERT_LT(v, 4);
-        ++counts[v];
-    }
-    EXPECT_EQ(counts.size(), 6u);
-    for (const auto& [v, n] : counts) EXPECT_NEAR(n, 10000, 500) << v;
-    EXPECT_EQ(r.Next(5, 5), 5);
-}
-
 }  // namespace
 }  // namespace pellino::ludo::rules

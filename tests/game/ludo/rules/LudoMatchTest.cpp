@@ -163,6 +163,9 @@ TEST(LudoMatch, LeavingSeatsAreSkippedAndEndTheGame) {
     EXPECT_TRUE(m.CellPawns(L().CellIdAt(0, 6)).empty());
     EXPECT_FALSE(m.BeginTurn());
     EXPECT_TRUE(m.IsGameOver());
+    const auto rows = m.Results();
+    ASSERT_EQ(rows.size(), 1u);  // the vacated seats are not listed
+    EXPECT_EQ(rows[0].UserId, "c");
 }
 
 TEST(LudoMatch, RefusesMovesThatAreNotAllowed) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LudoSceneFixture.h"
+#include "game/ui/GameStartController.h"
 #include "engine/widgets/Button.h"
 #include "game/ludo/DiceController.h"
 #include "game/ludo/HomePanel.h"
@@ -99,11 +100,18 @@ TEST(LudoStart, FirstTurnComesAfterTheCountdown) {
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_NEAR(turns[0].time - t0, LGameController::FirstTurnDelay, 1e-6);
     EXPECT_EQ(turns[0].pos, 0) << "the seat at the lowest position starts";
-    EXPECT_FALSE(scene.Game().IsStartCountdownShown()) << "the first turn hides the countdown";
     ASSERT_NE(scene.Game().BtnMenu, nullptr);
     EXPECT_TRUE(scene.Game().BtnMenu->ActiveSelf()) << "the menu button comes with the first turn";
     EXPECT_EQ(scene.SoundCount("game_start_beep"), 1);
     EXPECT_EQ(scene.SoundCount("turn"), 1);
+    // The turn leaves the countdown to end by itself: its "Let's play" voice, due after the first
+    // turn, is heard once and the countdown then hides.
+    EXPECT_TRUE(scene.Game().IsStartCountdownShown()) << "the first turn does not cut the countdown short";
+    ASSERT_NE(scene.Game().GameStartPanel, nullptr);
+    EXPECT_TRUE(scene.Game().GameStartPanel->IsInvoking("LetsPlay")) << "the voice is still due";
+    scene.Advance(3.0);
+    EXPECT_FALSE(scene.Game().GameStartPanel->IsInvoking("LetsPlay"));
+    EXPECT_FALSE(scene.Game().IsStartCountdownShown()) << "the countdown hides by itself";
 }
 
 // Drives human seats by forcing the fixed number on the dice and tapping it.

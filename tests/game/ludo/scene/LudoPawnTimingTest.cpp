@@ -10,8 +10,9 @@
 namespace pellino::ludo::testing {
 namespace {
 
-// Two human seats at positions 0 and 1 whose pawns start where the records say; the first turn only
-// comes at 3.7 s, so the board is still before a test moves a pawn at 0.5 s.
+// Human seats at positions 0, 1, ... whose pawns start where the records say. A test moves seat 0 on
+// its first turn (3.7 s): the roll is reported straight to the controller with the number the test
+// asks for, and the pawn is chosen when the rules offer a choice.
 struct Board {
     LudoScene scene;
     explicit Board(std::vector<std::array<int, 4>> pawns) {
@@ -22,13 +23,17 @@ struct Board {
             for (int i = 0; i < 4; ++i) players[s].PawnData[static_cast<std::size_t>(i)].Position = pawns[s][static_cast<std::size_t>(i)];
         }
         scene.Start(LudoScene::Table(static_cast<int>(pawns.size()), app::GameType::LOCAL), players, 1u);
-        scene.Advance(0.5);
+        scene.RunUntil([&] { return !scene.observer.Of(Event::Turn).empty(); }, 10.0, 1.0 / 120);
     }
     LPlayerController& Seat(int pos) { return *scene.Game().GetPlayer("", pos); }
     Pawn& P(int pos, int id) { return *Seat(pos).Pawns[static_cast<std::size_t>(id)]; }
     Cell& CellAt(int pos, int index) { return *(*scene.Game().GetPath(Seat(pos).HomePosition()))[static_cast<std::size_t>(index)]; }
     void Move(int pos, int id, int dice) {
-        scene.Game().SetMovePawnData(PawnClickData{Seat(pos).UserId(), id, dice, 0, 0});
+        ASSERT_EQ(scene.observer.Of(Event::Turn).back().pos, pos);
+        scene.Game().OnPlayerDiceRolled(DiceRollData{Seat(pos).UserId(), pos, dice});
+        if (P(pos, id).IsEnable()) P(pos, id).OnPointerClick({});
+        ASSERT_EQ(scene.observer.Of(Event::Move).size(), 1u);
+        ASSERT_EQ(scene.observer.Of(Event::Move)[0].a, id);
     }
 };
 
@@ -40,10 +45,10 @@ TEST(LudoPawnWalk, FourCellsTakeFourStepsOfAThirdOfASecondWithOneSoundEach) {
     b.Move(0, 0, 4);
     std::vector<int> seen;
     float maxScale = 0;
-    while (b.scene.Now() - t0 < 1.39) {
+    while (b.scene.Now() - t0 < 1.385) {  // to 1.39 s, safe from clock rounding
         b.scene.Advance(0.01);
         if (seen.empty() || seen.back() != pawn.Position()) seen.push_back(pawn.Position());
-        maxScale = std::max(maxScale, pawn.engine::Node::Scale().x);
+        maxScale = std::max(maxScale, pawn.Scale().x);
     }
     EXPECT_EQ(pawn.Position(), 13) << "still on the way just before 1.4 s";
     b.scene.Advance(0.02);
@@ -64,9 +69,9 @@ TEST(LudoPawnWalk, OpeningLandsOnTheStartCellWithTheOpenSoundAndNoPulse) {
     const double t0 = b.scene.Now();
     b.Move(0, 2, 6);
     float maxScale = 0;
-    while (b.scene.Now() - t0 < 0.34) {
+    while (b.scene.Now() - t0 < 0.335) {  // to 0.34 s, safe from clock rounding
         b.scene.Advance(0.01);
-        maxScale = std::max(maxScale, pawn.engine::Node::Scale().x);
+        maxScale = std::max(maxScale, pawn.Scale().x);
     }
     EXPECT_EQ(pawn.Position(), -1);
     b.scene.Advance(0.02);
@@ -94,7 +99,7 @@ TEST(LudoCapture, CapturedPawnStepsBackThenGlidesHome) {
     b.scene.Advance(2e-3);
     const double bite = b.scene.SoundTimes("bite_pawn").at(0);
     EXPECT_NEAR(bite - t0, 0.7, 1e-6);
-    EXPECT_TRUE(b.scene.Game().IsPlayerBite());
+    EXPECT_TRUE(b.scene.Game().Match()->Flags().IsPlayerBite) << "the capture gives another turn";
 
     // 20 steps of 0.015 s back to index 0; the step onto index 0 begins at 19 x 0.015 s.
     b.scene.Advance(0.285 + 0.1 - (b.scene.Now() - bite) - 0.002);
@@ -141,7 +146,7 @@ TEST(LudoPawnWalk, ThreePawnsOnOneCellSpreadAlongItAtAThirdOfTheSize) {
     cell.AddPinToTile(b.P(0, 1));  // added twice, listed once
     b.scene.Advance(0.2);
     ASSERT_EQ(cell.PawnCount(), 3);
-    for (Pawn* p : cell.PawnList) EXPECT_FLOAT_EQ(p->Scale(), 0.5f);
+    for (Pawn* p : cell.PawnList) EXPECT_FLOAT_EQ(p->RestScale(), 0.5f);
     const bool vertical = cell.IsVertical;
     std::vector<float> coord;
     for (Pawn* p : cell.PawnList) coord.push_back(vertical ? p->engine::Node::Position().y : p->engine::Node::Position().x);

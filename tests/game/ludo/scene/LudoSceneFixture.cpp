@@ -40,7 +40,7 @@ void RegisterStandInsIn(engine::TypeRegistry& types, const nlohmann::json& node,
 
 double RecordingObserver::Now() const { return engine::Engine::Instance().GetTime().Now(); }
 
-void RecordingObserver::OnGameStart(const std::vector<LudoSeatInfo>& seats) {
+void RecordingObserver::OnGameStart(const std::vector<table::SeatInfo>& seats) {
     events.push_back({Event::Start, Now(), static_cast<int>(seats.size())});
 }
 
@@ -112,7 +112,7 @@ std::vector<app::LPlayerData> LudoScene::Players(int players, bool allBots) {
 
 void LudoScene::Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players,
                       std::uint64_t seed) {
-    random_ = std::make_unique<rules::SeededRandom>(seed);
+    random_ = std::make_unique<pellino::rules::SeededRandom>(seed);
     game_->SetRandom(random_->AsFunction());
     game_->SetObserver(&observer);
     game_->OnLeaveGame = [] {};

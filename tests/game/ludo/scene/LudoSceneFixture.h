@@ -10,8 +10,8 @@
 #include "app/models/TableInfoModel.h"
 #include "engine/backend/headless/RecordingAudioDevice.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/LudoGameObserver.h"
-#include "game/ludo/rules/RandomSource.h"
+#include "game/table/GameObserver.h"
+#include "game/rules/Random.h"
 
 namespace pellino::ludo::testing {
 
@@ -21,10 +21,10 @@ struct Event {
     int pos = 0, a = 0, b = 0, c = 0;
 };
 
-struct RecordingObserver : LudoGameObserver {
+struct RecordingObserver : table::GameObserver {
     std::vector<Event> events;
     double Now() const;
-    void OnGameStart(const std::vector<LudoSeatInfo>& seats) override;
+    void OnGameStart(const std::vector<table::SeatInfo>& seats) override;
     void OnTurn(int pos, int dice) override { events.push_back({Event::Turn, Now(), pos, dice}); }
     void OnRoll(int pos, int dice) override { events.push_back({Event::Roll, Now(), pos, dice}); }
     void OnMove(int pos, int pawn, int from, int to) override { events.push_back({Event::Move, Now(), pos, pawn, from, to}); }
@@ -67,7 +67,7 @@ public:
 private:
     std::unique_ptr<engine::testing::SceneHarness> harness_;
     std::unique_ptr<engine::RecordingAudioDevice> audio_;
-    std::unique_ptr<rules::SeededRandom> random_;
+    std::unique_ptr<pellino::rules::SeededRandom> random_;
     LGameController* game_ = nullptr;
 };
 

@@ -1,21 +1,25 @@
 #pragma once
 // A random source that returns indexes from a script, for tests that need a
-// particular draw. Once the script runs out it keeps returning 0.
+// particular draw. Once the script runs out it keeps returning the low end.
 #include <cstddef>
 #include <vector>
 
-#include "game/snakes/rules/SRandom.h"
+#include "game/rules/Random.h"
 
 namespace pellino::snakes::test {
 
-class ScriptedRandom final : public SRandom {
+class ScriptedRandom {
 public:
     explicit ScriptedRandom(std::vector<int> script = {}) : script_(std::move(script)) {}
-    int NextIndex(int count) override {
-        lastCounts.push_back(count);
-        if (next_ >= script_.size()) return 0;
-        const int v = script_[next_++];
-        return v < count ? v : count - 1;
+    // A RandomFn drawing from the script; this object must outlive it.
+    rules::RandomFn Fn() {
+        return [this](int lo, int hi) {
+            const int count = hi - lo;
+            lastCounts.push_back(count);
+            if (next_ >= script_.size()) return lo;
+            const int v = script_[next_++];
+            return lo + (v < count ? v : count - 1);
+        };
     }
     std::vector<int> lastCounts;
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ScriptedRandom.h"
-#include "game/snakes/rules/SplitMix64.h"
+#include "game/rules/Random.h"
 
 namespace pellino::snakes {
 namespace {
@@ -25,7 +25,7 @@ std::vector<SSeat> MakeSeats(int n, bool bots = false) {
 
 class SnakesMatchTest : public ::testing::Test {
 protected:
-    SplitMix64 random{1};
+    rules::SeededRandom random{1};
 
     // Starts the next turn, fixes its dice and rolls; checks the seat on turn.
     SRollStep Turn(SnakesMatch& m, const std::string& user, int dice) {
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SnakesMatchTest, OnlyASixBringsAWaitingPawnOnAndThenRollsAgain) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     for (int d = 1; d <= 5; ++d) {
         EXPECT_EQ(Turn(m, "u0", d).Kind, SRollKind::NoMove) << d;
         EXPECT_EQ(Turn(m, "u1", 1).Kind, SRollKind::NoMove);
@@ -76,7 +76,7 @@ TEST_F(SnakesMatchTest, TheFinishMustBeExact) {
     for (bool bot : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "start " << c.Start << " dice " << c.Dice << " bot " << bot);
-            SnakesMatch m(MakeSeats(3, true), {.Level = 3}, random);
+            SnakesMatch m(MakeSeats(3, true), {.Level = 3}, random.AsFunction());
             const std::string user = bot ? "u1" : "u0";
             if (bot) Turn(m, "u0", 1);
             ASSERT_TRUE(m.SetPawnPosition(user, c.Start));
@@ -92,7 +92,7 @@ TEST_F(SnakesMatchTest, TheFinishMustBeExact) {
 }
 
 TEST_F(SnakesMatchTest, FinishingWithASixEndsTheSeatsTurnsAndRanksIt) {
-    SnakesMatch m(MakeSeats(3), {}, random);
+    SnakesMatch m(MakeSeats(3), {}, random.AsFunction());
     m.SetPawnPosition("u0", 93);
     ASSERT_EQ(Turn(m, "u0", 6).Kind, SRollKind::Move);
     const SMoveStep mv = m.Move("u0");
@@ -110,7 +110,7 @@ TEST_F(SnakesMatchTest, FinishingWithASixEndsTheSeatsTurnsAndRanksIt) {
 }
 
 TEST_F(SnakesMatchTest, TwoSeatGameEndsWithTheOtherSeatLast) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     m.SetPawnPosition("u1", 98);
     Turn(m, "u0", 2);
     ASSERT_EQ(Turn(m, "u1", 1).Kind, SRollKind::Move);
@@ -130,7 +130,7 @@ TEST_F(SnakesMatchTest, TwoSeatGameEndsWithTheOtherSeatLast) {
 }
 
 TEST_F(SnakesMatchTest, UnrankedSeatsTakeTheTablesPlayerCount) {
-    SnakesMatch m(MakeSeats(3), {.MaxPlayer = 4}, random);
+    SnakesMatch m(MakeSeats(3), {.MaxPlayer = 4}, random.AsFunction());
     m.SetWinRank("u2", 1);
     m.SetWinRank("u1", 2);
     EXPECT_FALSE(m.SetWinRank("u0", 0));
@@ -142,7 +142,7 @@ TEST_F(SnakesMatchTest, UnrankedSeatsTakeTheTablesPlayerCount) {
 }
 
 TEST_F(SnakesMatchTest, TheThirdSixInARowIsForfeited) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     m.SetPawnPosition("u0", 10);
     ASSERT_EQ(Turn(m, "u0", 6).Kind, SRollKind::Move);
     m.Move("u0");  // 16
@@ -160,7 +160,7 @@ TEST_F(SnakesMatchTest, TheThirdSixInARowIsForfeited) {
 }
 
 TEST_F(SnakesMatchTest, ANonSixBetweenSixesResetsTheCount) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     m.SetPawnPosition("u0", 10);
     Turn(m, "u0", 6);
     m.Move("u0");
@@ -183,7 +183,7 @@ TEST_F(SnakesMatchTest, OnlyTheCellAWalkEndsOnSlides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.Start << " dice " << c.Dice);
-        SnakesMatch m(MakeSeats(2), {.Level = 0}, random);
+        SnakesMatch m(MakeSeats(2), {.Level = 0}, random.AsFunction());
         m.SetPawnPosition("u0", c.Start);
         ASSERT_EQ(Turn(m, "u0", c.Dice).Kind, SRollKind::Move);
         const SMoveStep mv = m.Move("u0");
@@ -207,7 +207,7 @@ TEST_F(SnakesMatchTest, OnlyTheCellAWalkEndsOnSlides) {
 }
 
 TEST_F(SnakesMatchTest, OutOfTurnAndOutOfOrderStepsAreRefused) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     EXPECT_EQ(m.Roll("u0").Kind, SRollKind::Refused);  // no turn yet
     EXPECT_FALSE(m.SetTurnDice(3));
     m.NextTurn();
@@ -230,7 +230,7 @@ TEST_F(SnakesMatchTest, BadSeatsAreDroppedAndTurnsFollowSeatOrder) {
     seats[0].Pos = 3;  // u0 sits last
     seats.push_back(SSeat{"u1", "dup", "1", 2});
     seats.push_back(SSeat{"x", "bad", "1", 4});
-    SnakesMatch m(seats, {}, random);
+    SnakesMatch m(seats, {}, random.AsFunction());
     ASSERT_EQ(m.Seats().size(), 3u);
     EXPECT_EQ(m.MaxPlayer(), 3);
     const char* order[] = {"u1", "u2", "u0", "u1"};
@@ -242,7 +242,7 @@ TEST_F(SnakesMatchTest, BadSeatsAreDroppedAndTurnsFollowSeatOrder) {
 }
 
 TEST_F(SnakesMatchTest, ALeavingSeatPlaysNoMore) {
-    SnakesMatch m(MakeSeats(3), {}, random);
+    SnakesMatch m(MakeSeats(3), {}, random.AsFunction());
     m.NextTurn();
     m.SetTurnDice(6);
     ASSERT_EQ(m.Roll("u0").Kind, SRollKind::Move);
@@ -255,11 +255,15 @@ TEST_F(SnakesMatchTest, ALeavingSeatPlaysNoMore) {
     EXPECT_EQ(m.NextTurn().Turn.UserId, "u2");
     EXPECT_TRUE(m.Leave("u1"));
     EXPECT_TRUE(m.NextTurn().GameOver);
-    EXPECT_EQ(m.Results().back().Rank, 3);
+    // The vacated seats are no longer at the table: only the player left is listed, last place.
+    const auto rows = m.Results();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].UserId, "u2");
+    EXPECT_EQ(rows[0].Rank, 3);
 }
 
 TEST_F(SnakesMatchTest, PassTurnMovesOnEvenAfterASix) {
-    SnakesMatch m(MakeSeats(2), {}, random);
+    SnakesMatch m(MakeSeats(2), {}, random.AsFunction());
     m.SetPawnPosition("u0", 5);
     Turn(m, "u0", 6);
     m.Move("u0");
@@ -271,7 +275,7 @@ TEST_F(SnakesMatchTest, PassTurnMovesOnEvenAfterASix) {
 TEST_F(SnakesMatchTest, DiceAreWeightedByWhetherThePawnIsOut) {
     // Script: low list index 0 (1) three times, then six-rich index 0 (6).
     test::ScriptedRandom r({0, 0, 0, 0, 0, 0, 0, 0});
-    SnakesMatch m(MakeSeats(1), {}, r);
+    SnakesMatch m(MakeSeats(1), {}, r.Fn());
     // A one-seat match is over at once; draw through GetDiceValue directly.
     EXPECT_EQ(m.GetDiceValue("u0"), 1);
     EXPECT_EQ(m.GetDiceValue("u0"), 1);
@@ -288,8 +292,8 @@ TEST_F(SnakesMatchTest, DiceAreWeightedByWhetherThePawnIsOut) {
 }
 
 TEST_F(SnakesMatchTest, FairDiceWhenAskedFor) {
-    SplitMix64 r(9);
-    SnakesMatch m(MakeSeats(2), {.WeightedDice = false}, r);
+    rules::SeededRandom r(9);
+    SnakesMatch m(MakeSeats(2), {.WeightedDice = false}, r.AsFunction());
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) seen.insert(m.GetDiceValue("u0"));
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6}));
@@ -305,8 +309,8 @@ TEST(SnakesMatchGames, SeededGamesEndWithRanks) {
         for (int players = 2; players <= 4; ++players) {
             for (std::uint64_t seed = 1; seed <= 6; ++seed) {
                 SCOPED_TRACE(testing::Message() << "level " << level << " players " << players << " seed " << seed);
-                SplitMix64 r(seed * 1000 + level * 10 + players);
-                SnakesMatch m(MakeSeats(players, true), {.Level = level}, r);
+                rules::SeededRandom r(seed * 1000 + level * 10 + players);
+                SnakesMatch m(MakeSeats(players, true), {.Level = level}, r.AsFunction());
                 std::vector<std::string> finishOrder;
                 int steps = 0;
                 while (steps++ < 20000) {
@@ -353,8 +357,8 @@ TEST(SnakesMatchGames, SeededGamesEndWithRanks) {
 
 TEST(SnakesMatchGames, TheSameSeedReplaysTheSameGame) {
     auto play = [](std::uint64_t seed) {
-        SplitMix64 r(seed);
-        SnakesMatch m(MakeSeats(4, true), {.Level = 2}, r);
+        rules::SeededRandom r(seed);
+        SnakesMatch m(MakeSeats(4, true), {.Level = 2}, r.AsFunction());
         std::vector<int> trace;
         for (int i = 0; i < 5000; ++i) {
             const STurnStep t = m.NextTurn();

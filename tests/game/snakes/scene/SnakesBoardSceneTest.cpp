@@ -104,20 +104,20 @@ TEST(SnakesBoardSceneTest, PawnsSharingACellFanOutAndShrink) {
     EXPECT_NEAR(pawns[0]->engine::Node::Position().x, x + 0.0717f, 1e-4);
     EXPECT_NEAR(pawns[1]->engine::Node::Position().x, x - 0.0717f, 1e-4);
     EXPECT_NEAR(pawns[0]->engine::Node::Position().y, cell.Position().y, 1e-5);  // only x moves
-    EXPECT_FLOAT_EQ(pawns[0]->engine::Node::Scale().x, 0.75f);
-    EXPECT_FLOAT_EQ(pawns[1]->Scale(), 0.75f);
+    EXPECT_FLOAT_EQ(pawns[0]->Scale().x, 0.75f);
+    EXPECT_FLOAT_EQ(pawns[1]->RestScale(), 0.75f);
     cell.AddPinToTile(*pawns[0]);  // already there: not twice
     EXPECT_EQ(cell.PawnCount(), 2);
     cell.AddPinToTile(*pawns[2]);
     s.h.Advance(0.2);
-    for (auto* p : pawns) EXPECT_FLOAT_EQ(p->engine::Node::Scale().x, 0.5f);
+    for (auto* p : pawns) EXPECT_FLOAT_EQ(p->Scale().x, 0.5f);
     // Ordered by owner, then by arrival.
     EXPECT_EQ(cell.PawnList[0]->UserId(), "u1");
     EXPECT_EQ(cell.PawnList[2]->UserId(), "u3");
     cell.RemovePinToTile(pawns[1]);
     cell.RemovePinToTile(pawns[2]);
     s.h.Advance(0.2);
-    EXPECT_FLOAT_EQ(pawns[0]->engine::Node::Scale().x, 1.0f);
+    EXPECT_FLOAT_EQ(pawns[0]->Scale().x, 1.0f);
     EXPECT_NEAR(pawns[0]->engine::Node::Position().x, x, 1e-5);
 }
 
@@ -194,8 +194,8 @@ TEST(SnakesBoardSceneTest, LongNamesAreShortenedOnThePlatesAndBadSeatsSkipped) {
             {{"a", 0, true, "  Alexandra Petrova  "}, {"b", 1, true, "Abcdefghij"}, {"x", 4, true, "Nobody"}}, 2);
     s.Start(1);
     s.h.Advance(1.0);
-    EXPECT_EQ(s.game->GetHomePanel(0)->Name_(), "Alexandra ...");
-    EXPECT_EQ(s.game->GetHomePanel(1)->Name_(), "Abcdefghij");
+    EXPECT_EQ(s.game->GetHomePanel(0)->PlayerName(), "Alexandra ...");
+    EXPECT_EQ(s.game->GetHomePanel(1)->PlayerName(), "Abcdefghij");
     EXPECT_EQ(s.game->GetPlayers().size(), 2u);
     EXPECT_FALSE(s.game->GetHomePanel(2)->IsNamePlateShown());
 }

@@ -203,8 +203,7 @@ TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake)
     s.h.Advance(2 * 0.27 + 1.0 + 0.2);
     EXPECT_EQ(pawn.Position(), 1);
     EXPECT_EQ(s.Count("turn"), 0) << "online turns come from the server";
-    ASSERT_NE(s.Last("slide"), nullptr);
-    EXPECT_EQ(s.Last("slide")->Kind, "snake");
+    EXPECT_EQ(std::count(s.sounds.begin(), s.sounds.end(), app::AUDIO::SNAKE_BITE), 1) << "the local snake slides";
 }
 
 }  // namespace

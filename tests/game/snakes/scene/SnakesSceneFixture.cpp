@@ -34,12 +34,12 @@ void Recorder::Add(Event e) {
     events.push_back(std::move(e));
 }
 
-void Recorder::OnGameStart(const std::vector<ludo::LudoSeatInfo>& s) {
+void Recorder::OnGameStart(const std::vector<table::SeatInfo>& s) {
     seats = s;
     Add({"start"});
 }
 
-void Recorder::OnGameEnd(const std::vector<ludo::LWinningDataModel>& r) {
+void Recorder::OnGameEnd(const std::vector<gameui::LWinningDataModel>& r) {
     results = r;
     ended = true;
     Add({"end"});
@@ -64,7 +64,7 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
     if (game) {
         game->SetObserver(rec.get());
         game->OnLeave = [this] { left = true; };
-        game->ResultDialogOverride = [this](const std::vector<ludo::LWinningDataModel>& rows, std::function<void()>) {
+        game->ResultDialogOverride = [this](const std::vector<gameui::LWinningDataModel>& rows, std::function<void()>) {
             dialogOpened = true;
             dialogRows = rows;
         };

@@ -9,7 +9,8 @@
 #include "SceneHarness.h"
 #include "app/Enums.h"
 #include "app/models/LPlayerData.h"
-#include "game/snakes/SnakesGameObserver.h"
+#include "game/ludo/LudoModels.h"
+#include "game/table/GameObserver.h"
 
 namespace pellino::platform {
 class KeyValueStore;
@@ -36,20 +37,20 @@ struct Event {
     std::string Kind;  // slide kind
 };
 
-class Recorder : public SnakesGameObserver {
+class Recorder : public table::GameObserver {
 public:
     explicit Recorder(engine::Engine& e) : engine_(e) {}
-    void OnGameStart(const std::vector<ludo::LudoSeatInfo>& seats) override;
+    void OnGameStart(const std::vector<table::SeatInfo>& seats) override;
     void OnTurn(int pos, int dice) override { Add({"turn", 0, pos, dice}); }
     void OnRoll(int pos, int dice) override { Add({"roll", 0, pos, dice}); }
     void OnMove(int pos, int, int from, int to) override { Add({"move", 0, pos, from, to}); }
     void OnSlide(int pos, int from, int to, const std::string& kind) override { Add({"slide", 0, pos, from, to, kind}); }
     void OnRank(int pos, int rank) override { Add({"rank", 0, pos, rank}); }
-    void OnGameEnd(const std::vector<ludo::LWinningDataModel>& results) override;
+    void OnGameEnd(const std::vector<gameui::LWinningDataModel>& results) override;
 
     std::vector<Event> events;
-    std::vector<ludo::LudoSeatInfo> seats;
-    std::vector<ludo::LWinningDataModel> results;
+    std::vector<table::SeatInfo> seats;
+    std::vector<gameui::LWinningDataModel> results;
     bool ended = false;
 
 private:
@@ -105,7 +106,7 @@ public:
     std::unique_ptr<Recorder> rec;
     std::vector<app::AUDIO> sounds;
     std::vector<double> soundTimes;
-    std::vector<ludo::LWinningDataModel> dialogRows;
+    std::vector<gameui::LWinningDataModel> dialogRows;
     bool dialogOpened = false;
     bool left = false;
 

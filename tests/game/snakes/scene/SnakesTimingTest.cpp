@@ -59,14 +59,15 @@ TEST(SnakesTimingTest, SnakeSlidesToItsTailInOneSecondAlongTheDrawnBody) {
     ASSERT_TRUE(head.IsSnake());
     ASSERT_GE(head.SnakePath().size(), 3u);
     // Mid-slide the pawn is on the body, well away from both ends.
-    t.s.h.GetEngine().RunFastUntil([&] { return t.s.Count("slide") > 0; }, 5.0);
+    // The slide is decided with the move; the screen starts it when the walk lands.
+    t.s.h.GetEngine().RunFastUntil([&] { return SoundAt(t.s, app::AUDIO::SNAKE_BITE) >= 0; }, 5.0);
     const Event* slide = t.s.Last("slide");
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->Kind, "snake");
     EXPECT_EQ(slide->A, 21);
     EXPECT_EQ(slide->B, 1);
     const Event* move = t.s.Last("move");
-    EXPECT_NEAR(slide->At - move->At, 2 * 0.27, kEps);
+    EXPECT_NEAR(slide->At, move->At, kEps);
     EXPECT_NEAR(SoundAt(t.s, app::AUDIO::SNAKE_BITE) - move->At, 2 * 0.27, kEps);
     t.s.h.Advance(0.5);
     const auto mid = pawn.WorldPosition();
@@ -90,7 +91,7 @@ TEST(SnakesTimingTest, LadderClimbTakesItsJumpTimesTheClimbTimeWithAScalePulse) 
     Table t(6);
     t.s.Roll(3);
     ludo::Pawn& pawn = *t.s.PawnOf("a");
-    t.s.h.GetEngine().RunFastUntil([&] { return t.s.Count("slide") > 0; }, 5.0);
+    t.s.h.GetEngine().RunFastUntil([&] { return SoundAt(t.s, app::AUDIO::LADDER) >= 0; }, 5.0);
     const Event* slide = t.s.Last("slide");
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->Kind, "ladder");
@@ -99,15 +100,15 @@ TEST(SnakesTimingTest, LadderClimbTakesItsJumpTimesTheClimbTimeWithAScalePulse) 
     const Event* move = t.s.Last("move");
     EXPECT_NEAR(SoundAt(t.s, app::AUDIO::LADDER) - move->At, 3 * 0.27, kEps);
     t.s.h.Advance(0.05);
-    EXPECT_GT(pawn.engine::Node::Scale().x, 1.4f);  // grew to 1.5 at once
+    EXPECT_GT(pawn.Scale().x, 1.4f);  // grew to 1.5 at once
     t.s.h.Advance(1.0);
-    EXPECT_LT(pawn.engine::Node::Scale().x, 1.45f);  // settling towards 1.2
-    EXPECT_GT(pawn.engine::Node::Scale().x, 1.2f);
+    EXPECT_LT(pawn.Scale().x, 1.45f);  // settling towards 1.2
+    EXPECT_GT(pawn.Scale().x, 1.2f);
     ASSERT_TRUE(t.s.RunTurns());
     EXPECT_EQ(pawn.Position(), 60);
     EXPECT_NEAR(t.s.Last("turn")->At - move->At, 3 * 0.27 + 6 * 0.33 + 0.01 + 0.1, kEps);
     t.s.h.Advance(0.2);
-    EXPECT_FLOAT_EQ(pawn.engine::Node::Scale().x, 1.0f);  // alone on its cell again
+    EXPECT_FLOAT_EQ(pawn.Scale().x, 1.0f);  // alone on its cell again
 }
 
 TEST(SnakesTimingTest, SlideFollowsTheSnakeWhereTheBoardIsNowDrawn) {
@@ -116,7 +117,7 @@ TEST(SnakesTimingTest, SlideFollowsTheSnakeWhereTheBoardIsNowDrawn) {
     auto* board = t.s.game->boardSizePanel;
     board->SetPosition(board->Position() + engine::Vec2{60.0f, 40.0f});
     t.s.Roll(2);
-    t.s.h.GetEngine().RunFastUntil([&] { return t.s.Count("slide") > 0; }, 5.0);
+    t.s.h.GetEngine().RunFastUntil([&] { return SoundAt(t.s, app::AUDIO::SNAKE_BITE) >= 0; }, 5.0);
     const SCell& head = *t.s.game->Path[21];
     ASSERT_FALSE(head.SnakePath().empty());
     EXPECT_LT((head.SnakePath().front() - head.WorldPosition()).Length(), 2.0f);

@@ -1,0 +1,318 @@
+#include "rpc/EventHub.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace pellino::server {
+
+namespace {
+std::optional<Json> ParseObject(const std::string& text, const char* what) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        spdlog::warn("hub: {} is not a JSON object; dropped", what);
+        return std::nullopt;
+    }
+    return j;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+StringMap ReadStringMap(const Json& j) {
+    StringMap out;
+    if (!j.is_object()) return out;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        out.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->is_null() ? std::string() : it->dump());
+    return out;
+}
+
+// A player's stored profile travels to the room inside the player properties; the room keeps
+// it without the PIN placeholder's origin (whatever the client sent in "Pin" is dropped).
+StringMap CleanPlayerProperties(StringMap props) {
+    for (auto& [key, value] : props) {
+        if (key != "profile") continue;
+        Json p = Json::parse(value, nullptr, false);
+        if (p.is_object() && p.contains("Pin")) {
+            p["Pin"] = "";
+            value = p.dump();
+        }
+    }
+    return props;
+}
+
+std::string GameOfPlugin(const std::string& plugin) {
+    return plugin == "SnakeAndLadderPlugin" ? "SNAKE_AND_LADDERS" : "LUDO";
+}
+
+// Names of user-id members that a message body may carry.
+bool NamesOtherUser(const Json& data, UserKey user) {
+    if (!data.is_object()) return false;
+    for (const char* key : {"UserId", "FromUserId"}) {
+        std::string v = JsonText(data, key);
+        if (data.contains(key) && !data[key].is_null() && v != std::to_string(user)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+EventHub::EventHub(Store& store, RoomManager& rooms, Sessions& sessions, RpcService& rpc, Outbound& out,
+                   std::function<std::int64_t()> clock)
+    : store_(store), rooms_(rooms), sessions_(sessions), rpc_(rpc), out_(out), clock_(std::move(clock)) {}
+
+void EventHub::Connected(const std::string& connection, const std::string& session, const std::string& address) {
+    sessions_.Opened(connection, session, address);
+}
+
+void EventHub::Disconnected(const std::string& connection) {
+    rooms_.ConnectionLost(connection, clock_());
+    sessions_.Closed(connection);
+}
+
+std::optional<UserKey> EventHub::Announced(const std::string& connection) {
+    auto user = sessions_.UserOf(connection);
+    if (!user) return std::nullopt;
+    return user;
+}
+
+void EventHub::ConnectUser(const std::string& connection, const std::string& text) {
+    auto actor = ParseObject(text, "ConnectUser");
+    if (!actor) return;
+    auto user = sessions_.UserOf(connection);
+    Json info;
+    std::string named = JsonText(*actor, "UserId");
+    auto account = user ? store_.GetAccount(*user) : std::nullopt;
+    if (!user || named != std::to_string(*user) || !account || !account->Active) {
+        spdlog::info("hub: ConnectUser refused on {} (not logged in as the named user)", connection);
+        info["Msg"] = !user ? "Please log in first" : "Not allowed";
+        info["LobbyId"] = nullptr;
+        out_.Send(connection, "OnConnectUserFailed", info.dump());
+        return;
+    }
+    sessions_.SetAnnounced(connection, true);
+    info["Msg"] = "User connected";
+    info["LobbyId"] = rooms_.LobbyId("default");
+    out_.Send(connection, "OnConnectUser", info.dump());
+}
+
+void EventHub::SendRoomInfo(const std::string& connection, const std::string& method, const std::string& msg,
+                            const std::string& lobbyId, const std::string& roomId) {
+    Json info;
+    info["Msg"] = msg;
+    info["LobbyId"] = lobbyId.empty() ? Json(nullptr) : Json(lobbyId);
+    info["RoomId"] = roomId.empty() ? Json(nullptr) : Json(roomId);
+    out_.Send(connection, method, info.dump());
+}
+
+void EventHub::Joined(const std::string& connection, UserKey user, const JoinResult& result) {
+    if (result.LeftRoomId) store_.ClearCurrentGame(user, *result.LeftRoomId);
+    if (!result.Joined) {
+        SendRoomInfo(connection, "OnRoomJoinFailed", result.Message, "", "");
+        return;
+    }
+    const Room& room = *result.Joined;
+    store_.SetCurrentGame(user, {room.Name, room.LobbyId, room.Id, GameOfPlugin(room.Plugin)});
+    SendRoomInfo(connection, "OnRoomJoined", result.Created ? "Room created" : "Room joined", room.LobbyId, room.Id);
+}
+
+void EventHub::Departed(const Departure& d) { store_.ClearCurrentGame(d.User, d.RoomId); }
+
+void EventHub::JoinRoom(const std::string& connection, const std::string& text) {
+    auto req = ParseObject(text, "JoinRoom");
+    if (!req) return;
+    auto user = Announced(connection);
+    if (!user) {
+        SendRoomInfo(connection, "OnRoomJoinFailed", "Please log in first", "", "");
+        return;
+    }
+    std::string method = JsonText(*req, "Method");
+    RoomRequest r;
+    r.LobbyName = JsonText(*req, "lobby");
+    r.RoomName = JsonText(*req, "roomName");
+    r.Plugin = JsonText(*req, "Plugin");
+    if (r.Plugin.empty()) r.Plugin = "LudoPlugin";
+    r.IsPublic = Lower(JsonText(*req, "IsPublicRoom")) != "false";
+    Json options = Json::parse(JsonText(*req, "roomOptions"), nullptr, false);
+    if (options.is_object()) {
+        auto num = [&](const char* key, int fallback) {
+            return options.contains(key) && options[key].is_number_integer() ? options[key].get<int>() : fallback;
+        };
+        r.MaxPlayers = num("MaxPlayers", 4);
+        r.PlayerTtl = num("PlayerTtl", 120);
+        r.EmptyRoomTtl = num("EmptyRoomTtl", 360);
+        if (options.contains("CustomRoomProperties")) r.CustomProperties = ReadStringMap(options["CustomRoomProperties"]);
+        if (options.contains("PlayerProperties")) r.PlayerProperties = CleanPlayerProperties(ReadStringMap(options["PlayerProperties"]));
+    }
+    if (r.LobbyName.size() > 100 || r.RoomName.size() > 100) {
+        SendRoomInfo(connection, "OnRoomJoinFailed", "Invalid room", "", "");
+        return;
+    }
+    std::int64_t now = clock_();
+    // A private table exists once "createpvttable" made its code; only its creator opens the room.
+    bool isPrivate = r.LobbyName == "PRIVATE";
+    if (isPrivate && (method == "1" || method == "3")) {
+        auto table = store_.FindPrivateTable(r.RoomName);
+        if (!table) {
+            SendRoomInfo(connection, "OnRoomJoinFailed", "Invalid table code!", "", "");
+            return;
+        }
+        if (method == "1" && table->Creator != *user) {
+            SendRoomInfo(connection, "OnRoomJoinFailed", "Not allowed", "", "");
+            return;
+        }
+        if (method == "1") r.MaxPlayers = table->Players;
+    }
+    JoinResult result;
+    if (method == "1") {
+        result = rooms_.JoinOrCreate(*user, connection, r, now);
+    } else if (method == "2") {
+        if (isPrivate) result.Message = "Not allowed";
+        else result = rooms_.JoinRandom(*user, connection, r, now);
+    } else if (method == "3") {
+        result = rooms_.JoinKnown(*user, connection, JsonText(*req, "LobbyId"), JsonText(*req, "RoomId"), r, now);
+    } else if (method == "5") {
+        result = rooms_.Switch(*user, connection, now);
+        if (result.LeftRoomId) store_.ClearCurrentGame(*user, *result.LeftRoomId);
+        if (result.Joined) {
+            const Room& room = *result.Joined;
+            store_.SetCurrentGame(*user, {room.Name, room.LobbyId, room.Id, GameOfPlugin(room.Plugin)});
+            SendRoomInfo(connection, "OnSwitchRoom", "Room switched", room.LobbyId, room.Id);
+        } else {
+            SendRoomInfo(connection, "OnSwitchRoom", result.Message, "", "");
+        }
+        return;
+    } else {
+        result.Message = "Unknown join method";
+    }
+    Joined(connection, *user, result);
+}
+
+void EventHub::ReJoinRoom(const std::string& connection, const std::string& text) {
+    auto req = ParseObject(text, "ReJoinRoom");
+    if (!req) return;
+    auto user = Announced(connection);
+    if (!user) {
+        SendRoomInfo(connection, "OnRoomJoinFailed", "Please log in first", "", "");
+        return;
+    }
+    Joined(connection, *user, rooms_.ReJoin(*user, connection, JsonText(*req, "LobbyId"), JsonText(*req, "RoomId"), clock_()));
+}
+
+void EventHub::LeaveRoom(const std::string& connection, const std::string& text) {
+    auto req = ParseObject(text, "LeaveRoom");
+    if (!req) return;
+    auto user = Announced(connection);
+    std::string lobbyId = JsonText(*req, "LobbyId"), roomId = JsonText(*req, "RoomId");
+    if (!user) {
+        SendRoomInfo(connection, "OnLeaveRoom", "Please log in first", "", "");
+        return;
+    }
+    auto d = rooms_.Leave(*user, lobbyId, roomId, clock_());
+    if (!d) {
+        SendRoomInfo(connection, "OnLeaveRoom", "You are not in this room", lobbyId, roomId);
+        return;
+    }
+    Departed(*d);
+    SendRoomInfo(connection, "OnLeaveRoom", "Room left", d->LobbyId, d->RoomId);
+}
+
+void EventHub::PublicBroadcast(const std::string& connection, const std::string& text) {
+    auto msg = ParseObject(text, "PublicBroadcast");
+    if (!msg) return;
+    auto user = Announced(connection);
+    std::string roomId = JsonText(*msg, "RoomId");
+    const Room* room = rooms_.Find(roomId);
+    if (!user || !room || !room->FindMember(*user)) {
+        spdlog::info("hub: broadcast from {} to a room it is not in; dropped", connection);
+        return;
+    }
+    Json data = msg->contains("Data") ? (*msg)["Data"] : Json(nullptr);
+    // Chat and emoji carry their sender; it must be the connection's own user.
+    Json inner = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+    if (!inner.is_discarded() && NamesOtherUser(inner, *user)) {
+        spdlog::info("hub: broadcast naming another user from {}; dropped", connection);
+        return;
+    }
+    Json out;
+    out["RoomId"] = room->Id;
+    out["LobbyId"] = room->LobbyId;
+    out["Method"] = msg->contains("Method") ? (*msg)["Method"] : Json(nullptr);
+    out["Data"] = data;
+    std::string textOut = out.dump();
+    for (const auto& c : rooms_.Connections(room->Id)) out_.Send(c, "OnPublicBroadcast", textOut);
+}
+
+void EventHub::OnRequestEvent(const std::string& connection, const std::string& text) {
+    auto env = ParseObject(text, "OnRequestEvent");
+    if (!env) return;
+    std::string type = JsonText(*env, "Type");
+    std::string method = JsonText(*env, "Method");
+    int actionCode = env->contains("ActionCode") && (*env)["ActionCode"].is_number_integer() ? (*env)["ActionCode"].get<int>() : 0;
+    Json data = env->contains("Data") ? (*env)["Data"] : Json(nullptr);
+    if (type == "EVENT" || type == "1") {
+        auto user = Announced(connection);
+        const Room* room = rooms_.Find(JsonText(*env, "RoomId"));
+        if (!user || !room || !room->FindMember(*user) || NamesOtherUser(data, *user)) {
+            spdlog::info("hub: game event {} from {} refused", method, connection);
+            return;
+        }
+        // Matches are run by the game plug-ins; a room without one has nobody to hand the event to.
+        spdlog::debug("hub: game event {} in room {} has no plug-in to run it", method, room->Id);
+        return;
+    }
+    if (type != "RPC" && type != "0") {
+        spdlog::info("hub: envelope of unknown type from {}; dropped", connection);
+        return;
+    }
+    std::string name = Lower(method);
+    RpcReply reply;
+    try {
+        reply = rpc_.Handle(name, data, {sessions_.UserOf(connection), sessions_.AddressOf(connection)});
+    } catch (const std::exception& e) {
+        spdlog::error("rpc {} failed: {}", name, e.what());
+        reply = {name, false, "Something went wrong", nullptr, std::nullopt};
+    }
+    if (reply.Bind) {
+        sessions_.Bind(connection, *reply.Bind);
+        spdlog::info("hub: connection {} logged in as user {}", connection, *reply.Bind);
+    }
+    Json out;
+    out["Type"] = "RPC";
+    out["RoomId"] = env->contains("RoomId") ? (*env)["RoomId"] : Json(nullptr);
+    out["LobbyId"] = env->contains("LobbyId") ? (*env)["LobbyId"] : Json(nullptr);
+    out["Method"] = reply.Method;
+    out["Message"] = reply.Message;
+    out["Data"] = reply.Data;
+    out["Status"] = reply.Status;
+    out["ActionCode"] = actionCode;
+    out_.Send(connection, "EventResponse", out.dump());
+}
+
+void EventHub::Tick() {
+    for (const auto& d : rooms_.Expire(clock_())) Departed(d);
+}
+
+void EventHub::SendToUser(UserKey user, const std::string& method, bool status, const std::string& message, const Json& data) {
+    Json out;
+    out["Type"] = "RPC";
+    out["RoomId"] = nullptr;
+    out["LobbyId"] = nullptr;
+    out["Method"] = method;
+    out["Message"] = message;
+    out["Data"] = data;
+    out["Status"] = status;
+    out["ActionCode"] = 0;
+    std::string text = out.dump();
+    for (const auto& c : sessions_.ConnectionsOf(user)) out_.Send(c, "EventResponse", text);
+}
+
+void EventHub::DisableAccount(UserKey user, const std::string& message) {
+    store_.SetActive(user, false);
+    SendToUser(user, "n_logout", true, message, nullptr);
+    sessions_.Unbind(user);
+}
+
+}  // namespace pellino::server
