@@ -35,7 +35,14 @@ const std::string kPayload(344, 'Q');
 
 template <class Pred>
 void RunUntil(asio::io_context& io, Pred pred) {
-    while (!pred()) io.run_one();
+    while (!pred()) {
+        // A loop that ran out of work stops itself; new work needs a restart.
+        if (io.stopped()) io.restart();
+        if (io.run_one() == 0) {
+            std::fprintf(stderr, "bench: the loop ran out of work\n");
+            std::abort();
+        }
+    }
 }
 
 // Baseline: a Beast echo server and a Beast client on one io_context.
@@ -48,18 +55,27 @@ void BM_RawBeastEchoRoundTrip(benchmark::State& state) {
         if (ec) return;
         s.set_option(tcp::no_delay(true));
         beast::get_lowest_layer(server).socket() = std::move(s);
-        server.async_accept([&](boost::system::error_code) { accepted = true; });
+        server.async_accept([&](boost::system::error_code e) {
+            if (e) std::fprintf(stderr, "bench: accept: %s\n", e.message().c_str());
+            accepted = true;
+        });
     });
     beast::get_lowest_layer(client).async_connect(acceptor.local_endpoint(), [&](boost::system::error_code ec) {
         if (ec) return;
         beast::get_lowest_layer(client).socket().set_option(tcp::no_delay(true));
-        client.async_handshake("127.0.0.1", "/", [&](boost::system::error_code) { connected = true; });
+        client.async_handshake("127.0.0.1", "/", [&](boost::system::error_code e) {
+            if (e) std::fprintf(stderr, "bench: handshake: %s\n", e.message().c_str());
+            connected = true;
+        });
     });
     RunUntil(io, [&] { return accepted && connected; });
     beast::flat_buffer serverBuf, clientBuf;
     std::function<void()> echo = [&] {
         server.async_read(serverBuf, [&](boost::system::error_code ec, std::size_t) {
-            if (ec) return;
+            if (ec) {
+                std::fprintf(stderr, "bench: echo read: %s\n", ec.message().c_str());
+                return;
+            }
             server.text(true);
             server.async_write(serverBuf.data(), [&](boost::system::error_code ec2, std::size_t) {
                 serverBuf.clear();
@@ -72,7 +88,10 @@ void BM_RawBeastEchoRoundTrip(benchmark::State& state) {
         bool done = false;
         client.text(true);
         client.async_write(asio::buffer(kPayload), [](boost::system::error_code, std::size_t) {});
-        client.async_read(clientBuf, [&](boost::system::error_code, std::size_t) { done = true; });
+        client.async_read(clientBuf, [&](boost::system::error_code ec, std::size_t) {
+            if (ec) std::fprintf(stderr, "bench: client read: %s\n", ec.message().c_str());
+            done = true;
+        });
         RunUntil(io, [&] { return done; });
         clientBuf.clear();
     }
@@ -84,6 +103,7 @@ struct HubFixture {
         HubServerOptions o;
         o.keepAlive = 10;
         hub = std::make_unique<HubServer>(net.Io(), router, o);
+        hub->AddMethod("Event", "Echo", 1, [](HubCallContext&, const json& args) { return args[0]; });
         hub->AddMethod("Event", "OnRequestEvent", 1, [this](HubCallContext& call, const json& args) {
             hub->Send(call.connection.connectionId, "Event", "EventResponse", json::array({args[0]}));
             return json();
@@ -122,6 +142,18 @@ void BM_HubRpcRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HubRpcRoundTrip)->UseRealTime();
 
+// One invocation and its result, nothing else: the layers' cost per frame pair.
+void BM_HubInvokeRoundTrip(benchmark::State& state) {
+    HubFixture f;
+    auto c = f.Connect();
+    for (auto _ : state) {
+        bool result = false;
+        c->Invoke("Event", "Echo", json::array({kPayload}), [&](auto) { result = true; });
+        RunUntil(f.net.Io(), [&] { return result; });
+    }
+}
+BENCHMARK(BM_HubInvokeRoundTrip)->UseRealTime();
+
 // Negotiate, connect, init, start and abort: one whole connection's life.
 void BM_HubConnectionsPerSecond(benchmark::State& state) {
     HubFixture f;
@@ -156,6 +188,7 @@ BENCHMARK(BM_HubBroadcastMessages)->Arg(500)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -173,7 +206,12 @@ int main(int argc, char** argv) {
     auto raw = reporter.times.find("BM_RawBeastEchoRoundTrip/real_time");
     auto hub = reporter.times.find("BM_HubRpcRoundTrip/real_time");
     if (raw != reporter.times.end() && hub != reporter.times.end() && raw->second > 0) {
-        std::printf("hub RPC round trip / raw Beast echo round trip: x%.2f (aim: at most x1.3)\n", hub->second / raw->second);
+        std::printf("hub RPC round trip (call, server call, result) / raw Beast echo round trip: x%.2f (aim: at most x1.3)\n",
+                    hub->second / raw->second);
+    }
+    auto echo = reporter.times.find("BM_HubInvokeRoundTrip/real_time");
+    if (raw != reporter.times.end() && echo != reporter.times.end() && raw->second > 0) {
+        std::printf("hub invocation round trip (call, result) / raw Beast echo round trip: x%.2f\n", echo->second / raw->second);
     }
     benchmark::Shutdown();
     return 0;
