@@ -623,6 +623,29 @@ void HubConnection::Start(std::function<void(std::optional<std::string>)> done) 
 void HubConnection::Stop() { impl_->Stop("the connection was stopped"); }
 void HubConnection::Reconnect() { impl_->BeginReconnect("reconnect requested"); }
 
+void HubConnection::Ping(std::function<void(bool)> done) {
+    auto base = http::Url::Parse(impl_->opt.url);
+    if (!base) {
+        asio::post(impl_->net.Io(), [done = std::move(done)] {
+            if (done) done(false);
+        });
+        return;
+    }
+    std::string path = base->Path();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    base->target = path + "/ping";
+    http::HttpRequest req;
+    req.url = base->ToString();
+    req.timeout = impl_->opt.requestTimeout;
+    req.maxBodyBytes = 4096;
+    std::weak_ptr<Impl> weak = impl_;
+    impl_->httpClient.Send(std::move(req), [weak, done = std::move(done)](http::HttpResponse res) {
+        if (!weak.lock() || !done) return;
+        auto doc = json::parse(res.body, nullptr, false);
+        done(res.Ok() && doc.is_object() && doc.value("Response", std::string()) == "pong");
+    });
+}
+
 void HubConnection::Invoke(const std::string& hub, const std::string& method, nlohmann::json args,
                            std::function<void(InvokeResult)> done) {
     impl_->Invoke(hub, method, std::move(args), std::move(done));
