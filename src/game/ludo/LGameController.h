@@ -7,9 +7,11 @@
 //
 // Timings: 0.35 s per cell, a captured pawn's 0.3 s way back, the next turn 0.1 s after a landing
 // (0.3 s after a capture, 0.5 s after a passed roll), the first turn 3.7 s after StartGame.
+#include "game/ludo/LudoTable.h"
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@
 #include "app/models/LPlayerData.h"
 #include "app/models/UserProfileModel.h"
 #include "engine/Routine.h"
-#include "game/ludo/LBaseGameController.h"
+#include "game/table/LBaseGameController.h"
 #include "game/ludo/LudoLocalSource.h"
 #include "game/ludo/rules/RulesTypes.h"
 #include "game/rules/Random.h"
@@ -63,7 +65,6 @@ public:
     engine::Node* BtnReady = nullptr;
     engine::Node* SyncLoader = nullptr;
     DiceNumberMasterPanel* diceNumberMasterPanel = nullptr;
-    std::vector<LPlayerController*> GamePlayers;
     app::UserProfileModel UserProfile;
     std::vector<int> BoardColorIndexList;
     bool IsTokenSet = false;
@@ -75,6 +76,14 @@ public:
     std::optional<LTurnModel> CurrentTurn;
     int GameWinRank = 0;
 
+    // The turn state as the match keeps it (games on the device; all false / empty otherwise).
+    bool IsPlayerGet6() const { return Match() && Match()->Flags().IsPlayerGet6; }
+    bool IsPlayerBite() const { return Match() && Match()->Flags().IsPlayerBite; }
+    bool IsPlayerPawnInWinBox() const { return Match() && Match()->Flags().IsPlayerPawnInWinBox; }
+    int Player6Count() const { return Match() ? Match()->Flags().Player6Count : 0; }
+    std::span<const pellino::rules::DiceInfoData> TurnSixCountList() const {
+        return Match() ? Match()->Dice().Records() : std::span<const pellino::rules::DiceInfoData>{};
+    }
     // The rules' state of a game on the device (nullptr online or before the players are applied).
     const rules::LudoMatch* Match() const { return local_ ? &local_->Match() : nullptr; }
     // The source of turns in use (nullptr before the players are applied).
@@ -112,13 +121,9 @@ public:
     // ---- game frame ----------------------------------------------------------
     bool IsLocalGame() const;
     bool IsOnlineGame() const;
+    std::string DeviceUserId() const override;
     void SetMenuButton(bool on);
     void SetActiveAutoDiceRoll(bool on);
-    const std::vector<LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
-    std::vector<LPlayerController*> GetPlayers() const;
-    std::vector<LPlayerController*> GetActivePlayers() const;
-    LPlayerController* GetPlayer(const std::string& UserId, int Pos = -1) const;
-    LPlayerController* GetMePlayer() const;
     void GameRules();
     engine::Routine InitLocalGame();
 
