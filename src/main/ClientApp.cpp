@@ -39,6 +39,9 @@
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
+#include "net/NetUi.h"
+#include "net/OnlineServices.h"
+#include "engine/Scheduler.h"
 
 namespace pellino::main {
 
@@ -70,6 +73,8 @@ struct AppServices {
     std::unique_ptr<app::PreferenceManager> prefs;
     std::unique_ptr<platform::Device> device;
     std::unique_ptr<app::ApplicationManager> appManager;
+    std::unique_ptr<net::DialogNetUi> netUi;
+    std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -92,6 +97,7 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        online.reset();
         resources.reset();
         engine.reset();
         backend.reset();
@@ -133,15 +139,26 @@ bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();
     auto& s = *services_;
 
-    // Configuration: a missing file is fine (defaults); a broken one is reported
-    // and the defaults are used, so a typo never keeps the game from starting.
+    // Configuration: the default file may be missing (defaults apply) and a
+    // broken one is reported and the defaults are used, so a typo never keeps
+    // the game from starting; a file asked for by name (--config or
+    // PELLINO_CONFIG) must exist and be sound. A payload key of the wrong
+    // length stops the start: it would only fail at the first connection.
+    const bool namedFile =
+        !options_.configFile.empty() || !app::Config::ProcessEnv("PELLINO_CONFIG").value_or("").empty();
     auto cfgPath = options_.configFile.empty() ? app::Config::DefaultPath() : std::optional(options_.configFile);
-    auto cfg = app::Config::Load(cfgPath);
+    auto cfg = app::Config::Load(cfgPath, app::Config::ProcessEnv, namedFile);
+    for (const auto& warning : cfg.warnings) std::fprintf(stderr, "pellino: configuration: %s\n", warning.c_str());
     if (!cfg) {
         std::fprintf(stderr, "pellino: configuration: %s\n", cfg.error.c_str());
-        if (!options_.configFile.empty()) return false;
+        if (namedFile) return false;
+        std::fprintf(stderr, "pellino: configuration: the built-in defaults are used\n");
     }
     s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
+    if (auto problem = s.config->PayloadKeyProblem()) {
+        std::fprintf(stderr, "pellino: configuration: %s\n", problem->c_str());
+        return false;
+    }
 
     // Data folder, key file, preferences and device id: the one opening path that the tests run too.
     std::string coreError;
@@ -182,9 +199,24 @@ bool ClientApp::Init() {
     s.resources = std::make_unique<engine::Resources>(AssetDir());
     s.resources->SetFontService(&s.backend->Fonts());
 
+    // The room connection and the server calls; online features stay off without a payload key.
+    s.netUi = std::make_unique<net::DialogNetUi>();
+    net::OnlineServices::Options onlineOptions;
+    onlineOptions.scheduler = &engine::Scheduler::Instance();
+    onlineOptions.ui = s.netUi.get();
+    onlineOptions.isReachable = [dev = s.device.get()] { return dev->IsNetworkReachable(); };
+    onlineOptions.identity.deviceId = [dev = s.device.get()] { return dev->DeviceId(); };
+    std::string onlineError;
+    s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
+    if (!s.online) spdlog::info("online play is off: {}", onlineError);
+
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
+    if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    appServices.onOfflineModeChanged = [](bool offline) {
+        if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
+    };
     s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
 
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);

@@ -30,6 +30,9 @@ bool SavePngFile(const PixelImage& image, const std::string& path) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // Speed over size: a screenshot is written at once and read by a person
+    // or a test, and the default compression took a fifth of a start-up.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     const bool encoded = png_image_write_to_stdio(&png, file, 0, image.rgba.data(), image.width * 4, nullptr) != 0;
     const std::string encodeError = encoded ? std::string() : png.message;
     png_image_free(&png);

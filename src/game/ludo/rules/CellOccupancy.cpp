@@ -1,27 +1,30 @@
 #include "game/ludo/rules/CellOccupancy.h"
 
 #include <algorithm>
-#include <map>
 
 namespace pellino::ludo::rules {
 
+// A stable insertion sort: a cell holds a handful of pawns, and a general
+// stable sort would allocate a buffer at every landing.
 void SortCellPawns(std::vector<CellPawn>& pawns) {
-    std::stable_sort(pawns.begin(), pawns.end(), [](const CellPawn& a, const CellPawn& b) {
+    auto before = [](const CellPawn& a, const CellPawn& b) {
         if (a.OwnerId != b.OwnerId) return a.OwnerId < b.OwnerId;
         return a.SortIndexOnCell < b.SortIndexOnCell;
-    });
+    };
+    for (std::size_t i = 1; i < pawns.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(pawns[j], pawns[j - 1]); --j) std::swap(pawns[j - 1], pawns[j]);
 }
 
 std::vector<std::size_t> FindInsecurePawns(std::span<const CellPawn> pawns, bool cellIsSafe,
                                            const std::string& moverId) {
     std::vector<std::size_t> result;
     if (cellIsSafe || pawns.size() < 2) return result;
-    std::map<std::string, int> perOwner;
-    for (const auto& p : pawns)
-        if (p.OwnerId != moverId) ++perOwner[p.OwnerId];
+    // An opponent's pawn is insecure when it stands alone of its owner's pawns.
     for (std::size_t i = 0; i < pawns.size(); ++i) {
         const auto& p = pawns[i];
-        if (p.OwnerId != moverId && perOwner[p.OwnerId] == 1) result.push_back(i);
+        if (p.OwnerId == moverId) continue;
+        const auto own = std::count_if(pawns.begin(), pawns.end(), [&](const CellPawn& q) { return q.OwnerId == p.OwnerId; });
+        if (own == 1) result.push_back(i);
     }
     return result;
 }
