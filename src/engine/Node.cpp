@@ -127,7 +127,7 @@ bool Node::HasOwnUpdate() const {
 #endif
 }
 
-Node::Node(std::string name) : name_(std::move(name)), life_(std::make_shared<NodeLife>()), serial_(g_nextSerial++) {
+Node::Node(std::string name) : serial_(g_nextSerial++), name_(std::move(name)), life_(std::make_shared<NodeLife>()) {
     life_->node = this;
 #ifdef PELLINO_KNOWS_OWN_UPDATE
     // Inside Node's constructor the object is a Node, so this is Node::Update.

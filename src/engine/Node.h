@@ -257,10 +257,9 @@ private:
     void AddWalkPending(std::ptrdiff_t delta);
     bool HasOwnUpdate() const;
 
-    std::string name_;
+    // The fields a frame walk reads on every child come first, next to the
+    // virtual table pointer: one cache line per child visited or skipped.
     Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
-    std::shared_ptr<NodeLife> life_;
     // Unique for the life of the process: frame walks keep (pointer, serial)
     // pairs instead of handles, and a reused address never reads as the old node.
     uint64_t serial_ = 0;
@@ -274,6 +273,9 @@ private:
     bool activeInHierarchyCache_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    std::string name_;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::shared_ptr<NodeLife> life_;
     Vec2 position_;
     Vec2 scale_{1.0f, 1.0f};
     float rotation_ = 0.0f;

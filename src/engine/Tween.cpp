@@ -53,6 +53,12 @@ public:
     virtual ~TweenCore() = default;
 
     std::weak_ptr<NodeLife> target;
+    NodeLife* targetLife = nullptr;  // the block `target` points to
+    void SetTargetNode(const Node& node) {
+        target = node.Life();
+        targetLife = target.lock().get();
+        hasTarget = true;
+    }
     bool hasTarget = false;
     float delay = 0.0f;
     int loops = 1;
@@ -119,8 +125,11 @@ public:
 
     bool TargetAlive() const {
         if (!hasTarget) return true;
-        auto life = target.lock();
-        return life && life->node != nullptr && !life->node->IsDestroyed();
+        // Asked for every tween many times a frame: while the life block has
+        // not expired the raw pointer to it is valid (no reference taken).
+        if (target.expired() || targetLife == nullptr) return false;
+        const Node* node = targetLife->node;
+        return node != nullptr && !node->IsDestroyed();
     }
 
     void GoTo(double t) {
@@ -503,8 +512,7 @@ std::optional<double> TweenManager::NextFiniteEndIn() const {
 
 Tween Tween::Register(std::shared_ptr<TweenCore> core, const Node* target) {
     if (target != nullptr) {
-        core->target = target->Life();
-        core->hasTarget = true;
+        core->SetTargetNode(*target);
     }
     TweenManager::Instance().Add(core);
     return Tween(std::move(core));
@@ -775,8 +783,7 @@ Tween& Tween::SetRealtime(bool realtime) {
 }
 Tween& Tween::SetTarget(const Node& node) {
     if (auto c = Core()) {
-        c->target = node.Life();
-        c->hasTarget = true;
+        c->SetTargetNode(node);
     }
     return *this;
 }
