@@ -233,10 +233,11 @@ Json RpcService::Profile(const Account& a, bool forceDigitsPin) {
     return p;
 }
 
-void RpcService::Deliver(const std::string& target, const std::string& text) {
+void RpcService::Deliver(const std::string& target, const std::string& text, bool showInLog) {
     store_.AddOutbox(target, text, clock_());
-    // Development server: the outbox stands in for SMS and mail, and the log shows it too.
-    spdlog::info("outbox: to {}: {}", target, text);
+    // Development server: the outbox stands in for SMS and mail.
+    if (showInLog) spdlog::info("outbox: to {}: {}", MaskTarget(target), text);
+    else spdlog::info("outbox: a message to {} (see the outbox page)", MaskTarget(target));
 }
 
 std::optional<std::string> RpcService::CheckCredential(const Account& account, const std::string& pin, const std::string& deviceId) {
@@ -300,7 +301,8 @@ RpcReply RpcService::GetOtp(const Json& data, const RpcCaller& caller) {
     if (code.empty()) return Fail(name, "Something went wrong");
     store_.CreateOtp("register", target, code, now + settings_.OtpTtl, now);
     Deliver(target, "Your Pellino registration OTP is " + code + ". It is valid for " + std::to_string(settings_.OtpTtl / 60) +
-                        " minutes.");
+                        " minutes.",
+            true);
     Json r;
     r["Otp"] = "";  // the user types the code they received
     r["MobileNo"] = MaskTarget(target);
@@ -390,7 +392,7 @@ RpcReply RpcService::RetrievePin(const Json& data, const RpcCaller& caller) {
         if (temporary.empty()) return Fail(name, "Something went wrong");
         store_.DeleteLoginKeys(account->Id, "temporary");
         store_.AddLoginKey(account->Id, {0, "temporary", PinHash::Make(temporary, settings_.PinIterations), now + settings_.TemporaryPinTtl});
-        Deliver(login, "Your temporary Pellino password is " + temporary + ". Log in with it and choose a new password.");
+        Deliver(login, "Your temporary Pellino password is " + temporary + ". Log in with it and choose a new password.", false);
     }
     Json r;
     r["Pin"] = nullptr;
@@ -852,7 +854,7 @@ RpcReply RpcService::WithdrawOtp(const Json& data, UserKey user) {
     if (code.empty()) return Fail(name, "Something went wrong");
     auto account = store_.GetAccount(user);
     store_.CreateOtp("withdraw", "user:" + std::to_string(user), code, now + settings_.OtpTtl, now);
-    Deliver(account->Login, "Your Pellino withdrawal OTP is " + code + ".");
+    Deliver(account->Login, "Your Pellino withdrawal OTP is " + code + ".", true);
     Json r;
     r["Otp"] = "";
     r["MobileNo"] = MaskTarget(account->Login);

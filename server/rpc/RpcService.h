@@ -87,8 +87,9 @@ private:
 
     // Verifies a PIN or one of the account's login keys; "temporary" when a recovery password matched.
     std::optional<std::string> CheckCredential(const Account& account, const std::string& pin, const std::string& deviceId);
-    // Sends a code to the development outbox and the log.
-    void Deliver(const std::string& target, const std::string& text);
+    // Sends a message to the development outbox; one-time passwords are shown in the log too,
+    // passwords never.
+    void Deliver(const std::string& target, const std::string& text, bool showInLog);
     // Charge and GST of a withdrawal from the contact record's charge table; false without a row.
     bool Charges(const std::string& type, Cents amount, Cents& charge, Cents& gst);
     std::vector<std::int64_t> AllowedWithdrawals(UserKey user, std::string& refusal);

@@ -1,5 +1,7 @@
 #include "rpc/Sessions.h"
 
+#include "store/PinHash.h"
+
 namespace pellino::server {
 
 void Sessions::Opened(const std::string& connection, const std::string& session, const std::string& address) {
@@ -21,12 +23,24 @@ std::string Sessions::KeyOf(const std::string& connection) const {
     return it->second.Session.empty() ? "conn:" + connection : "session:" + it->second.Session;
 }
 
+std::optional<UserKey> Sessions::Lookup(const std::string& key) const {
+    auto it = bindings_.find(key);
+    if (it != bindings_.end()) return it->second;
+    if (!store_ || key.rfind("session:", 0) != 0) return std::nullopt;
+    auto user = store_->SessionUser(PinHash::FastDigest(key.substr(8)), clock_() - maxAge_);
+    if (user) bindings_[key] = *user;
+    return user;
+}
+
 std::optional<UserKey> Sessions::UserOf(const std::string& connection) const {
     std::string key = KeyOf(connection);
     if (key.empty()) return std::nullopt;
-    auto it = bindings_.find(key);
-    if (it == bindings_.end()) return std::nullopt;
-    return it->second;
+    return Lookup(key);
+}
+
+std::optional<UserKey> Sessions::UserOfSession(const std::string& session) const {
+    if (session.empty()) return std::nullopt;
+    return Lookup("session:" + session);
 }
 
 std::string Sessions::AddressOf(const std::string& connection) const {
@@ -43,17 +57,19 @@ void Sessions::Bind(const std::string& connection, UserKey user) {
         for (auto& [id, c] : connections_)
             if (KeyOf(id) == key) c.Announced = false;
     bindings_[key] = user;
+    if (store_ && key.rfind("session:", 0) == 0) store_->BindSession(PinHash::FastDigest(key.substr(8)), user, clock_());
 }
 
 void Sessions::Unbind(UserKey user) {
+    if (store_) store_->DeleteSessions(user);
     for (auto it = bindings_.begin(); it != bindings_.end();) it = it->second == user ? bindings_.erase(it) : std::next(it);
 }
 
 std::vector<std::string> Sessions::ConnectionsOf(UserKey user) const {
     std::vector<std::string> out;
     for (const auto& [id, c] : connections_) {
-        auto it = bindings_.find(KeyOf(id));
-        if (it != bindings_.end() && it->second == user) out.push_back(id);
+        auto bound = Lookup(KeyOf(id));
+        if (bound && *bound == user) out.push_back(id);
     }
     return out;
 }

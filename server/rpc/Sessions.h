@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,11 +18,19 @@ namespace pellino::server {
 // another user id is refused by the callers of UserOf.
 class Sessions {
 public:
+    // Without a store, bindings live as long as the process; with one, a session's binding is
+    // kept (as a digest of the credential) for maxAge seconds and survives restarts.
+    Sessions() = default;
+    Sessions(Store& store, std::function<std::int64_t()> clock, std::int64_t maxAge = 30 * 86400)
+        : store_(&store), clock_(std::move(clock)), maxAge_(maxAge) {}
+
     void Opened(const std::string& connection, const std::string& session, const std::string& address);
     void Closed(const std::string& connection);
     bool IsOpen(const std::string& connection) const { return connections_.count(connection) > 0; }
 
     std::optional<UserKey> UserOf(const std::string& connection) const;
+    // The user a session credential (the cookie of a web request) is bound to.
+    std::optional<UserKey> UserOfSession(const std::string& session) const;
     std::string AddressOf(const std::string& connection) const;
     // Binds the connection's session (or the connection alone when it has none) to the user.
     void Bind(const std::string& connection, UserKey user);
@@ -40,8 +49,12 @@ private:
         bool Announced = false;
     };
     std::string KeyOf(const std::string& connection) const;
+    std::optional<UserKey> Lookup(const std::string& key) const;
+    Store* store_ = nullptr;
+    std::function<std::int64_t()> clock_;
+    std::int64_t maxAge_ = 0;
     std::map<std::string, Connection> connections_;
-    std::map<std::string, UserKey> bindings_;  // session (or "conn:" + id) -> user
+    mutable std::map<std::string, UserKey> bindings_;  // session (or "conn:" + id) -> user
 };
 
 }  // namespace pellino::server

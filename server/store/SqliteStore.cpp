@@ -185,6 +185,12 @@ const std::vector<std::string>& SqliteStore::Migrations() {
              user_id INTEGER NOT NULL REFERENCES users(id),
              collected_at INTEGER NOT NULL);
            CREATE INDEX rewards_user ON rewards(user_id, collected_at);)",
+        // 6: logins bound to session credentials
+        R"(CREATE TABLE sessions (
+             digest TEXT PRIMARY KEY,
+             user_id INTEGER NOT NULL REFERENCES users(id),
+             bound_at INTEGER NOT NULL);
+           CREATE INDEX sessions_user ON sessions(user_id);)",
     };
     return migrations;
 }
@@ -800,5 +806,22 @@ std::optional<std::string> SqliteStore::PushTokenOf(UserKey id) {
     st.Reset();
     return t;
 }
+
+// ---- sessions
+
+void SqliteStore::BindSession(const std::string& digest, UserKey id, std::int64_t now) {
+    db_->Prepare("INSERT INTO sessions (digest, user_id, bound_at) VALUES (?, ?, ?) ON CONFLICT (digest) DO UPDATE SET "
+                 "user_id = excluded.user_id, bound_at = excluded.bound_at").Bind(1, digest).Bind(2, id).Bind(3, now).Exec();
+}
+
+std::optional<UserKey> SqliteStore::SessionUser(const std::string& digest, std::int64_t notBefore) {
+    auto& st = db_->Prepare("SELECT user_id FROM sessions WHERE digest = ? AND bound_at >= ?").Bind(1, digest).Bind(2, notBefore);
+    std::optional<UserKey> id;
+    if (st.Next()) id = st.Int(0);
+    st.Reset();
+    return id;
+}
+
+void SqliteStore::DeleteSessions(UserKey id) { db_->Prepare("DELETE FROM sessions WHERE user_id = ?").Bind(1, id).Exec(); }
 
 }  // namespace pellino::server

@@ -96,6 +96,10 @@ public:
     void SetPushToken(UserKey id, const std::string& deviceId, const std::string& token, std::int64_t now) override;
     std::optional<std::string> PushTokenOf(UserKey id) override;
 
+    void BindSession(const std::string& digest, UserKey id, std::int64_t now) override;
+    std::optional<UserKey> SessionUser(const std::string& digest, std::int64_t notBefore) override;
+    void DeleteSessions(UserKey id) override;
+
     int SchemaVersion() override;
 
     Sqlite& Database() { return *db_; }

@@ -293,6 +293,12 @@ public:
     virtual void SetPushToken(UserKey id, const std::string& deviceId, const std::string& token, std::int64_t now) = 0;
     virtual std::optional<std::string> PushTokenOf(UserKey id) = 0;
 
+    // Session credentials (digests of the hub's session cookies) bound to the user who logged
+    // in with them, so a binding outlives a restart of the server.
+    virtual void BindSession(const std::string& digest, UserKey id, std::int64_t now) = 0;
+    virtual std::optional<UserKey> SessionUser(const std::string& digest, std::int64_t notBefore) = 0;
+    virtual void DeleteSessions(UserKey id) = 0;
+
     // The schema version after migrations.
     virtual int SchemaVersion() = 0;
 };

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -19,28 +20,31 @@ std::optional<bool> ParseBool(std::string_view text) {
     return std::nullopt;
 }
 
-Config::Result<Config::Values> Apply(const toml::table& table, const Config::EnvGetter& env) {
+Config::Result<Config::Values> Apply(const toml::table& table, const Config::EnvGetter& env,
+                                     const std::string& source) {
     Config::Values v;
-    auto str = [&](const char* key, std::string& out) -> std::string {
-        if (auto node = table.get(key)) {
-            if (auto s = node->value<std::string>()) out = *s;
-            else return std::string("config: ") + key + " must be a string";
-        }
-        return {};
-    };
-    std::string err;
+    auto fail = [&](const std::string& what) { return Config::Result<Config::Values>{std::nullopt, source + ": " + what, {}}; };
     for (auto [key, out] : {std::pair{"room_server", &v.RoomServer}, std::pair{"control_panel", &v.ControlPanel},
-                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho}})
-        if (err = str(key, *out); !err.empty()) return {std::nullopt, err};
+                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho}}) {
+        if (auto node = table.get(key)) {
+            if (auto s = node->value<std::string>()) *out = *s;
+            else return fail(std::string(key) + " must be a string");
+        }
+    }
     if (auto node = table.get("allow_plain_http")) {
         if (auto b = node->value<bool>()) v.AllowPlainHttp = *b;
-        else return {std::nullopt, "config: allow_plain_http must be true or false"};
+        else return fail("allow_plain_http must be true or false");
     }
     if (auto node = table.get("payload_key")) {
-        if (auto s = node->value<std::string>()) v.PayloadKey = *s;
-        else return {std::nullopt, "config: payload_key must be a string"};
+        if (auto s = node->value<std::string>()) {
+            v.PayloadKey = *s;
+            v.PayloadKeySource = "payload_key in " + source;
+        } else {
+            return fail("payload_key must be a string");
+        }
     }
 
+    std::vector<std::string> warnings;
     if (env) {
         for (auto [name, out] : {std::pair{"PELLINO_ROOM_SERVER", &v.RoomServer},
                                  std::pair{"PELLINO_CONTROL_PANEL", &v.ControlPanel},
@@ -48,13 +52,18 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
                                  std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho}})
             if (auto e = env(name)) *out = *e;
         if (auto e = env("PELLINO_ALLOW_PLAIN_HTTP")) {
-            auto b = ParseBool(*e);
-            if (!b) return {std::nullopt, "PELLINO_ALLOW_PLAIN_HTTP must be 1, 0, true or false"};
-            v.AllowPlainHttp = *b;
+            if (auto b = ParseBool(*e)) v.AllowPlainHttp = *b;
+            else
+                warnings.push_back("PELLINO_ALLOW_PLAIN_HTTP=\"" + *e +
+                                   "\" is not 1, 0, true or false; it is ignored (allow_plain_http stays " +
+                                   (v.AllowPlainHttp ? "true" : "false") + ")");
         }
-        if (auto e = env("PELLINO_PAYLOAD_KEY"); e && !e->empty()) v.PayloadKey = *e;
+        if (auto e = env("PELLINO_PAYLOAD_KEY"); e && !e->empty()) {
+            v.PayloadKey = *e;
+            v.PayloadKeySource = "PELLINO_PAYLOAD_KEY";
+        }
     }
-    return {std::move(v), {}};
+    return {std::move(v), {}, std::move(warnings)};
 }
 
 }  // namespace
@@ -72,40 +81,56 @@ std::optional<std::string> Config::DefaultPath(const EnvGetter& env) {
     return std::nullopt;
 }
 
-Config::Result<Config::Values> Config::Parse(std::string_view text, const EnvGetter& env) {
+Config::Result<Config::Values> Config::Parse(std::string_view text, const EnvGetter& env, const std::string& source) {
     try {
         toml::table table = toml::parse(text);
-        return Apply(table, env);
+        return Apply(table, env, source);
     } catch (const toml::parse_error& e) {
         std::ostringstream msg;
-        msg << "config: " << e.description() << " at line " << e.source().begin.line;
-        return {std::nullopt, msg.str()};
+        msg << source << ": " << e.description() << " at line " << e.source().begin.line;
+        return {std::nullopt, msg.str(), {}};
     }
 }
 
-Config::Result<Config::Values> Config::Load(const std::optional<std::string>& filePath, const EnvGetter& env) {
+Config::Result<Config::Values> Config::Load(const std::optional<std::string>& filePath, const EnvGetter& env,
+                                            bool mustExist) {
     std::string text;
+    std::string source = "the configuration";
     if (filePath) {
-        std::ifstream in(*filePath, std::ios::binary);
-        if (in) {
+        source = *filePath;
+        std::error_code ec;
+        const auto status = std::filesystem::status(*filePath, ec);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            if (mustExist) return {std::nullopt, *filePath + ": the configuration file does not exist", {}};
+        } else if (status.type() == std::filesystem::file_type::directory) {
+            return {std::nullopt, *filePath + ": is a folder, not a configuration file", {}};
+        } else {
+            std::ifstream in(*filePath, std::ios::binary);
+            if (!in) return {std::nullopt, *filePath + ": the configuration file cannot be read", {}};
             std::ostringstream ss;
             ss << in.rdbuf();
-            if (in.bad()) return {std::nullopt, "config: cannot read " + *filePath};
+            if (in.bad()) return {std::nullopt, *filePath + ": the configuration file cannot be read", {}};
             text = ss.str();
         }
     }
-    return Parse(text, env);
+    return Parse(text, env, source);
 }
 
 Config::Result<std::string> Config::PayloadKey() const {
     if (!values_.PayloadKey || values_.PayloadKey->empty())
         return {std::nullopt,
                 "no payload key configured: set PELLINO_PAYLOAD_KEY or payload_key in the config file "
-                "(scripts/run makes a development key)"};
-    if (values_.PayloadKey->size() != PayloadKeyLength)
-        return {std::nullopt, "the payload key must have exactly 32 characters, it has " +
-                                  std::to_string(values_.PayloadKey->size())};
-    return {*values_.PayloadKey, {}};
+                "(scripts/run makes a development key)",
+                {}};
+    if (auto problem = PayloadKeyProblem()) return {std::nullopt, *problem, {}};
+    return {*values_.PayloadKey, {}, {}};
+}
+
+std::optional<std::string> Config::PayloadKeyProblem() const {
+    if (!values_.PayloadKey || values_.PayloadKey->empty() || values_.PayloadKey->size() == PayloadKeyLength)
+        return std::nullopt;
+    const std::string where = values_.PayloadKeySource.empty() ? "the payload key" : values_.PayloadKeySource;
+    return where + " must have exactly 32 characters, it has " + std::to_string(values_.PayloadKey->size());
 }
 
 bool Config::IsAllowedAddress(std::string_view url) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/SingleInstance.h"
 
@@ -26,6 +27,7 @@ public:
         std::string RoomServer;
         bool AllowPlainHttp = false;
         std::optional<std::string> PayloadKey;
+        std::string PayloadKeySource;  // where the key came from ("payload_key in <file>", "PELLINO_PAYLOAD_KEY")
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
@@ -35,16 +37,22 @@ public:
     struct Result {
         std::optional<T> value;
         std::string error;
+        std::vector<std::string> warnings;  // values that were rejected alone (the rest applies)
         explicit operator bool() const { return value.has_value(); }
     };
     using EnvGetter = std::function<std::optional<std::string>(const char* name)>;
 
     static constexpr std::size_t PayloadKeyLength = 32;
 
-    // Reads the file (a missing file is no error: defaults apply) and then the environment.
-    // An unreadable or malformed file, or an environment value of the wrong form, is an error.
-    static Result<Values> Load(const std::optional<std::string>& filePath, const EnvGetter& env = ProcessEnv);
-    static Result<Values> Parse(std::string_view toml, const EnvGetter& env = ProcessEnv);
+    // Reads the file and then the environment. A missing file is no error (defaults apply) unless
+    // `mustExist`, for a file that was asked for by name. An unreadable or malformed file is an error
+    // naming the file (and the key); an environment value of the wrong form is rejected alone, with a
+    // warning, and the file's value for it stays.
+    static Result<Values> Load(const std::optional<std::string>& filePath, const EnvGetter& env = ProcessEnv,
+                               bool mustExist = false);
+    // `source` names the text in messages (the file's path).
+    static Result<Values> Parse(std::string_view toml, const EnvGetter& env = ProcessEnv,
+                                const std::string& source = "the configuration");
     static std::optional<std::string> ProcessEnv(const char* name);
     // $PELLINO_CONFIG, else $XDG_CONFIG_HOME/pellino/pellino.toml, else ~/.config/pellino/pellino.toml.
     static std::optional<std::string> DefaultPath(const EnvGetter& env = ProcessEnv);
@@ -54,6 +62,9 @@ public:
     const Values& Get() const { return values_; }
     // The 32-character payload key, or the configuration error.
     Result<std::string> PayloadKey() const;
+    // A configured payload key of the wrong length, as a message naming where it was set; checked at
+    // start so that a wrong key is found before the first connection.
+    std::optional<std::string> PayloadKeyProblem() const;
     // Whether an address may be used: https/wss always, http/ws only with the plain-HTTP switch.
     bool IsAllowedAddress(std::string_view url) const;
 

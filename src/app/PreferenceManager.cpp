@@ -129,8 +129,7 @@ bool PreferenceManager::SetContactUsData(std::string_view json) {
         spdlog::warn("PreferenceManager::contact record is not a JSON object; kept the stored one");
         return false;
     }
-    Store().SetString(Constant::KEY_CONTACT_US_DATA, ToJson(*contact));
-    return true;
+    return Store().SetString(Constant::KEY_CONTACT_US_DATA, ToJson(*contact));
 }
 
 ContactModel PreferenceManager::GetContactUsData() {

@@ -60,7 +60,7 @@ public:
 
     // Server configuration.
     // Stores the record re-serialised (members the record lacks are dropped); false for text
-    // that is no JSON object, which leaves the stored record as it was.
+    // that is no JSON object (or a failed write), which leaves the stored record as it was.
     static bool SetContactUsData(std::string_view json);
     static ContactModel GetContactUsData();
     static bool SetGiftList(std::string_view json);

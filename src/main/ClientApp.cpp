@@ -17,6 +17,7 @@
 #include "app/UIScaleManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "game/table/GameServices.h"
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
@@ -118,7 +119,10 @@ app::PinColor ColorByName(const std::string& name) {
 }  // namespace
 
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
-ClientApp::~ClientApp() = default;
+ClientApp::~ClientApp() {
+    // The game services point into this program's services.
+    table::GameServices::Clear();
+}
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
 engine::SceneManager& ClientApp::Scenes() { return *services_->scenes; }
@@ -129,15 +133,26 @@ bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();
     auto& s = *services_;
 
-    // Configuration: a missing file is fine (defaults); a broken one is reported
-    // and the defaults are used, so a typo never keeps the game from starting.
+    // Configuration: the default file may be missing (defaults apply) and a
+    // broken one is reported and the defaults are used, so a typo never keeps
+    // the game from starting; a file asked for by name (--config or
+    // PELLINO_CONFIG) must exist and be sound. A payload key of the wrong
+    // length stops the start: it would only fail at the first connection.
+    const bool namedFile =
+        !options_.configFile.empty() || !app::Config::ProcessEnv("PELLINO_CONFIG").value_or("").empty();
     auto cfgPath = options_.configFile.empty() ? app::Config::DefaultPath() : std::optional(options_.configFile);
-    auto cfg = app::Config::Load(cfgPath);
+    auto cfg = app::Config::Load(cfgPath, app::Config::ProcessEnv, namedFile);
+    for (const auto& warning : cfg.warnings) std::fprintf(stderr, "pellino: configuration: %s\n", warning.c_str());
     if (!cfg) {
         std::fprintf(stderr, "pellino: configuration: %s\n", cfg.error.c_str());
-        if (!options_.configFile.empty()) return false;
+        if (namedFile) return false;
+        std::fprintf(stderr, "pellino: configuration: the built-in defaults are used\n");
     }
     s.config = std::make_unique<app::Config>(cfg.value.value_or(app::Config::Values{}));
+    if (auto problem = s.config->PayloadKeyProblem()) {
+        std::fprintf(stderr, "pellino: configuration: %s\n", problem->c_str());
+        return false;
+    }
 
     // Data folder, key file, preferences and device id: the one opening path that the tests run too.
     std::string coreError;
@@ -272,6 +287,14 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
 
 void ClientApp::InstallGameSceneHooks() {
     auto& s = *services_;
+    // What the game screens need, handed in here rather than looked up by the games.
+    table::GameServices game;
+    game.HideBlockingLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
+    game.StopBackgroundMusic = [audio = s.audio.get()] { audio->StopBgMusic(); };
+    game.LoadScene = [scenes = s.scenes.get()](const std::string& scene) { scenes->LoadScene(scene); };
+    game.IsInternetAvailable = [appManager = s.appManager.get()] { return appManager->GetInternetStatus(); };
+    game.Vibrate = [appManager = s.appManager.get()] { appManager->Vibrate(); };
+    table::GameServices::Install(std::move(game));
     // Game-scene wiring that later screens will own: with --seed the dice and
     // computer players are seeded; a game started from the command line goes
     // back to the splash when it is left, as there is no lobby to go to yet.

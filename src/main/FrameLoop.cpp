@@ -2,7 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/Backend.h"
 #include "engine/Engine.h"
@@ -10,8 +14,26 @@
 #include "engine/Time.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
+#include "main/OutputFile.h"
 
 namespace pellino::main {
+
+namespace {
+
+// Encodes the picture as PNG into an open stream (the caller checks the stream).
+bool SavePngTo(const engine::PixelImage& image, std::FILE* stream) {
+    if (image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) return false;
+    // The surface only borrows the pixels; IMG_SavePNG_RW does not write to them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return false;
+    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_FALSE);
+    const bool ok = rw != nullptr && IMG_SavePNG_RW(surface, rw, 1) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace
 
 bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, const std::string& path) {
     scenes.Render();
@@ -21,8 +43,21 @@ bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, con
         return false;
     }
     // "/dev/null" is accepted so start-up can be measured without a file.
-    if (!backend.SavePng(image, path)) {
+    // The PNG goes through a checked file: a failed write or close (a full
+    // disk) is an error and leaves no truncated picture behind.
+    std::string error;
+    auto file = OutputFile::Create(path, &error);
+    if (!file) {
+        spdlog::error("screenshot: {}", error);
+        return false;
+    }
+    if (!SavePngTo(image, file->Stream())) {
+        file->Discard();
         spdlog::error("screenshot: could not write {}", path);
+        return false;
+    }
+    if (!file->Commit()) {
+        spdlog::error("screenshot: {}", file->Error());
         return false;
     }
     return true;

@@ -1,9 +1,94 @@
 #include "main/Options.h"
 
 #include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
 
 namespace pellino::main {
+
+namespace {
+
+std::string Show(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A finite number in [lo, hi]; the message names the bounds in plain digits
+// and, when given, why the bounds are where they are.
+CLI::Validator NumberFrom(double lo, double hi, std::string why = {}) {
+    const std::string bounds = "a number from " + Show(lo) + " to " + Show(hi);
+    return CLI::Validator(
+        [lo, hi, bounds, why](std::string& text) -> std::string {
+            const char* begin = text.c_str();
+            char* end = nullptr;
+            const double v = std::strtod(begin, &end);
+            if (end == begin || *end != '\0' || !std::isfinite(v) || v < lo || v > hi)
+                return "must be " + bounds + " (got " + text + ")" + (why.empty() ? "" : ": " + why);
+            return {};
+        },
+        bounds);
+}
+
+// A whole number in [lo, hi] (no sign, no fraction).
+CLI::Validator WholeFrom(uint64_t lo, uint64_t hi) {
+    const std::string bounds = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, bounds](std::string& text) -> std::string {
+            uint64_t v = 0;
+            const char* first = text.data();
+            const char* last = first + text.size();
+            auto [ptr, ec] = std::from_chars(first, last, v);
+            if (text.empty() || ec != std::errc() || ptr != last || v < lo || v > hi)
+                return "must be " + bounds + " (got " + text + ")";
+            return {};
+        },
+        bounds);
+}
+
+const CLI::Validator kSeed = WholeFrom(0, std::numeric_limits<uint64_t>::max());
+
+std::vector<BotStrategy> ParseBots(const std::string& list, int players) {
+    std::vector<BotStrategy> out;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto comma = list.find(',', start);
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        auto strategy = StrategyByName(name);
+        if (!strategy)
+            throw CLI::ValidationError("--bots", "unknown strategy \"" + name + "\" (use heuristic, random or advanced)");
+        out.push_back(*strategy);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (static_cast<int>(out.size()) != players)
+        throw CLI::ValidationError("--bots", "names " + std::to_string(out.size()) + " strateg" +
+                                                 (out.size() == 1 ? "y" : "ies") + " for " + std::to_string(players) +
+                                                 " players: give one per seat, for example heuristic,random");
+    return out;
+}
+
+}  // namespace
+
+std::string_view StrategyName(BotStrategy strategy) {
+    switch (strategy) {
+        case BotStrategy::Random: return "random";
+        case BotStrategy::Advanced: return "advanced";
+        case BotStrategy::Heuristic: break;
+    }
+    return "heuristic";
+}
+
+std::optional<BotStrategy> StrategyByName(std::string_view name) {
+    for (auto s : {BotStrategy::Heuristic, BotStrategy::Random, BotStrategy::Advanced})
+        if (StrategyName(s) == name) return s;
+    return std::nullopt;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     ParsedCommandLine out;
@@ -13,38 +98,45 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     auto& c = out.client;
     std::string renderer;
     uint64_t seed = 0;
-    app.add_option("--config", c.configFile, "configuration file (TOML)");
+    app.add_option("--config", c.configFile, "configuration file (TOML); it must exist");
     app.add_option("--data-dir", c.dataDir, "keep preferences and caches in this folder");
     app.add_flag("--headless", c.headless, "run without a window on a virtual clock");
     app.add_option("--scene", c.scene, "first scene (_Splash, _Login, _Lobby, _Game)");
-    app.add_option("--time-scale", c.timeScale, "game-time scale")->check(CLI::PositiveNumber);
-    auto* seedOpt = app.add_option("--seed", seed, "seed for dice and computer players");
+    app.add_option("--time-scale", c.timeScale, "game-time scale")->check(NumberFrom(MinTimeScale, MaxTimeScale));
+    auto* seedOpt = app.add_option("--seed", seed, "seed for dice and computer players")->check(kSeed);
     auto* shot = app.add_option("--screenshot", c.screenshot, "render a frame to this PNG file and exit");
     app.add_option("--at", c.at, "game time in seconds of the screenshot frame")
-        ->needs(shot)->check(CLI::NonNegativeNumber);
+        ->needs(shot)->check(NumberFrom(0.0, MaxScreenshotAt, "at most an hour of game time"));
     app.add_option("--renderer", renderer, "software or gpu")->check(CLI::IsMember({"software", "gpu"}));
 
     PlayOptions play;
     auto* playOpt = app.add_option("--play", play.mode, "start a game on the device: computer or local")
                         ->check(CLI::IsMember({"computer", "local"}));
     app.add_option("--game", play.game, "ludo or snakes")->check(CLI::IsMember({"ludo", "snakes"}))->needs(playOpt);
-    app.add_option("--players", play.players, "2, 3 or 4 players")->check(CLI::Range(2, 4))->needs(playOpt);
+    app.add_option("--players", play.players, "2, 3 or 4 players")->check(WholeFrom(2, 4))->needs(playOpt);
     app.add_option("--color", play.color, "your colour (computer games)")
         ->check(CLI::IsMember({"red", "green", "yellow", "blue"}))->needs(playOpt);
 
     auto* sim = app.add_subcommand("sim", "play whole computer games headless and print a JSON summary");
     auto& s = out.sim;
+    std::string bots;
     sim->add_option("--game", s.game, "ludo or snakes")->check(CLI::IsMember({"ludo", "snakes"}));
-    sim->add_option("--players", s.players, "2, 3 or 4")->check(CLI::Range(2, 4));
-    sim->add_option("--games", s.games, "number of games")->check(CLI::PositiveNumber);
-    sim->add_option("--seed", s.seed, "seed; the same seed gives the same games");
+    sim->add_option("--players", s.players, "2, 3 or 4")->check(WholeFrom(2, 4));
+    sim->add_option("--games", s.games, "number of games")->check(WholeFrom(1, MaxSimGames));
+    sim->add_option("--seed", s.seed, "seed; the same seed gives the same games")->check(kSeed);
     sim->add_option("--trace", s.traceFile, "write one JSON object per event to this file");
     sim->add_option("--data-dir", s.dataDir, "preferences folder (a temporary one by default)");
-    sim->add_option("--frame", s.frameSeconds, "simulation frame length in seconds (default 1)")
-        ->check(CLI::Range(0.001, 5.0));
+    sim->add_option("--frame", s.frameSeconds,
+                    "simulation frame length in seconds (default 1; any length plays the same games)")
+        ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds));
+    sim->add_flag("--fast", s.fast, "play the same matches without the game scene");
+    auto* botsOpt = sim->add_option("--bots", bots,
+                                    "strategy of each seat in seat order, comma-separated: heuristic (default), random, "
+                                    "advanced (Ludo; a Snakes and Ladders seat has no choice to make)");
 
     try {
         app.parse(argc, argv);
+        if (*sim && botsOpt->count() > 0) s.bots = ParseBots(bots, s.players);
     } catch (const CLI::ParseError& e) {
         out.kind = ParsedCommandLine::Kind::Exit;
         out.exitCode = app.exit(e);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellino::main {
@@ -28,6 +29,16 @@ struct ClientOptions {
     std::optional<PlayOptions> play;
 };
 
+// How a computer seat of `pellino sim` chooses among its movable pawns.
+enum class BotStrategy {
+    Heuristic,  // the game's own computer player
+    Random,     // a uniformly chosen legal move
+    Advanced,   // always the most advanced movable pawn
+};
+
+std::string_view StrategyName(BotStrategy strategy);
+std::optional<BotStrategy> StrategyByName(std::string_view name);
+
 struct SimOptions {
     std::string game = "ludo";
     int players = 4;
@@ -36,7 +47,17 @@ struct SimOptions {
     std::string traceFile;
     std::string dataDir;
     double frameSeconds = 1.0;  // simulation frame length (timings are exact at any length)
+    bool fast = false;          // play the matches without the game scene
+    std::vector<BotStrategy> bots;  // one per seat (position order); empty = all heuristic
 };
+
+// Limits of the numeric options, printed by their messages.
+inline constexpr double MaxTimeScale = 1000.0;
+inline constexpr double MinTimeScale = 0.001;
+inline constexpr double MaxScreenshotAt = 3600.0;  // an hour of game time
+inline constexpr double MinFrameSeconds = 0.001;
+inline constexpr double MaxFrameSeconds = 5.0;
+inline constexpr int MaxSimGames = 100'000'000;
 
 struct ParsedCommandLine {
     enum class Kind { Run, Sim, Exit } kind = Kind::Run;

@@ -2,6 +2,7 @@
 // Cell: one square of the Ludo board (track cell, home-column cell or win box). It holds references
 // to the pawns standing on it, in arrangement order, and spreads them out when several share it.
 // The cell does not own its pawns.
+#include "game/ludo/LudoTable.h"
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 
 namespace pellino::ludo {
 
-class Pawn;
 using rules::Arrow;
 using rules::CellType;
 
@@ -63,8 +63,6 @@ public:
     void RemovePinToTile(Pawn* pawn);
     void RemovePin(Pawn& pawn);
     void SetPinPositions();
-    // Pawns a pawn of UserId captures by landing here (single pawns of other owners, never on a safe cell).
-    std::vector<Pawn*> FindInsecurePawns(const std::string& UserId) const;
 
 protected:
     void OnEnable() override;

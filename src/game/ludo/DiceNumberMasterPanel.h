@@ -1,6 +1,7 @@
 #pragma once
 // DiceNumberMasterPanel: the number chooser of online turns (six toggles for 1..6 and a layer that
 // blocks them). One choice per opening: the first toggle switched on blocks the rest and reports.
+#include "game/ludo/LudoTable.h"
 #include <array>
 #include <functional>
 

@@ -4,12 +4,11 @@
 
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
-#include "app/audio/AudioManager.h"
-#include "engine/scene/SceneManager.h"
+#include "game/table/GameServices.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "game/ludo/LGameController.h"
-#include "game/ludo/LPlayerController.h"
+#include "game/table/LPlayerController.h"
 
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
@@ -90,16 +89,12 @@ void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 
     hand->SetPosition(rest);
 }
 
-void GameUiBridge::StopBackgroundMusic() {
-    if (auto* audio = app::AudioManager::TryInstance()) audio->StopBgMusic();
-}
+void GameUiBridge::StopBackgroundMusic() { table::GameServices::StopMusic(); }
 
-void GameUiBridge::LoadLobby() {
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene(std::string(app::Constant::SCENE_LOBBY));
-}
+void GameUiBridge::LoadLobby() { table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY)); }
 
 void GameUiBridge::OpenGameRules(LGameController& game) {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         game.ShowToast("Please check internet connection!", true);
         return;
     }
@@ -109,8 +104,6 @@ void GameUiBridge::OpenGameRules(LGameController& game) {
 #endif
 }
 
-void GameUiBridge::Vibrate() {
-    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().Vibrate();
-}
+void GameUiBridge::Vibrate() { table::GameServices::VibrateDevice(); }
 
 }  // namespace pellino::ludo

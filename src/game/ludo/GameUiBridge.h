@@ -1,6 +1,7 @@
 #pragma once
 // The Ludo controllers' calls into the in-game screens library, the sound and scene services and the
 // device, in one place: the rest of the game code stays free of those libraries' headers.
+#include "game/ludo/LudoTable.h"
 #include <functional>
 #include <string>
 
@@ -9,7 +10,6 @@
 namespace pellino::ludo {
 
 class LGameController;
-class LPlayerController;
 
 struct GameUiBridge {
     // Finds the in-game screens among the controller's scene (menu, messages, countdown, banner, dialogs).

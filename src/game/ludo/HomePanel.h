@@ -2,6 +2,7 @@
 // HomePanel: one coloured home area of the board. It holds the colour's path (57 cells), the four
 // home spots, the player's name, the rank display and the exit-player mark, and blinks while its
 // player is on turn.
+#include "game/ludo/LudoTable.h"
 #include <optional>
 #include <string>
 #include <vector>

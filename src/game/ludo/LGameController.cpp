@@ -15,17 +15,17 @@
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
 #include "game/ludo/Cell.h"
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 #include "game/ludo/DiceNumberMasterPanel.h"
-#include "game/ludo/GameSound.h"
+#include "game/table/GameSound.h"
 #include "game/ludo/GameUiBridge.h"
 #include "game/ludo/HomePanel.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/LPlayerPositionController.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/LPlayerPositionController.h"
 #include "game/ludo/LudoSceneBuilder.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 #include "game/ludo/rules/MoveRules.h"
-#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/PawnArrangement.h"
 #include "game/rules/SeatOrder.h"
 
 namespace pellino::ludo {
@@ -419,38 +419,7 @@ void LGameController::OnClickPlayer(LPlayerController& player) {
 
 void LGameController::GameRules() { GameUiBridge::OpenGameRules(*this); }
 
-std::vector<LPlayerController*> LGameController::GetPlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* seat : GamePlayers)
-        if (seat->IsPlayer()) out.push_back(seat);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
-    return out;
-}
-
-std::vector<LPlayerController*> LGameController::GetActivePlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* seat : GetPlayers())
-        if (seat->State() == PlayerState::ACTIVE) out.push_back(seat);
-    return out;
-}
-
-LPlayerController* LGameController::GetPlayer(const std::string& UserId, int Pos) const {
-    if (!UserId.empty()) {
-        for (LPlayerController* seat : GamePlayers)
-            if (seat->IsPlayer() && seat->UserId() == UserId) return seat;
-        return nullptr;
-    }
-    if (Pos >= 0)
-        for (LPlayerController* seat : GamePlayers)
-            if (seat->Position() == Pos) return seat;
-    return nullptr;
-}
-
-LPlayerController* LGameController::GetMePlayer() const {
-    const std::string me = UserProfile.UserId.value_or("");
-    if (me.empty()) return nullptr;
-    return GetPlayer(me);
-}
+std::string LGameController::DeviceUserId() const { return UserProfile.UserId.value_or(""); }
 
 void LGameController::GameStartAnimation() {
     HideWaitingToast();
@@ -520,9 +489,9 @@ const std::vector<Cell*>* LGameController::GetPath(int position) const {
 }
 
 std::vector<Pawn*> LGameController::BoardOrder() const {
-    std::vector<rules::DrawKey> keys;
+    std::vector<DrawKey> keys;
     for (const Pawn* p : Pawns) keys.push_back({p->Position(), p->SortIndexOnBoard(), p->SortIndexOnCell()});
-    const auto order = rules::PawnDrawOrder(keys);
+    const auto order = PawnDrawOrder(keys);
     std::vector<Pawn*> out;
     int count = 0;
     for (int o : order) count = std::max(count, o + 1);
@@ -869,7 +838,7 @@ void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDat
     const bool local = IsLocalGame();
     OpenResultDialog(
         WinningDataList, [this] { LeavePlayerResponse(); }, local ? std::string() : HandId,
-        local ? std::string() : tableInfo.TableCharge.value_or(""), local);
+        local ? std::string() : tableInfo.TableCharge.value_or(""), local, UserProfile.UserId.value_or(""));
 }
 
 // ---- turns ----------------------------------------------------------------------------------

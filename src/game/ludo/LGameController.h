@@ -7,6 +7,7 @@
 //
 // Timings: 0.35 s per cell, a captured pawn's 0.3 s way back, the next turn 0.1 s after a landing
 // (0.3 s after a capture, 0.5 s after a passed roll), the first turn 3.7 s after StartGame.
+#include "game/ludo/LudoTable.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@
 #include "app/models/LPlayerData.h"
 #include "app/models/UserProfileModel.h"
 #include "engine/Routine.h"
-#include "game/ludo/LBaseGameController.h"
+#include "game/table/LBaseGameController.h"
 #include "game/ludo/LudoLocalSource.h"
 #include "game/ludo/rules/RulesTypes.h"
 #include "game/rules/Random.h"
@@ -63,7 +64,6 @@ public:
     engine::Node* BtnReady = nullptr;
     engine::Node* SyncLoader = nullptr;
     DiceNumberMasterPanel* diceNumberMasterPanel = nullptr;
-    std::vector<LPlayerController*> GamePlayers;
     app::UserProfileModel UserProfile;
     std::vector<int> BoardColorIndexList;
     bool IsTokenSet = false;
@@ -112,13 +112,9 @@ public:
     // ---- game frame ----------------------------------------------------------
     bool IsLocalGame() const;
     bool IsOnlineGame() const;
+    std::string DeviceUserId() const override;
     void SetMenuButton(bool on);
     void SetActiveAutoDiceRoll(bool on);
-    const std::vector<LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
-    std::vector<LPlayerController*> GetPlayers() const;
-    std::vector<LPlayerController*> GetActivePlayers() const;
-    LPlayerController* GetPlayer(const std::string& UserId, int Pos = -1) const;
-    LPlayerController* GetMePlayer() const;
     void GameRules();
     engine::Routine InitLocalGame();
 

@@ -4,6 +4,7 @@
 //
 // After a roll the source moves by itself when the seat is a computer (its chooser picks the pawn) or
 // when the choice is single; otherwise it waits for the device's player to pick a pawn.
+#include "game/ludo/LudoTable.h"
 #include <functional>
 #include <optional>
 #include <span>

@@ -3,6 +3,7 @@
 // library's board layout (cell positions in board units, origin at the board centre, y down) when
 // the layout file leaves them out, and finds them again by name. The layout file places the three
 // roots ("Board" with its scale, "Slots", "Seats"); what is inside them is board data.
+#include "game/ludo/LudoTable.h"
 #include <vector>
 
 namespace pellino::engine {
@@ -12,8 +13,6 @@ class Node;
 namespace pellino::ludo {
 
 class HomePanel;
-class LPlayerController;
-class LPlayerPositionController;
 
 struct LudoSceneBuilder {
     // Board units to canvas units (the 7.2-unit board is about 1000 canvas units wide).

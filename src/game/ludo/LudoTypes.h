@@ -1,4 +1,5 @@
 #pragma once
+#include "game/ludo/LudoTable.h"
 // Registers the Ludo screen's layout types (GameController, LGameController, Cell, HomePanel, Pawn,
 // Rotater, LPlayerController, LPlayerPositionController, DiceController, ActionTimeController,
 // DiceNumberMasterPanel) with a scene's type registry.

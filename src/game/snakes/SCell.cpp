@@ -7,13 +7,13 @@
 #include "engine/Tween.h"
 #include "engine/scene/LayoutJson.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 
 namespace pellino::snakes {
 
 using engine::Color;
 using engine::Tween;
-using ludo::Pawn;
+using table::Pawn;
 
 namespace {
 constexpr float kSplashTime = 0.35f;
@@ -31,7 +31,7 @@ void SCell::ReadProperties(const nlohmann::json& p) {
     L::Read(p, "id", id);
     L::Read(p, "sortIndex", sortIndex);
     int v = 0;
-    if (L::Read(p, "cellType", v)) type = static_cast<ludo::CellType>(v);
+    if (L::Read(p, "cellType", v)) type = static_cast<SCellType>(v);
 }
 
 void SCell::EnsureParts() {

@@ -15,14 +15,14 @@
 
 #include "engine/Math.h"
 #include "engine/widgets/Image.h"
-#include "game/ludo/Cell.h"
-#include "game/snakes/rules/SCellStack.h"
+#include "game/snakes/rules/SBoard.h"
+#include "game/snakes/board/SCellStack.h"
 
 namespace pellino::engine {
 class Text;
 }
 
-namespace pellino::ludo {
+namespace pellino::table {
 class Pawn;
 }
 
@@ -38,15 +38,15 @@ public:
     // ---- layout data and parts (declaration order) ----------------------
     int id = 0;
     int sortIndex = 0;
-    ludo::CellType type = ludo::CellType::None;
+    SCellType type = SCellType::None;
     engine::Image* ImgBackground = nullptr;
     engine::Image* splashDot = nullptr;
     engine::Text* txtPosition = nullptr;
-    std::vector<ludo::Pawn*> PawnList;
+    std::vector<table::Pawn*> PawnList;
 
     int Id() const { return id; }
     int SortIndex() const { return sortIndex; }
-    ludo::CellType Type() const { return type; }
+    SCellType Type() const { return type; }
 
     bool IsSnake() const { return isSnake; }
     void SetIsSnake(bool value) { isSnake = value; }
@@ -74,11 +74,11 @@ public:
     // A pawn already on the cell (same owner and number) is replaced, not
     // duplicated; the added pawn's SortIndexOnCell is the new count; then the
     // cell is laid out.
-    void AddPinToTile(ludo::Pawn& pawn);
+    void AddPinToTile(table::Pawn& pawn);
     // Removes the pawn when given, then lays the cell out in any case.
-    void RemovePinToTile(ludo::Pawn* pawn);
+    void RemovePinToTile(table::Pawn* pawn);
     // Removes without laying out.
-    void RemovePin(ludo::Pawn& pawn);
+    void RemovePin(table::Pawn& pawn);
     // One pawn: to the centre at scale 1. Several: fanned out along x at 1.5 / n.
     void SetPinPositions();
     int PawnCount() const { return static_cast<int>(PawnList.size()); }

@@ -16,7 +16,7 @@
 #include "engine/Tween.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
 #include "game/ui/GameRuleDialogController.h"
@@ -26,10 +26,10 @@
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
-#include "game/ludo/GameSound.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/LPlayerPositionController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/GameSound.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/LPlayerPositionController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
@@ -39,9 +39,10 @@
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
 #include "game/snakes/SnakesLocalSource.h"
+#include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
-#include "game/snakes/rules/SBoardGeometry.h"
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SBoardGeometry.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 namespace pellino::snakes {
 
@@ -49,9 +50,9 @@ using app::AUDIO;
 using app::PlayerState;
 using engine::Tween;
 using engine::Vec2;
-using ludo::GameSound;
-using ludo::LPlayerController;
-using ludo::Pawn;
+using table::GameSound;
+using table::LPlayerController;
+using table::Pawn;
 
 namespace {
 SGameController* g_instance = nullptr;
@@ -135,7 +136,7 @@ void SGameController::BindSharedScreens() {
 }
 
 void SGameController::GameRules() {
-    if (app::ApplicationManager::HasInstance() && !app::ApplicationManager::Instance().GetInternetStatus()) {
+    if (!table::GameServices::InternetAvailable()) {
         ShowToast("Please check internet connection!", true);
         return;
     }
@@ -237,7 +238,7 @@ void SGameController::SetGameMaxPlayers(int MaxPlayer) {
     GamePlayers.assign(Players.begin(), Players.begin() + std::min<std::size_t>(Players.size(), MaxPlayer));
 }
 
-void SGameController::SetPlayerPosition(const std::vector<ludo::PlayerPositionModel>& list) {
+void SGameController::SetPlayerPosition(const std::vector<table::PlayerPositionModel>& list) {
     for (const auto& entry : list) {
         if (entry.Pos < 0 || entry.Pos >= static_cast<int>(Players.size())) continue;
         LPlayerController* seat = Players[static_cast<std::size_t>(entry.Pos)];
@@ -248,7 +249,7 @@ void SGameController::SetPlayerPosition(const std::vector<ludo::PlayerPositionMo
     ResetAllPlayer();
 }
 
-void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionController& slot, float time) {
+void SGameController::MoveSeatTo(LPlayerController& seat, table::LPlayerPositionController& slot, float time) {
     auto place = [time](engine::Node* part, Vec2 world) {
         if (!part) return;
         engine::TweenManager::Instance().KillTweensOf(*part);
@@ -260,7 +261,7 @@ void SGameController::MoveSeatTo(LPlayerController& seat, ludo::LPlayerPositionC
     place(seat.DiceNumberPanel, slot.GetDiceNumberPanelPosition());
     place(seat.ReadyPanel, slot.GetReadyPanelPosition());
     place(seat.SkipTurnPanel, slot.GetSkipTurnPanelPosition());
-    const bool left = slot.GetNumbersAlign() == ludo::NumbersAlign::LEFT;
+    const bool left = slot.GetNumbersAlign() == table::NumbersAlign::LEFT;
     if (auto* hand = dynamic_cast<gameui::HandIcon*>(seat.handIcon)) {
         // The hand's points are in its parent's space.
         const engine::Node* parent = hand->Parent();
@@ -394,39 +395,10 @@ void SGameController::ResetPath() {
 
 // ---- players ----------------------------------------------------------------------------
 
-std::vector<LPlayerController*> SGameController::GetPlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* s : GamePlayers)
-        if (s->IsPlayer()) out.push_back(s);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->Position() < b->Position(); });
-    return out;
-}
-
-std::vector<LPlayerController*> SGameController::GetActivePlayers() const {
-    std::vector<LPlayerController*> out;
-    for (LPlayerController* s : GetPlayers())
-        if (s->State() == PlayerState::ACTIVE) out.push_back(s);
-    return out;
-}
-
-LPlayerController* SGameController::GetPlayer(const std::string& UserId, int Pos) const {
-    for (LPlayerController* s : GamePlayers) {
-        if (!UserId.empty()) {
-            if (s->IsPlayer() && s->UserId() == UserId) return s;
-        } else if (Pos >= 0 && s->Position() == Pos) {
-            return s;
-        }
-    }
-    return nullptr;
-}
-
-LPlayerController* SGameController::GetMePlayer() const {
-    if (!app::PreferenceManager::HasInstance()) return nullptr;
+std::string SGameController::DeviceUserId() const {
+    if (!app::PreferenceManager::HasInstance()) return {};
     const auto profile = app::PreferenceManager::GetUserProfile();
-    if (!profile || !profile->UserId) return nullptr;
-    for (LPlayerController* s : GamePlayers)
-        if (s->IsPlayer() && s->UserId() == *profile->UserId) return s;
-    return nullptr;
+    return profile && profile->UserId ? *profile->UserId : std::string();
 }
 
 int SGameController::SeatPos(const std::string& userId) const {
@@ -484,7 +456,7 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     if (data.WinRank != 0) SetWinRank({seat.UserId(), data.WinRank});
 }
 
-void SGameController::SetWinRank(const ludo::PlayerRankModel& data) {
+void SGameController::SetWinRank(const table::PlayerRankModel& data) {
     if (data.Rank == 0) return;
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat) return;
@@ -638,7 +610,7 @@ void SGameController::GetPlayerTurn() {
 }
 
 void SGameController::OnTurnStarted(const table::TurnStarted& step) {
-    ludo::LTurnModel turn;
+    table::LTurnModel turn;
     turn.UserId = step.UserId;
     turn.Pos = step.Seat;
     turn.DiceNumber = step.DiceNumber;
@@ -682,7 +654,7 @@ void SGameController::OnSeatLeft(const table::SeatLeft& left) {
     }
 }
 
-void SGameController::OnGameEnded(const std::vector<ludo::LWinningDataModel>& rows) {
+void SGameController::OnGameEnded(const std::vector<gameui::LWinningDataModel>& rows) {
     gameOver_ = true;
     SetWinner(rows);
 }
@@ -699,7 +671,7 @@ void SGameController::ResetActiveTurn() {
     }
 }
 
-void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data) {
+void SGameController::SetPlayerTurn(const std::optional<table::LTurnModel>& data) {
     if (BtnMenu) BtnMenu->SetActive(true);
     if (!data) return;
     if (IsOnlineGame() && !data->SetTimer) {
@@ -716,7 +688,7 @@ void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data)
     if (ring && !seat->Pawns.empty()) seat->Pawns.front()->SetIsEnableRotation(true);
     if (IsLocalGame()) {
         GameSound::Play(AUDIO::TURN);
-        seat->SetTurn(data->DiceNumber, [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); });
+        seat->SetTurn(data->DiceNumber, [this](table::DiceRollData roll) { OnPlayerDiceRolled(roll); });
         return;
     }
     // Online: the timed turn; the server moves the pawn by itself.
@@ -728,10 +700,10 @@ void SGameController::SetPlayerTurn(const std::optional<ludo::LTurnModel>& data)
     }
     seat->SetTurn(
         data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), nullptr,
-        [this](ludo::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
+        [this](table::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
 }
 
-void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
+void SGameController::OnPlayerDiceRolled(const table::DiceRollData& data) {
     spdlog::debug("{}::{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", Now(), TypeName(), data.UserId,
                   data.DiceNumber);
     SetYourTurnPanel(false);
@@ -741,7 +713,7 @@ void SGameController::OnPlayerDiceRolled(const ludo::DiceRollData& data) {
     source_->Roll(seat->Position(), data.DiceNumber);
 }
 
-void SGameController::OnDiceRollResponse(const ludo::DiceRollData& data) {
+void SGameController::OnDiceRollResponse(const table::DiceRollData& data) {
     SetYourTurnPanel(false);
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat || !seat->diceController) return;
@@ -767,7 +739,7 @@ void SGameController::OnPawnClick(Pawn& pawn, int) {
     if (LPlayerController* seat = GetPlayer(pawn.UserId(), -1)) source_->Move(seat->Position(), pawn.ID());
 }
 
-void SGameController::SetMovePawnData(const ludo::PawnClickData& data) {
+void SGameController::SetMovePawnData(const table::PawnClickData& data) {
     LPlayerController* seat = GetPlayer(data.UserId, -1);
     if (!seat || seat->Pawns.empty()) return;
     if (!IsOnlineGame()) {
@@ -820,7 +792,7 @@ void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source
 
 void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& cell) {
     cell.AddPinToTile(pawn);
-    if (cell.Type() == ludo::CellType::WinBox) {
+    if (cell.Type() == SCellType::WinBox) {
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
         pawn.SetIsWin(true);
     }
@@ -891,7 +863,7 @@ void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCe
 
 // ---- end of the game ------------------------------------------------------------------------
 
-void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) {
+void SGameController::SetWinner(const std::vector<gameui::LWinningDataModel>& WinningDataList) {
     ResetActiveTurn();
     gameOver_ = true;
     CancelInvoke("GetPlayerTurn");
@@ -900,8 +872,10 @@ void SGameController::SetWinner(const std::vector<ludo::LWinningDataModel>& Winn
     auto back = [self] {
         if (self) self->LeavePlayerResponse();
     };
-    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true);
-    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false);
+    const LPlayerController* me = GetMePlayer();
+    const std::string myId = me ? me->UserId() : std::string();
+    if (IsLocalGame()) OpenResultDialog(WinningDataList, back, "", "", true, myId);
+    else OpenResultDialog(WinningDataList, back, HandId, tableInfo.TableCharge.value_or(""), false, myId);
 }
 
 void SGameController::LeavePlayerResponse() {
@@ -909,10 +883,10 @@ void SGameController::LeavePlayerResponse() {
         OnLeave();
         return;
     }
-    if (auto* scenes = engine::SceneManager::TryInstance()) scenes->LoadScene("_Lobby");
+    table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
 }
 
-void SGameController::StandUpPlayerResponse(const ludo::PlayerInfoModel& data) {
+void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) {
     LPlayerController* seat = GetPlayer("", data.Pos);
     if (!seat) return;
     if (seat->IsMine() && defaultPinPosition) defaultPinPosition->SetActive(false);

@@ -33,18 +33,18 @@
 #include "app/models/LPlayerData.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
-#include "game/ludo/LBaseGameController.h"
-#include "game/ludo/LudoModels.h"
+#include "game/table/LBaseGameController.h"
+#include "game/table/TableModels.h"
 #include "game/snakes/rules/SLevelTable.h"
 #include "game/rules/Random.h"
 #include "game/snakes/rules/SnakesMatch.h"
 #include "game/table/GameObserver.h"
 #include "game/table/TurnSource.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 class LPlayerController;
 class Pawn;
-}  // namespace pellino::ludo
+}  // namespace pellino::table
 
 namespace pellino::snakes {
 
@@ -56,7 +56,7 @@ class SBoardSizePanel;
 class LevelTransform;
 class SnakesLocalSource;
 
-class SGameController : public ludo::LBaseGameController, private table::TurnSink {
+class SGameController : public table::LBaseGameController, private table::TurnSink {
 public:
     static constexpr float moveDelay = 0.27f;   // one step of a walk
     static constexpr float biteDelay = 1.0f;    // a snake slide
@@ -94,13 +94,12 @@ public:
     engine::Node* PawnLayer = nullptr;
 
     // ---- turn state ----------------------------------------------------------
-    std::optional<ludo::LTurnModel> CurrentTurn;
-    std::vector<ludo::LTurnModel> turnPlayerList;
+    std::optional<table::LTurnModel> CurrentTurn;
+    std::vector<table::LTurnModel> turnPlayerList;
     int GameWinRank = 0;
     bool IsTokenSet = false;
     std::string HandId;
     int EvenOddCount = 0;
-    std::vector<ludo::LPlayerController*> GamePlayers;
 
     bool IsPlayerGet6() const;
     int Player6Count() const;
@@ -111,10 +110,10 @@ public:
     void SetDefaultPlayer() override;
     void SetGameMaxPlayers(int MaxPlayer) override;
     void SetTableStructure(const app::TableInfoModel& data) override;
-    void SetPlayerPosition(const std::vector<ludo::PlayerPositionModel>& list) override;
+    void SetPlayerPosition(const std::vector<table::PlayerPositionModel>& list) override;
     void SetPlayersTransformPosition(int DefaultPosition, bool IsDefaultSetup) override;
     void GameStartAnimation() override;
-    void SetWinner(const std::vector<ludo::LWinningDataModel>& WinningDataList) override;
+    void SetWinner(const std::vector<gameui::LWinningDataModel>& WinningDataList) override;
     void SetPawnStyle() override {}
     void SetBoardStyle() override {}
     void TakeSeat(int) override {}
@@ -125,25 +124,25 @@ public:
     void SetPlayerAsEmptyOrTakeSeat() override;
     void SetPlayersData(std::vector<app::LPlayerData> list) override;
     void SetPlayerData(const app::LPlayerData& data) override;
-    void StandUpPlayerResponse(const ludo::PlayerInfoModel& data) override;
+    void StandUpPlayerResponse(const table::PlayerInfoModel& data) override;
     void LeavePlayerResponse() override;
-    void SetPlayerTurn(const std::optional<ludo::LTurnModel>& data) override;
-    void FindMoveablePawn(ludo::LPlayerController& player, int DiceNumber) override;
-    void OnPawnClick(ludo::Pawn& pawn, int DiceNumber) override;
-    void OnClickPlayer(ludo::LPlayerController&) override {}
+    void SetPlayerTurn(const std::optional<table::LTurnModel>& data) override;
+    void FindMoveablePawn(table::LPlayerController& player, int DiceNumber) override;
+    void OnPawnClick(table::Pawn& pawn, int DiceNumber) override;
+    void OnClickPlayer(table::LPlayerController&) override {}
     void SetPlayerHudData(const std::string&) override {}
     void SendEmoji(const std::string&, const std::string&, const std::string&) override {}
     void ShowChatMessage(const std::string& jsonData) override;
 
     // ---- this game's operations ------------------------------------------------
-    void OnPlayerDiceRolled(const ludo::DiceRollData& data);
+    void OnPlayerDiceRolled(const table::DiceRollData& data);
     // The server's roll (online): the seat's dice rolls to the number; nothing
     // follows on the client, the server moves the pawn.
-    void OnDiceRollResponse(const ludo::DiceRollData& data);
-    void PlayAIMove(ludo::LPlayerController& player, int DiceNumber);
-    void SetMovePawnData(const ludo::PawnClickData& data);
+    void OnDiceRollResponse(const table::DiceRollData& data);
+    void PlayAIMove(table::LPlayerController& player, int DiceNumber);
+    void SetMovePawnData(const table::PawnClickData& data);
     void GetPlayerTurn();
-    void SetWinRank(const ludo::PlayerRankModel& data);
+    void SetWinRank(const table::PlayerRankModel& data);
     void ResetTurnProperties();
     void ResetActiveTurn();
 
@@ -152,21 +151,17 @@ public:
     int GetPinHomeIndex(int PlayerPosition) const;
     void ValidatePinHome();
     void SetPawnDefaultPosition();
-    void SetPawnPosition(ludo::LPlayerController& player, const app::LPawnDataModel& pawnData);
+    void SetPawnPosition(table::LPlayerController& player, const app::LPawnDataModel& pawnData);
     void SortAllPawnOnBoard();
-    void SortPawnOnBoard(ludo::Pawn& pawn);
+    void SortPawnOnBoard(table::Pawn& pawn);
     void SetBoardUI(app::PinColor defaultColor, app::GameType gameType);
     SHomePanel* GetHomePanel(int position) const;
 
     // ---- queries ---------------------------------------------------------------
     bool IsLocalGame() const;
     bool IsOnlineGame() const;
-    const std::vector<ludo::LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
-    std::vector<ludo::LPlayerController*> GetPlayers() const;
-    std::vector<ludo::LPlayerController*> GetActivePlayers() const;
-    ludo::LPlayerController* GetPlayer(const std::string& UserId, int Pos) const;
-    ludo::LPlayerController* GetMePlayer() const;
     bool IsGameOver() const { return gameOver_; }
+    std::string DeviceUserId() const override;
     // Where a pawn waiting for the seat at `position` stands (pawn-layer space).
     engine::Vec2 StartSlotPosition(int position) const;
 
@@ -201,13 +196,13 @@ protected:
 
 private:
     engine::Routine InitLocalGame();
-    void MovePawn(ludo::LPlayerController& player, ludo::Pawn& pawn, int source, int target);
-    void OnMoveDone(ludo::LPlayerController& player, ludo::Pawn& pawn, SCell& cell);
-    void FinishSlide(ludo::LPlayerController& player, ludo::Pawn& pawn, SCell& head, SCell& targetCell);
+    void MovePawn(table::LPlayerController& player, table::Pawn& pawn, int source, int target);
+    void OnMoveDone(table::LPlayerController& player, table::Pawn& pawn, SCell& cell);
+    void FinishSlide(table::LPlayerController& player, table::Pawn& pawn, SCell& head, SCell& targetCell);
     void ScheduleTurn(float delay);
     void EnsureMatch();
-    void MoveSeatTo(ludo::LPlayerController& seat, ludo::LPlayerPositionController& slot, float time);
-    std::vector<ludo::Pawn*> PawnsOnBoard() const;
+    void MoveSeatTo(table::LPlayerController& seat, table::LPlayerPositionController& slot, float time);
+    std::vector<table::Pawn*> PawnsOnBoard() const;
     int SeatPos(const std::string& userId) const;
 
     void OnTurnStarted(const table::TurnStarted& turn) override;
@@ -215,7 +210,7 @@ private:
     void OnMoved(const table::MoveResult& move) override;
     void OnSkipped(int seat) override;
     void OnSeatLeft(const table::SeatLeft& left) override;
-    void OnGameEnded(const std::vector<ludo::LWinningDataModel>& rows) override;
+    void OnGameEnded(const std::vector<gameui::LWinningDataModel>& rows) override;
 
     pellino::rules::RandomFn random_;
     std::unique_ptr<pellino::rules::SeededRandom> ownRandom_;

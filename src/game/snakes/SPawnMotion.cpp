@@ -1,16 +1,16 @@
 #include "game/snakes/SPawnMotion.h"
 
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SCell.h"
 
 namespace pellino::snakes {
 
 using engine::Tween;
 
-void SPawnMotion::Move(ludo::Pawn& pawn, SCell& target, float evaluateTime, bool IsTweenJump,
+void SPawnMotion::Move(table::Pawn& pawn, SCell& target, float evaluateTime, bool IsTweenJump,
                        std::function<void()> OnTapTile) {
     auto cell = target.GetHandleAs<SCell>();
-    auto self = pawn.GetHandleAs<ludo::Pawn>();
+    auto self = pawn.GetHandleAs<table::Pawn>();
     auto arrive = [self, cell, done = std::move(OnTapTile)] {
         if (!self || !cell) return;
         self->SetCellId(cell->Id());
@@ -31,11 +31,11 @@ void SPawnMotion::Move(ludo::Pawn& pawn, SCell& target, float evaluateTime, bool
     }
 }
 
-void SPawnMotion::Move(ludo::Pawn& pawn, SCell& target, float evaluateTime, std::function<void()> OnMoveDone) {
+void SPawnMotion::Move(table::Pawn& pawn, SCell& target, float evaluateTime, std::function<void()> OnMoveDone) {
     pawn.GlideTo(target.Position(), evaluateTime, std::move(OnMoveDone));
 }
 
-Tween SPawnMotion::Slide(ludo::Pawn& pawn, std::vector<engine::Vec2> worldPoints, float duration,
+Tween SPawnMotion::Slide(table::Pawn& pawn, std::vector<engine::Vec2> worldPoints, float duration,
                          std::function<void()> done) {
     engine::Node& node = pawn;
     if (worldPoints.empty()) {

@@ -8,7 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Tween.h"
 
-namespace pellino::ludo {
+namespace pellino::table {
 class Pawn;
 }
 
@@ -22,12 +22,12 @@ public:
     // the pawn also grows to 1.5 and back to 1 on the way (the hop). On arrival
     // the pawn takes the cell's id and sort index, then OnTapTile runs. A time
     // of 0 places the pawn at once.
-    static void Move(ludo::Pawn& pawn, SCell& target, float evaluateTime, bool IsTweenJump,
+    static void Move(table::Pawn& pawn, SCell& target, float evaluateTime, bool IsTweenJump,
                      std::function<void()> OnTapTile);
     // A plain glide to the cell over evaluateTime, then OnMoveDone; no state change.
-    static void Move(ludo::Pawn& pawn, SCell& target, float evaluateTime, std::function<void()> OnMoveDone);
+    static void Move(table::Pawn& pawn, SCell& target, float evaluateTime, std::function<void()> OnMoveDone);
     // The snake slide: a Catmull-Rom path through world points over `duration`.
-    static engine::Tween Slide(ludo::Pawn& pawn, std::vector<engine::Vec2> worldPoints, float duration,
+    static engine::Tween Slide(table::Pawn& pawn, std::vector<engine::Vec2> worldPoints, float duration,
                                std::function<void()> done);
 };
 

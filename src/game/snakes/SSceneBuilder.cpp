@@ -6,10 +6,10 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/LPlayerPositionController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/DiceController.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/LPlayerPositionController.h"
+#include "game/table/Pawn.h"
 #include "game/ui/HandIcon.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
@@ -18,7 +18,7 @@
 #include "game/snakes/SHomePanel.h"
 #include "game/snakes/SLevelController.h"
 #include "game/snakes/SPinPositionPanel.h"
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 #include "game/snakes/rules/SLevelTable.h"
 
 namespace pellino::snakes {
@@ -55,8 +55,8 @@ Image& AddImage(Node& parent, const std::string& name, const std::string& sprite
 }
 
 // A seat panel with the parts the shared seat class binds by name.
-ludo::LPlayerController& BuildSeat(Node& parent, int index) {
-    auto& seat = parent.Add<ludo::LPlayerController>("Player_" + std::to_string(index));
+table::LPlayerController& BuildSeat(Node& parent, int index) {
+    auto& seat = parent.Add<table::LPlayerController>("Player_" + std::to_string(index));
     seat.SetSize({0.0f, 0.0f});
 
     auto& profile = seat.Add<Node>("ProfilePanel");
@@ -79,7 +79,7 @@ ludo::LPlayerController& BuildSeat(Node& parent, int index) {
     dicePanel.SetSize({150.0f, 150.0f});
     auto& bg = AddImage(dicePanel, "DicePanelBg", "GamePlay/dice_panel", {150.0f, 150.0f});
     bg.SetType(engine::ImageType::Sliced);
-    auto& dice = dicePanel.Add<ludo::DiceController>("Dice");
+    auto& dice = dicePanel.Add<table::DiceController>("Dice");
     dice.SetSize({108.0f, 108.0f});
 
     // The hand hint points at a person's dice while it waits for the tap.
@@ -129,7 +129,7 @@ void SSceneBuilder::Build(SGameController& c) {
             cell.id = i;
             // Lower rows draw later: a pawn standing on a lower row covers the one behind it.
             cell.sortIndex = SBoardGeometry::Rows - 1 - SBoardGeometry::RowOf(i);
-            cell.type = i == SBoardGeometry::CellCount - 1 ? ludo::CellType::WinBox : ludo::CellType::None;
+            cell.type = i == SBoardGeometry::CellCount - 1 ? SCellType::WinBox : SCellType::None;
             const SPoint at = SBoardGeometry::CellCenter(i);
             cell.SetPosition({at.X, at.Y});
             cell.SetSize({SBoardGeometry::CellSize, SBoardGeometry::CellSize});
@@ -167,15 +167,15 @@ void SSceneBuilder::Build(SGameController& c) {
     c.defaultPinPosition = start;
 
     // ---- slots, seats, name plates ---------------------------------------
-    c.PlayerPositions = c.FindAllOfType<ludo::LPlayerPositionController>();
+    c.PlayerPositions = c.FindAllOfType<table::LPlayerPositionController>();
     if (c.PlayerPositions.empty()) {
         auto& slots = c.Add<Node>("PlayerPositions");
         for (int i = 0; i < 4; ++i) {
-            auto& slot = slots.Add<ludo::LPlayerPositionController>("PlayerPosition_" + std::to_string(i));
-            slot.positionIndex = static_cast<ludo::PositionIndex>(i);
+            auto& slot = slots.Add<table::LPlayerPositionController>("PlayerPosition_" + std::to_string(i));
+            slot.positionIndex = static_cast<table::PositionIndex>(i);
             slot.SetPosition(kSlots[i]);
-            slot.diceNumberAlign = kSlots[i].x < 0.0f ? ludo::NumbersAlign::RIGHT : ludo::NumbersAlign::LEFT;
-            slot.chatPanelPosition = kSlots[i].x < 0.0f ? ludo::ChatPanel::RIGHT : ludo::ChatPanel::LEFT;
+            slot.diceNumberAlign = kSlots[i].x < 0.0f ? table::NumbersAlign::RIGHT : table::NumbersAlign::LEFT;
+            slot.chatPanelPosition = kSlots[i].x < 0.0f ? table::ChatPanel::RIGHT : table::ChatPanel::LEFT;
             slot.EnsureAnchors(kSlots[i].x < 0.0f);
             c.PlayerPositions.push_back(&slot);
         }
@@ -196,7 +196,7 @@ void SSceneBuilder::Build(SGameController& c) {
     for (SHomePanel* panel : c.homePanels) panel->EnsureParts();
     std::stable_sort(c.homePanels.begin(), c.homePanels.end(), [](auto* a, auto* b) { return a->Id() < b->Id(); });
 
-    c.Players = c.FindAllOfType<ludo::LPlayerController>();
+    c.Players = c.FindAllOfType<table::LPlayerController>();
     if (c.Players.empty()) {
         auto& seats = c.Add<Node>("Players");
         for (int i = 0; i < 4; ++i) c.Players.push_back(&BuildSeat(seats, i));
@@ -205,15 +205,15 @@ void SSceneBuilder::Build(SGameController& c) {
     // One pawn per seat, all in the board's pawn layer.
     c.Pawns.clear();
     for (std::size_t i = 0; i < c.Players.size(); ++i) {
-        ludo::LPlayerController& seat = *c.Players[i];
+        table::LPlayerController& seat = *c.Players[i];
         if (seat.Pawns.empty()) {
-            auto& pawn = pawns.Add<ludo::Pawn>("Pawn_" + std::to_string(i));
+            auto& pawn = pawns.Add<table::Pawn>("Pawn_" + std::to_string(i));
             pawn.id = 0;
             pawn.EnsureParts();
             pawn.SetActive(false);
             seat.Pawns.push_back(&pawn);
         }
-        for (ludo::Pawn* p : seat.Pawns) c.Pawns.push_back(p);
+        for (table::Pawn* p : seat.Pawns) c.Pawns.push_back(p);
     }
 
 }

@@ -4,8 +4,7 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "engine/widgets/WidgetTypes.h"
-#include "game/ludo/GameController.h"
-#include "game/ludo/LudoTypes.h"
+#include "game/table/TableTypes.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
@@ -19,7 +18,7 @@ namespace pellino::snakes {
 void RegisterSnakesTypes(engine::TypeRegistry& registry) {
     // The root names widgets and the shared seat types.
     if (!registry.Has("HorizontalLayoutGroup")) engine::RegisterWidgetTypes(registry);
-    if (!registry.Has("LPlayerController")) ludo::RegisterLudoTypes(registry);
+    if (!registry.Has("LPlayerController")) table::RegisterTableTypes(registry);
     registry.Register<SGameController>("SGameController");
     registry.Register<SCell>("SCell");
     registry.Register<SLevelController>("SLevelController");
@@ -27,10 +26,6 @@ void RegisterSnakesTypes(engine::TypeRegistry& registry) {
     registry.Register<SPinPositionPanel>("SPinPositionPanel");
     registry.Register<SHomePanel>("SHomePanel");
     registry.Register<SBoardSizePanel>("SBoardSizePanel");
-    // The game screen's switch starts this game on its root.
-    ludo::GameController::SetSnakesStarter([](engine::Node& root) {
-        if (auto* game = dynamic_cast<SGameController*>(&root)) game->StartGame();
-    });
 }
 
 }  // namespace pellino::snakes

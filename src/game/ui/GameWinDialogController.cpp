@@ -51,6 +51,17 @@ std::string GameWinDialogController::LocalUserId() const {
 void GameWinDialogController::InitDialog(const std::vector<LWinningDataModel>& dataList,
                                          std::function<void()> OnBackToLobby, const std::string& HandId,
                                          const std::string& TableCommission, bool IsLocalGame) {
+    const std::string me = LocalUserId();
+    int myRank = 0;
+    for (const LWinningDataModel& data : dataList)
+        if (!me.empty() && data.UserId == me) myRank = data.Rank;
+    const Banner banner = IsLocalGame ? Banner::Victory : myRank == 1 ? Banner::Win : Banner::Lose;
+    InitDialog(dataList, std::move(OnBackToLobby), HandId, TableCommission, IsLocalGame, banner);
+}
+
+void GameWinDialogController::InitDialog(const std::vector<LWinningDataModel>& dataList,
+                                         std::function<void()> OnBackToLobby, const std::string& HandId,
+                                         const std::string& TableCommission, bool IsLocalGame, Banner banner) {
     SetActive(true);
     SetAsLastSibling();
     TxtHandId->SetText("");
@@ -68,11 +79,8 @@ void GameWinDialogController::InitDialog(const std::vector<LWinningDataModel>& d
     OnBackToLobby_ = std::move(OnBackToLobby);
     ClearItem();
 
-    const std::string me = LocalUserId();
-    int myRank = 0;
     Node* holder = winnerItem->Parent() ? winnerItem->Parent() : this;
     for (const LWinningDataModel& data : dataList) {
-        if (!me.empty() && data.UserId == me) myRank = data.Rank;
         auto& line = static_cast<WinnerItem&>(holder->AddChild(winnerItem->Clone()));
         line.SetName("WinnerLine");
         line.SetData(data, IsLocalGame);
@@ -81,14 +89,14 @@ void GameWinDialogController::InitDialog(const std::vector<LWinningDataModel>& d
 
     winPartical_1->Stop();
     winPartical_2->Stop();
-    if (IsLocalGame) {
-        WinLosePanel->InitVictoryPanel();
-    } else if (myRank == 1) {
-        winPartical_1->Play();
-        winPartical_2->Play();
-        WinLosePanel->InitWinPanel();
-    } else {
-        WinLosePanel->InitLosePanel();
+    switch (banner) {
+        case Banner::Victory: WinLosePanel->InitVictoryPanel(); break;
+        case Banner::Win:
+            winPartical_1->Play();
+            winPartical_2->Play();
+            WinLosePanel->InitWinPanel();
+            break;
+        case Banner::Lose: WinLosePanel->InitLosePanel(); break;
     }
 
     if (autoClose_.IsRunning()) StopRoutine(autoClose_);

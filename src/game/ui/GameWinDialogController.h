@@ -41,6 +41,11 @@ public:
 
     void InitDialog(const std::vector<LWinningDataModel>& dataList, std::function<void()> OnBackToLobby,
                     const std::string& HandId, const std::string& TableCommission, bool IsLocalGame);
+    // The banner the game chose: victory (pass-and-play), win (the device's player ranked first, with
+    // both celebration effects) or lose.
+    enum class Banner { Victory, Win, Lose };
+    void InitDialog(const std::vector<LWinningDataModel>& dataList, std::function<void()> OnBackToLobby,
+                    const std::string& HandId, const std::string& TableCommission, bool IsLocalGame, Banner banner);
     void ClearItem();
     // Effects shown but stopped.
     void RestWinPartical();

@@ -22,8 +22,8 @@ using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 std::unique_ptr<SecretBox> SecretBox::LoadOrCreate(const std::string& keyFilePath, std::string* error) {
     auto result = SecretFile::ReadOrCreate(keyFilePath, KeySize, [] { return Crypto::RandomBytes(KeySize); });
     if (!result.value) {
-        spdlog::error("SecretBox::{}", result.error);
         if (error) *error = result.error;
+        else spdlog::error("SecretBox::{}", result.error);
         return nullptr;
     }
     auto box = FromKey(*result.value);

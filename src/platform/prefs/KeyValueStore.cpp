@@ -73,8 +73,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, std:
                                                    std::string* error, Options options) {
     auto fail = [&](int code, const char* detail) {
         std::string message = Explain(path, code, detail);
-        spdlog::error("KeyValueStore::{}", message);
+        // A caller that takes the message shows it itself.
         if (error) *error = message;
+        else spdlog::error("KeyValueStore::{}", message);
         return nullptr;
     };
     sqlite3* db = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 #include "support/TempDir.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
@@ -225,6 +229,41 @@ TEST_F(Prefs, UpdateWithoutAStoredProfileDoesNothing) {
     u.Coins = "5";
     EXPECT_FALSE(PreferenceManager::UpdateUserProfile(u));
     EXPECT_FALSE(PreferenceManager::GetUserProfile());
+}
+
+TEST_F(Prefs, WritesThatCannotBeStoredAreReportedAndChangeNothing) {
+    PreferenceManager::SetGame(Game::LUDO);
+    PreferenceManager::SetUserProfile(SampleProfile());
+    prefs.reset();
+    store = KeyValueStore::Open(dir.File("prefs.db"), box, nullptr, KeyValueStore::Options{50});
+    prefs = std::make_unique<PreferenceManager>(*store);
+
+    // Another instance holds the database longer than the store waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ProfileUpdate coins;
+    coins.Coins = "5";
+    const std::vector<std::pair<const char*, std::function<bool()>>> writes = {
+        {"SetGame", [] { return PreferenceManager::SetGame(Game::SNAKE_AND_LADDERS); }},
+        {"SetTableInfo", [] { return PreferenceManager::SetTableInfo(TableInfoModel{}); }},
+        {"SetPlayersGameData", [] { return PreferenceManager::SetPlayersGameData(std::vector<LPlayerData>(2)); }},
+        {"SetAudioStatus", [] { return PreferenceManager::SetAudioStatus(EnableStatus::ENABLE); }},
+        {"SaveLoginCred", [] { return PreferenceManager::SaveLoginCred(std::nullopt); }},
+        {"UpdateUserProfile", [&] { return PreferenceManager::UpdateUserProfile(coins); }},
+        {"ResetUserProfile", [] { return PreferenceManager::ResetUserProfile(); }},
+        {"SetContactUsData", [] { return PreferenceManager::SetContactUsData(R"({"Email":"x"})"); }},
+        {"InitDefaultSetting", [] { return PreferenceManager::InitDefaultSetting(); }},
+    };
+    for (const auto& [name, write] : writes) EXPECT_FALSE(write()) << name;
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(PreferenceManager::GetGame(), Game::LUDO);
+    EXPECT_FALSE(PreferenceManager::GetTableInfo());
+    EXPECT_FALSE(PreferenceManager::GetAudioStatus());
+    EXPECT_DOUBLE_EQ(PreferenceManager::GetUserProfile()->Coins, 100);
+    for (const auto& [name, write] : writes) EXPECT_TRUE(write()) << name;
 }
 
 TEST_F(Prefs, ContactRecordDropsUnknownMembers) {

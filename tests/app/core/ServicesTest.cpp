@@ -74,7 +74,11 @@ TEST(Config, MalformedInputIsAnError) {
     EXPECT_FALSE(Config::Parse("room_server = ", Env({})));
     EXPECT_FALSE(Config::Parse("room_server = 5", Env({})));
     EXPECT_FALSE(Config::Parse("allow_plain_http = \"yes\"", Env({})));
-    EXPECT_FALSE(Config::Parse("", Env({{"PELLINO_ALLOW_PLAIN_HTTP", "maybe"}})));
+    // A bad environment value is rejected alone (see tests/main/ConfigTest.cpp).
+    auto badEnv = Config::Parse("allow_plain_http = true", Env({{"PELLINO_ALLOW_PLAIN_HTTP", "maybe"}}));
+    ASSERT_TRUE(badEnv);
+    EXPECT_TRUE(badEnv.value->AllowPlainHttp);
+    EXPECT_EQ(badEnv.warnings.size(), 1u);
     EXPECT_TRUE(Config::Parse("unknown_setting = 1", Env({})));
 }
 

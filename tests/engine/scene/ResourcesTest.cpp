@@ -207,7 +207,8 @@ double MagentaShare(const PixelImage& img) {
     int n = 0;
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
         if (img.rgba[i] > 180 && img.rgba[i + 1] < 80 && img.rgba[i + 2] > 100 && img.rgba[i + 3] > 200) ++n;
-    return img.width > 0 && img.height > 0 ? static_cast<double>(n) / (img.width * img.height) : 0;
+    const int pixels = img.width * img.height;
+    return pixels > 0 ? static_cast<double>(n) / pixels : 0;
 }
 
 TEST(ResourcesTest, AMissingOrBrokenSpriteDrawsAPlaceholderAndIsLoggedOnce) {

@@ -52,6 +52,16 @@ TEST_F(Hub, ConnectUserOnlyForTheUserLoggedInOnThisSession) {
     Announce("c3", id);
     EXPECT_EQ(LastMethod("c3"), "OnConnectUserFailed");
     EXPECT_EQ(Call("c3", "getprofile", {{"UserId", id}})["Message"], "Please log in first");
+
+    // The binding is kept in the database (as a digest): a restarted server still knows it.
+    Sessions restarted(*store, [this] { return now; });
+    EXPECT_EQ(restarted.UserOfSession("session-a"), std::stoll(id));
+    EXPECT_FALSE(restarted.UserOfSession("session-c"));
+    auto& st = store->Database().Prepare("SELECT digest FROM sessions");
+    while (st.Next()) EXPECT_EQ(st.Text(0).find("session-a"), std::string::npos);
+    st.Reset();
+    now += 31 * 86400;
+    EXPECT_FALSE(Sessions(*store, [this] { return now; }).UserOfSession("session-a"));
 }
 
 TEST_F(Hub, CallsNamingAnotherUserAreRefusedAndChangeNothing) {

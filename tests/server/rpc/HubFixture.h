@@ -36,7 +36,7 @@ struct HubFixture : ::testing::Test {
     ServerSettings settings;
     int ids = 0;
     RoomManager rooms{[this] { return "room-id-" + std::to_string(++ids); }};
-    Sessions sessions;
+    std::unique_ptr<Sessions> sessions;
     CapturedOut out;
     std::unique_ptr<RpcService> rpc;
     std::unique_ptr<EventHub> hub;
@@ -55,8 +55,9 @@ struct HubFixture : ::testing::Test {
         contact["WithdrawalCharges"] = Json::parse(R"([{"Charge":2,"WType":"WALLET","CType":"PERCENT","Gst":18},
             {"Charge":5,"WType":"UPI","CType":"FIXED","Gst":18},{"Charge":1.5,"WType":"BANK","CType":"PERCENT","Gst":18}])");
         store->SetSetting("contact", contact.dump());
+        sessions = std::make_unique<Sessions>(*store, [this] { return now; });
         rpc = std::make_unique<RpcService>(*store, rooms, settings, [this] { return now; });
-        hub = std::make_unique<EventHub>(*store, rooms, sessions, *rpc, out, [this] { return now; });
+        hub = std::make_unique<EventHub>(*store, rooms, *sessions, *rpc, out, [this] { return now; });
     }
 
     void Open(const std::string& conn, const std::string& session = "", const std::string& address = "127.0.0.1") {

@@ -1,5 +1,7 @@
 #include "HubFixture.h"
 
+#include <sstream>
+
 using namespace pellino::server;
 using namespace pellino::server::test;
 
@@ -153,4 +155,27 @@ TEST_F(Accounts, OtpRequestsAreSlowedDown) {
     EXPECT_EQ(store->Outbox(10).size(), 3u);
     now += 30;
     EXPECT_TRUE(Call("c1", "getotp", otp)["Status"].get<bool>());
+}
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+TEST_F(Accounts, PasswordsNeverReachTheLog) {
+    std::ostringstream log;
+    auto previous = spdlog::default_logger();
+    auto capture = std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
+    capture->set_level(spdlog::level::trace);
+    spdlog::set_default_logger(capture);
+    Open("c1");
+    std::string id = RegisterMobile("c1", "9876543210", "secret123");
+    Login("c1", "9876543210", "wrong-pin-77");
+    Login("c1", "9876543210", "secret123");
+    Call("c1", "retrievepin", {{"MobNo", "9876543210"}});
+    std::string temporary = LastCode("9876543210");
+    Call("c1", "pinchange", {{"UserId", id}, {"CurrentPin", "secret123"}, {"NewPin", "newpass99"}});
+    spdlog::set_default_logger(previous);
+    std::string text = log.str();
+    EXPECT_FALSE(text.empty());
+    for (const std::string& secret : {std::string("secret123"), std::string("wrong-pin-77"), std::string("newpass99"), temporary})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }

@@ -34,13 +34,19 @@ std::optional<int> GetAIPawnToSetWinBox(std::span<const AiPawn> movable, int rol
 
 std::optional<int> GetAIInsecurePawn(std::span<const AiPawn> movable, std::span<const int> opponents) {
     if (opponents.empty()) return std::nullopt;
+    // A seat has four pawns: an insertion sort (stable) costs less than the
+    // buffer of a general stable sort.
     std::vector<AiPawn> candidates;
-    for (const auto& p : movable)
-        if (!p.IsSafe) candidates.push_back(p);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const AiPawn& a, const AiPawn& b) { return a.Position < b.Position; });
+    candidates.reserve(movable.size());
+    for (const auto& p : movable) {
+        if (p.IsSafe) continue;
+        auto at = candidates.end();
+        while (at != candidates.begin() && (at - 1)->Position > p.Position) --at;
+        candidates.insert(at, p);
+    }
+    // Equal indices cannot be told apart, so an unstable sort gives the same list.
     std::vector<int> desc(opponents.begin(), opponents.end());
-    std::stable_sort(desc.begin(), desc.end(), std::greater<>());
+    std::sort(desc.begin(), desc.end(), std::greater<>());
 
     int best = TotalPosition;
     std::optional<int> chosen;

@@ -206,6 +206,7 @@ std::optional<AiChoice> LudoMatch::ChooseComputerPawn() const {
 
 std::vector<int> LudoMatch::OpponentIndicesFor(int position) const {
     std::vector<int> cellIds;
+    cellIds.reserve(activePawns_.size());
     for (const auto& [seatPos, pawnId] : activePawns_) {
         if (seatPos == position) continue;
         const MatchSeat* other = Seat(seatPos);

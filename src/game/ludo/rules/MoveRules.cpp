@@ -12,6 +12,7 @@ bool IsPawnMovable(const PawnState& pawn, int roll) {
 
 std::vector<int> MovablePawns(std::span<const PawnState> pawns, int roll) {
     std::vector<int> ids;
+    ids.reserve(pawns.size());
     for (const auto& p : pawns)
         if (IsPawnMovable(p, roll)) ids.push_back(p.Id);
     return ids;
@@ -39,6 +40,7 @@ bool IsSingleChoice(std::span<const PawnState> pawns, std::span<const int> movab
 std::vector<int> StepsOfMove(int from, int roll) {
     if (from == HomePosition) return {0};
     std::vector<int> steps;
+    steps.reserve(static_cast<std::size_t>(roll > 0 ? roll : 0));
     for (int i = from + 1; i <= std::min(from + roll, TotalPosition); ++i) steps.push_back(i);
     return steps;
 }

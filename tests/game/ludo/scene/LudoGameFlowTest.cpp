@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "LudoSceneFixture.h"
+#include "game/table/ResultBanner.h"
 #include "game/ui/GameStartController.h"
+#include "game/ui/CongratulationAnim.h"
+#include "game/ui/GameWinDialogController.h"
 #include "engine/widgets/Button.h"
-#include "game/ludo/DiceController.h"
+#include "game/table/DiceController.h"
 #include "game/ludo/HomePanel.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 
 namespace pellino::ludo::testing {
 namespace {
@@ -192,6 +195,46 @@ TEST(LudoTurns, ComputerSeatRollsByItselfHalfASecondAfterItsTurn) {
     EXPECT_NEAR(roll.time - turn.time, LPlayerController::AutoRollDelay + seat->diceController->RollDuration(), 1e-4);
     EXPECT_FALSE(seat->handIcon->ActiveSelf()) << "no hand hint for a computer seat";
     EXPECT_EQ(roll.a, turn.a) << "the roll shows the number fixed before the turn";
+}
+
+}  // namespace
+}  // namespace pellino::ludo::testing
+
+namespace pellino::ludo::testing {
+namespace {
+
+TEST(LudoStart, GameStartHidesTheApplicationsBlockingLoader) {
+    LudoScene scene;
+    scene.Start(LudoScene::Table(2), LudoScene::Players(2, true), 5u);
+    EXPECT_EQ(scene.serviceCalls.hideLoader, 1) << "the loader shown while the game opened goes away";
+    EXPECT_GE(scene.serviceCalls.stopMusic, 1) << "the game screen stops the background music";
+}
+
+TEST(LudoResult, TheBannerFollowsTheDevicePlayersRankAgainstTheComputer) {
+    using Banner = gameui::GameWinDialogController::Banner;
+    struct Case {
+        app::GameType type;
+        int myRank;
+        Banner expected;
+    };
+    for (const Case& c : {Case{app::GameType::COMPUTER, 1, Banner::Win}, Case{app::GameType::COMPUTER, 2, Banner::Lose},
+                          Case{app::GameType::LOCAL, 3, Banner::Victory}, Case{app::GameType::ONLINE, 1, Banner::Win}}) {
+        std::vector<LWinningDataModel> rows(3);
+        for (int i = 0; i < 3; ++i) rows[static_cast<std::size_t>(i)] = {"u" + std::to_string(i), "", i + 1, i};
+        std::swap(rows[0].Rank, rows[static_cast<std::size_t>(c.myRank - 1)].Rank);
+        EXPECT_EQ(table::ChooseResultBanner(c.type, "u0", rows), c.expected) << c.myRank;
+    }
+    EXPECT_EQ(table::ChooseResultBanner(app::GameType::COMPUTER, "gone", {{"u1", "", 1, 1}}), Banner::Lose);
+
+    // Through the screen: a computer game the device's player lost ends under the lose banner.
+    LudoScene scene;
+    scene.Start(LudoScene::Table(2), LudoScene::Players(2, false), 5u);
+    scene.Advance(0.5);
+    scene.Game().SetWinner({{"u1", "Computer 1", 1, 1}, {"u0", "You", 2, 0}});
+    auto* dialog = dynamic_cast<gameui::GameWinDialogController*>(scene.Game().GameWinDialog);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Banners().YouLosePanel->ActiveSelf());
+    EXPECT_FALSE(dialog->Banners().VictoryPanel->ActiveSelf()) << "a lost game is no victory";
 }
 
 }  // namespace

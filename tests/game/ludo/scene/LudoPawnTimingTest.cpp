@@ -4,8 +4,8 @@
 #include "LudoSceneFixture.h"
 #include "game/ludo/Cell.h"
 #include "game/ludo/HomePanel.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 
 namespace pellino::ludo::testing {
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
-#include "game/ludo/GameController.h"
-#include "game/ludo/GameSound.h"
+#include "game/table/GameController.h"
+#include "game/table/GameSound.h"
 #include "game/ludo/LudoTypes.h"
 
 namespace pellino::ludo::testing {
@@ -58,6 +58,13 @@ std::string RecordingObserver::Trace() const {
 }
 
 LudoScene::LudoScene() {
+    table::GameServices services;
+    services.HideBlockingLoader = [this] { ++serviceCalls.hideLoader; };
+    services.StopBackgroundMusic = [this] { ++serviceCalls.stopMusic; };
+    services.LoadScene = [this](const std::string& scene) { serviceCalls.scenes.push_back(scene); };
+    services.IsInternetAvailable = [this] { return serviceCalls.online; };
+    services.Vibrate = [this] { ++serviceCalls.vibrate; };
+    table::GameServices::Install(std::move(services));
     engine::testing::SceneHarness::Options options;
     options.registerTypes = [](engine::TypeRegistry& types) {
         engine::RegisterWidgetTypes(types);
@@ -75,7 +82,10 @@ LudoScene::LudoScene() {
     EXPECT_NE(game_, nullptr);
 }
 
-LudoScene::~LudoScene() { GameSound::SetSink({}); }
+LudoScene::~LudoScene() {
+    GameSound::SetSink({});
+    table::GameServices::Clear();
+}
 
 double LudoScene::Now() const { return engine::Engine::Instance().GetTime().Now(); }
 
@@ -111,13 +121,13 @@ std::vector<app::LPlayerData> LudoScene::Players(int players, bool allBots) {
 }
 
 void LudoScene::Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players,
-                      std::uint64_t seed) {
+                      std::uint64_t seed, const std::string& own) {
     random_ = std::make_unique<pellino::rules::SeededRandom>(seed);
     game_->SetRandom(random_->AsFunction());
     game_->SetObserver(&observer);
     game_->OnLeaveGame = [] {};
-    game_->UseRecords(table, players, "u0");
-    auto* chooser = harness_->FindAs<GameController>("GameController");
+    game_->UseRecords(table, players, own);
+    auto* chooser = harness_->FindAs<table::GameController>("GameController");
     ASSERT_NE(chooser, nullptr);
     chooser->ChooseGame(table);
 }

@@ -11,6 +11,7 @@
 #include "engine/backend/headless/RecordingAudioDevice.h"
 #include "game/ludo/LGameController.h"
 #include "game/table/GameObserver.h"
+#include "game/table/GameServices.h"
 #include "game/rules/Random.h"
 
 namespace pellino::ludo::testing {
@@ -56,13 +57,21 @@ public:
     static app::TableInfoModel Table(int players, app::GameType type = app::GameType::COMPUTER,
                                      app::PinColor color = app::PinColor::red);
     static std::vector<app::LPlayerData> Players(int players, bool allBots);
-    void Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players, std::uint64_t seed);
+    // `own` is the device user's id (the first seat's by default).
+    void Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players, std::uint64_t seed,
+               const std::string& own = "u0");
     // Exactly `seconds` of frames without drawing.
     void Advance(double seconds, double step = 1.0 / 60.0);
     // Runs frames (largest step `step`) until pred holds or `seconds` have passed.
     bool RunUntil(const std::function<bool()>& pred, double seconds, double step = 1.0 / 30.0);
 
     RecordingObserver observer;
+    // What the game asked of the program's services.
+    struct ServiceCalls {
+        int hideLoader = 0, stopMusic = 0, vibrate = 0;
+        bool online = true;
+        std::vector<std::string> scenes;
+    } serviceCalls;
 
 private:
     std::unique_ptr<engine::testing::SceneHarness> harness_;

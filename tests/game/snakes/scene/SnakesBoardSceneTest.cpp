@@ -8,8 +8,8 @@
 #include "SnakesSceneFixture.h"
 #include "engine/widgets/LinearLayoutGroup.h"
 #include "engine/widgets/Text.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SHomePanel.h"
@@ -34,7 +34,7 @@ TEST(SnakesBoardSceneTest, EveryLevelMarksItsSnakesAndLaddersAndOnlyThose) {
     auto& g = *s.game;
     ASSERT_EQ(g.Path.size(), 100u);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(g.Path[static_cast<std::size_t>(i)]->Id(), i);
-    EXPECT_EQ(g.Path[99]->Type(), ludo::CellType::WinBox);
+    EXPECT_EQ(g.Path[99]->Type(), SCellType::WinBox);
     // Level 3 after level 6 (and so on): nothing of the previous level stays.
     for (int level : {6, 3, 0, 1, 2, 4, 5, 6}) {
         g.SetTableStructure(Table(level));
@@ -89,10 +89,10 @@ TEST(SnakesBoardSceneTest, PawnsSharingACellFanOutAndShrink) {
     SCell& cell = *g.Path[9];  // cell 10: right edge of the bottom row, x > 0
     const float x = cell.Position().x;
     ASSERT_GT(x, 0.0f);
-    std::vector<ludo::Pawn*> pawns;
+    std::vector<table::Pawn*> pawns;
     const char* users[] = {"u1", "u2", "u3"};
     for (int i = 0; i < 3; ++i) {
-        ludo::Pawn* p = g.Players[static_cast<std::size_t>(i)]->Pawns.front();
+        table::Pawn* p = g.Players[static_cast<std::size_t>(i)]->Pawns.front();
         p->SetActive(true);
         p->SetUserId(users[i]);
         p->engine::Node::SetPosition(cell.Position());

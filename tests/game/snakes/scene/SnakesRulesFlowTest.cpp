@@ -6,9 +6,9 @@
 #include <map>
 
 #include "SnakesSceneFixture.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/DiceController.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SHomePanel.h"
@@ -155,7 +155,7 @@ TEST(SnakesRulesFlowTest, VacatedSeatLeavesTheBoardAndTheTurnOrder) {
             3);
     s.Start(1);
     s.RunToFirstTurn();
-    ludo::Pawn& pawn = *s.PawnOf("b");
+    table::Pawn& pawn = *s.PawnOf("b");
     ASSERT_EQ(s.game->Path[20]->PawnCount(), 1);
     s.game->StandUpPlayerResponse({"b", 1});
     EXPECT_EQ(s.game->Path[20]->PawnCount(), 0);
@@ -172,6 +172,25 @@ TEST(SnakesRulesFlowTest, VacatedSeatLeavesTheBoardAndTheTurnOrder) {
 
 namespace pellino::snakes::testing {
 namespace {
+
+TEST(SnakesRulesFlowTest, VacatingTheSeatOnTurnDropsItsRollAndTheNextSeatPlays) {
+    // Three computer seats: the first turn is a's, whose roll is due 0.5 s later.
+    SnakesScene s;
+    s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 1}, {"c", 2}}, 3);
+    s.Start(4);
+    s.RunToFirstTurn();
+    ASSERT_EQ(s.game->CurrentTurn->UserId, "a");
+    const int rolls = s.Count("roll");
+    s.game->StandUpPlayerResponse({"a", 0});
+    ASSERT_TRUE(s.RunTurns()) << "a local game goes on after the seat on turn is vacated";
+    EXPECT_EQ(s.Count("roll"), rolls) << "the vacated seat's pending roll is dropped";
+    EXPECT_EQ(s.game->CurrentTurn->UserId, "b");
+    // b leaves too: c is the only player left and the result lists only c.
+    s.game->StandUpPlayerResponse({"b", 1});
+    ASSERT_TRUE(s.h.GetEngine().RunFastUntil([&] { return s.dialogOpened; }, 10.0));
+    ASSERT_EQ(s.dialogRows.size(), 1u);
+    EXPECT_EQ(s.dialogRows[0].UserId, "c");
+}
 
 TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake) {
     SnakesScene s;
@@ -190,12 +209,12 @@ TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake)
     players[1].state = app::PlayerState::ACTIVE;
     players[1].PawnData = {{0, -1}};
     s.game->SetPlayersData(players);
-    ludo::Pawn& pawn = *s.PawnOf("a");
+    table::Pawn& pawn = *s.PawnOf("a");
     ASSERT_EQ(pawn.Position(), 19);
     s.game->OnPawnClick(pawn, 2);  // the server moves pawns, not a tap
     s.h.Advance(1.0);
     EXPECT_EQ(pawn.Position(), 19);
-    ludo::PawnClickData move;
+    table::PawnClickData move;
     move.UserId = "a";
     move.FromPos = 19;
     move.ToPos = 21;  // cell 22: level 0's first snake head

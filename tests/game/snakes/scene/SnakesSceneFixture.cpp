@@ -1,5 +1,7 @@
 #include "SnakesSceneFixture.h"
 
+#include "game/table/GameServices.h"
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -10,10 +12,10 @@
 #include "app/models/TableInfoModel.h"
 #include "app/models/UserProfileModel.h"
 #include "engine/Time.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/GameSound.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/DiceController.h"
+#include "game/table/GameSound.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
 #include "platform/crypto/SecretBox.h"
@@ -50,7 +52,14 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 7));
     store_ = platform::KeyValueStore::OpenInMemory(box);
     prefs_ = std::make_unique<app::PreferenceManager>(*store_);
-    ludo::GameSound::SetSink([this](app::AUDIO a) {
+    table::GameServices services;
+    services.HideBlockingLoader = [] {};
+    services.StopBackgroundMusic = [] {};
+    services.LoadScene = [this](const std::string& scene) { loadedScenes.push_back(scene); };
+    services.IsInternetAvailable = [] { return true; };
+    services.Vibrate = [] {};
+    table::GameServices::Install(std::move(services));
+    table::GameSound::SetSink([this](app::AUDIO a) {
         sounds.push_back(a);
         soundTimes.push_back(Now());
     });
@@ -75,8 +84,9 @@ SnakesScene::SnakesScene() : h(HarnessOptions()) {
 
 SnakesScene::~SnakesScene() {
     h.GetEngine().SetHooks(&h.Scenes());
-    ludo::GameSound::SetSink(nullptr);
+    table::GameSound::SetSink(nullptr);
     if (game) game->SetObserver(nullptr);
+    table::GameServices::Clear();
 }
 
 double SnakesScene::Now() const { return const_cast<engine::testing::SceneHarness&>(h).GetEngine().GetTime().Now(); }
@@ -127,7 +137,7 @@ void SnakesScene::RunToFirstTurn() {
 
 void SnakesScene::Roll(int value) {
     ASSERT_TRUE(game->CurrentTurn.has_value());
-    ludo::LPlayerController* seat = Seat(game->CurrentTurn->UserId);
+    table::LPlayerController* seat = Seat(game->CurrentTurn->UserId);
     ASSERT_NE(seat, nullptr);
     ASSERT_NE(seat->diceController, nullptr);
     ASSERT_TRUE(seat->diceController->Interactable()) << "the seat's dice does not take a tap";
@@ -150,9 +160,9 @@ const Event* SnakesScene::Last(const std::string& what) const {
     return nullptr;
 }
 
-ludo::LPlayerController* SnakesScene::Seat(const std::string& userId) const { return game->GetPlayer(userId, -1); }
+table::LPlayerController* SnakesScene::Seat(const std::string& userId) const { return game->GetPlayer(userId, -1); }
 
-ludo::Pawn* SnakesScene::PawnOf(const std::string& userId) const {
+table::Pawn* SnakesScene::PawnOf(const std::string& userId) const {
     auto* seat = Seat(userId);
     return seat && !seat->Pawns.empty() ? seat->Pawns.front() : nullptr;
 }

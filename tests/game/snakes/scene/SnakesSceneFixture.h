@@ -9,7 +9,7 @@
 #include "SceneHarness.h"
 #include "app/Enums.h"
 #include "app/models/LPlayerData.h"
-#include "game/ludo/LudoModels.h"
+#include "game/table/TableModels.h"
 #include "game/table/GameObserver.h"
 
 namespace pellino::platform {
@@ -21,7 +21,7 @@ class PreferenceManager;
 namespace pellino::snakes {
 class SGameController;
 }
-namespace pellino::ludo {
+namespace pellino::table {
 class LPlayerController;
 class Pawn;
 }
@@ -96,8 +96,8 @@ public:
     bool RunTurns(int count = 1, double maxSeconds = 60.0);
     int Count(const std::string& what) const;
     const Event* Last(const std::string& what) const;
-    ludo::LPlayerController* Seat(const std::string& userId) const;
-    ludo::Pawn* PawnOf(const std::string& userId) const;
+    table::LPlayerController* Seat(const std::string& userId) const;
+    table::Pawn* PawnOf(const std::string& userId) const;
     double Now() const;
 
     engine::testing::SceneHarness h;
@@ -109,6 +109,7 @@ public:
     std::vector<gameui::LWinningDataModel> dialogRows;
     bool dialogOpened = false;
     bool left = false;
+    std::vector<std::string> loadedScenes;  // scenes the game asked the program to load
 
 private:
     std::unique_ptr<platform::KeyValueStore> store_;

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "SnakesSceneFixture.h"
-#include "game/ludo/DiceController.h"
-#include "game/ludo/LPlayerController.h"
+#include "game/table/DiceController.h"
+#include "game/table/LPlayerController.h"
 #include "game/snakes/SGameController.h"
 
 namespace pellino::snakes::testing {

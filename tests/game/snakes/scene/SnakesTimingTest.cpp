@@ -6,7 +6,7 @@
 
 #include "SnakesSceneFixture.h"
 #include "app/Enums.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
 #include "game/snakes/SGameController.h"
@@ -53,7 +53,7 @@ TEST(SnakesTimingTest, SnakeSlidesToItsTailInOneSecondAlongTheDrawnBody) {
     Table t(19);
     t.s.Roll(2);
     const double start = t.s.Now();
-    ludo::Pawn& pawn = *t.s.PawnOf("a");
+    table::Pawn& pawn = *t.s.PawnOf("a");
     const SCell& head = *t.s.game->Path[21];
     const SCell& tail = *t.s.game->Path[1];
     ASSERT_TRUE(head.IsSnake());
@@ -90,7 +90,7 @@ TEST(SnakesTimingTest, LadderClimbTakesItsJumpTimesTheClimbTimeWithAScalePulse) 
     // Level 0: 10 > 61 with jump 6: 6 x 0.33 = 1.98 s.
     Table t(6);
     t.s.Roll(3);
-    ludo::Pawn& pawn = *t.s.PawnOf("a");
+    table::Pawn& pawn = *t.s.PawnOf("a");
     t.s.h.GetEngine().RunFastUntil([&] { return SoundAt(t.s, app::AUDIO::LADDER) >= 0; }, 5.0);
     const Event* slide = t.s.Last("slide");
     ASSERT_NE(slide, nullptr);

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "SnakesSceneFixture.h"
-#include "game/ludo/LPlayerController.h"
-#include "game/ludo/Pawn.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
 
 namespace pellino::snakes::testing {

@@ -1,0 +1,246 @@
+#include "main/ServerConfig.h"
+
+#include <toml++/toml.h>
+
+#include <charconv>
+
+namespace pellino::server {
+
+namespace {
+template <class T>
+void Read(const toml::table& t, const char* key, T& out) {
+    if (auto v = t[key].value<T>()) out = *v;
+}
+
+bool ParseBool(const std::string& s, bool& out) {
+    if (s == "1" || s == "true" || s == "yes" || s == "on") return out = true, true;
+    if (s == "0" || s == "false" || s == "no" || s == "off") return out = false, true;
+    return false;
+}
+
+nlohmann::ordered_json DefaultContact() {
+    nlohmann::ordered_json c;
+    c["Email"] = "support@pellino.example";
+    c["Facebook"] = "";
+    c["Twitter"] = "";
+    c["Instagram"] = "";
+    c["SupportContact"] = "mailto:support@pellino.example";
+    c["TermsUrl"] = "";
+    c["PrivacyPolicyUrl"] = "";
+    c["BaseUrl"] = "";
+    c["GameRuleUrl"] = "";
+    c["IsAddCoinVisible"] = true;
+    c["Website"] = "";
+    c["ShareLink"] = "";
+    c["BrandName"] = "Pellino";
+    c["WithdrawalCharges"] = nlohmann::ordered_json::array({
+        {{"Charge", 2.0}, {"WType", "WALLET"}, {"CType", "PERCENT"}, {"Gst", 18.0}},
+        {{"Charge", 5.0}, {"WType", "UPI"}, {"CType", "FIXED"}, {"Gst", 18.0}},
+        {{"Charge", 1.5}, {"WType", "BANK"}, {"CType", "PERCENT"}, {"Gst", 18.0}},
+    });
+    return c;
+}
+}  // namespace
+
+bool ServerConfig::SetListen(const std::string& value) {
+    std::string host, port;
+    if (!value.empty() && value.front() == '[') {
+        auto close = value.find(']');
+        if (close == std::string::npos || close + 1 >= value.size() || value[close + 1] != ':') return false;
+        host = value.substr(1, close - 1);
+        port = value.substr(close + 2);
+    } else {
+        auto colon = value.rfind(':');
+        if (colon == std::string::npos) return false;
+        host = value.substr(0, colon);
+        port = value.substr(colon + 1);
+    }
+    unsigned p = 0;
+    auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), p);
+    if (host.empty() || ec != std::errc() || ptr != port.data() + port.size() || p > 65535) return false;
+    Host = host;
+    Port = static_cast<std::uint16_t>(p);
+    return true;
+}
+
+bool ServerConfig::IsLoopback() const {
+    return Host == "127.0.0.1" || Host == "localhost" || Host == "::1" || Host.rfind("127.", 0) == 0;
+}
+
+std::string ServerConfig::Refusal() const {
+    if (PayloadKey.empty()) return "no payload key: set payload_key in the configuration or PELLINO_PAYLOAD_KEY";
+    if (PayloadKey.size() != 32) return "the payload key must be exactly 32 characters";
+    if (TlsCert.empty() != TlsKey.empty()) return "tls_cert and tls_key go together";
+    if (!IsLoopback() && TlsCert.empty() && !AllowInsecurePublic)
+        return "refusing to listen on " + Host + " without TLS (set tls_cert and tls_key, or allow_insecure_public)";
+    if (!AdminPassword.empty() && AdminPassword.size() < 12) return "admin_password must have at least 12 characters";
+    return {};
+}
+
+std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>& file, const Env& env, std::string& error) {
+    ServerConfig c;
+    c.Contact = DefaultContact();
+    c.Gifts = {{1, "Wireless earphones", "", 500}, {2, "Smart watch", "", 2000}, {3, "Phone", "", 10000}};
+    c.Plans = {{1, "Starter", "49", 50, "50 chips"}, {2, "Player", "99", 110, "110 chips"}, {3, "Champion", "499", 600, "600 chips"}};
+    c.CurrentNotice = {"Welcome to Pellino!", ""};
+    try {
+        if (file) {
+            toml::table t = toml::parse_file(*file);
+            std::string listen;
+            Read(t, "listen", listen);
+            if (!listen.empty() && !c.SetListen(listen)) {
+                error = "listen must be HOST:PORT";
+                return std::nullopt;
+            }
+            Read(t, "data_dir", c.DataDir);
+            Read(t, "payload_key", c.PayloadKey);
+            Read(t, "admin_password", c.AdminPassword);
+            Read(t, "tls_cert", c.TlsCert);
+            Read(t, "tls_key", c.TlsKey);
+            Read(t, "allow_insecure_public", c.AllowInsecurePublic);
+            Read(t, "public_url", c.PublicUrl);
+            Read(t, "log_level", c.LogLevel);
+            auto& s = c.Settings;
+            if (auto v = t["pin_iterations"].value<std::int64_t>()) s.PinIterations = static_cast<int>(*v);
+            if (auto v = t["otp_ttl"].value<std::int64_t>()) s.OtpTtl = static_cast<int>(*v);
+            if (auto w = t["welcome"].as_table()) {
+                Read(*w, "coins", s.WelcomeCoins);
+                Read(*w, "fun_coins", s.WelcomeFunCoins);
+            }
+            if (auto r = t["rewards"].as_table()) {
+                Read(*r, "coins", s.RewardCoins);
+                Read(*r, "fun_coins", s.RewardFunCoins);
+                std::int64_t limit = s.RewardDailyLimit;
+                Read(*r, "daily_limit", limit);
+                s.RewardDailyLimit = static_cast<int>(limit);
+            }
+            if (auto w = t["withdraw"].as_table()) {
+                if (auto arr = (*w)["amounts"].as_array()) {
+                    s.WithdrawAmounts.clear();
+                    for (auto& a : *arr)
+                        if (auto v = a.value<std::int64_t>()) s.WithdrawAmounts.push_back(*v);
+                }
+                Read(*w, "needs_kyc", s.WithdrawNeedsKyc);
+                Read(*w, "min", s.MinWithdrawal);
+                Read(*w, "max", s.MaxWithdrawal);
+            }
+            if (auto b = t["bets"].as_table()) {
+                for (auto& [pool, list] : *b) {
+                    std::vector<std::int64_t> amounts;
+                    if (auto arr = list.as_array())
+                        for (auto& a : *arr)
+                            if (auto v = a.value<std::int64_t>()) amounts.push_back(*v);
+                    if (pool.str() == "default") s.DefaultBets = amounts;
+                    else c.Bets[std::string(pool.str())] = amounts;
+                }
+            }
+            if (auto m = t["maintenance"].as_table()) {
+                auto& mt = c.Maintenance;
+                Read(*m, "enabled", mt.Enabled);
+                Read(*m, "message", mt.Message);
+                Read(*m, "android_version", mt.AndroidVersion);
+                Read(*m, "ios_version", mt.IosVersion);
+                Read(*m, "start", mt.StartDate);
+                Read(*m, "end", mt.EndDate);
+                Read(*m, "android_link", mt.AndroidLink);
+                Read(*m, "ios_link", mt.IosLink);
+                Read(*m, "android_latest", mt.AndroidLatest);
+                Read(*m, "ios_latest", mt.IosLatest);
+                Read(*m, "force_update", mt.ForceUpdate);
+                Read(*m, "scale_ratio", mt.ScaleRatio);
+            }
+            if (auto ct = t["contact"].as_table()) {
+                for (const char* key : {"Email", "Facebook", "Twitter", "Instagram", "SupportContact", "TermsUrl", "PrivacyPolicyUrl",
+                                        "Website", "ShareLink", "BrandName"}) {
+                    std::string v;
+                    Read(*ct, key, v);
+                    if ((*ct)[key]) c.Contact[key] = v;
+                }
+                bool visible = true;
+                if ((*ct)["IsAddCoinVisible"]) {
+                    Read(*ct, "IsAddCoinVisible", visible);
+                    c.Contact["IsAddCoinVisible"] = visible;
+                }
+                if (auto charges = (*ct)["WithdrawalCharges"].as_array()) {
+                    auto list = nlohmann::ordered_json::array();
+                    for (auto& row : *charges) {
+                        auto r = row.as_table();
+                        if (!r) continue;
+                        nlohmann::ordered_json j;
+                        j["Charge"] = (*r)["Charge"].value_or(0.0);
+                        j["WType"] = (*r)["WType"].value_or(std::string());
+                        j["CType"] = (*r)["CType"].value_or(std::string());
+                        j["Gst"] = (*r)["Gst"].value_or(0.0);
+                        list.push_back(j);
+                    }
+                    c.Contact["WithdrawalCharges"] = list;
+                }
+            }
+            if (auto gifts = t["gifts"].as_array()) {
+                c.Gifts.clear();
+                for (auto& g : *gifts)
+                    if (auto r = g.as_table())
+                        c.Gifts.push_back({(*r)["id"].value_or<std::int64_t>(0), (*r)["name"].value_or(std::string()),
+                                           (*r)["pic"].value_or(std::string()), (*r)["cost"].value_or<std::int64_t>(0)});
+            }
+            if (auto plans = t["plans"].as_array()) {
+                c.Plans.clear();
+                for (auto& p : *plans)
+                    if (auto r = p.as_table())
+                        c.Plans.push_back({(*r)["id"].value_or<std::int64_t>(0), (*r)["name"].value_or(std::string()),
+                                           (*r)["price"].value_or(std::string()), (*r)["coins"].value_or<std::int64_t>(0),
+                                           (*r)["descr"].value_or(std::string())});
+            }
+            if (auto nt = t["notice"].as_table()) {
+                Read(*nt, "msg", c.CurrentNotice.Message);
+                Read(*nt, "promo_url", c.CurrentNotice.PromoUrl);
+            }
+            if (auto lb = t["leaderboard"].as_table()) {
+                Read(*lb, "rules", s.LeaderboardRules);
+                Read(*lb, "img", s.LeaderboardImage);
+                if (auto prizes = (*lb)["prizes"].as_array())
+                    for (auto& p : *prizes)
+                        if (auto r = p.as_table())
+                            c.Prizes.push_back({(*r)["month"].value_or(std::string()), (*r)["rank"].value_or<std::int64_t>(0),
+                                                (*r)["img"].value_or(std::string())});
+            }
+        }
+    } catch (const toml::parse_error& e) {
+        error = std::string(file ? *file : "") + ": " + std::string(e.description());
+        return std::nullopt;
+    }
+
+    // Environment overrides.
+    auto get = [&](const char* name) { return env ? env(name) : std::nullopt; };
+    if (auto v = get("PELLINO_SERVER_LISTEN"); v && !c.SetListen(*v)) {
+        error = "PELLINO_SERVER_LISTEN must be HOST:PORT";
+        return std::nullopt;
+    }
+    if (auto v = get("PELLINO_SERVER_DATA_DIR")) c.DataDir = *v;
+    if (auto v = get("PELLINO_SERVER_ADMIN_PASSWORD")) c.AdminPassword = *v;
+    if (auto v = get("PELLINO_SERVER_PUBLIC_URL")) c.PublicUrl = *v;
+    if (auto v = get("PELLINO_SERVER_TLS_CERT")) c.TlsCert = *v;
+    if (auto v = get("PELLINO_SERVER_TLS_KEY")) c.TlsKey = *v;
+    if (auto v = get("PELLINO_SERVER_LOG_LEVEL")) c.LogLevel = *v;
+    if (auto v = get("PELLINO_SERVER_ALLOW_INSECURE_PUBLIC"); v && !ParseBool(*v, c.AllowInsecurePublic)) {
+        error = "PELLINO_SERVER_ALLOW_INSECURE_PUBLIC must be true or false";
+        return std::nullopt;
+    }
+    if (auto v = get("PELLINO_SERVER_PIN_ITERATIONS")) {
+        int n = 0;
+        auto [ptr, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec != std::errc() || ptr != v->data() + v->size() || n < 1) {
+            error = "PELLINO_SERVER_PIN_ITERATIONS must be a positive number";
+            return std::nullopt;
+        }
+        c.Settings.PinIterations = n;
+    }
+    if (auto v = get("PELLINO_PAYLOAD_KEY")) c.PayloadKey = *v;
+    if (c.Settings.PinIterations < 1) {
+        error = "pin_iterations must be positive";
+        return std::nullopt;
+    }
+    return c;
+}
+
+}  // namespace pellino::server

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rpc/ServerSettings.h"
+#include "store/Store.h"
+
+namespace pellino::server {
+
+// The maintenance window, versions and scale ratio the start-up check reports.
+struct MaintenanceSettings {
+    bool Enabled = false;  // "IsForefull": the window is in force
+    std::string Message = "The game is under maintenance. Please come back later.";
+    double AndroidVersion = 0;
+    double IosVersion = 0;
+    std::string StartDate;  // ISO date-time text, as the client shows it
+    std::string EndDate;
+    std::string AndroidLink, IosLink;
+    std::string AndroidLatest = "0.1.0", IosLatest = "0.1.0";
+    bool ForceUpdate = false;
+    double ScaleRatio = 1.0;
+};
+
+// Everything pellino-server reads at start: a TOML file, then PELLINO_SERVER_* environment
+// variables (PELLINO_SERVER_LISTEN, _DATA_DIR, _ADMIN_PASSWORD, _PUBLIC_URL, _TLS_CERT,
+// _TLS_KEY, _ALLOW_INSECURE_PUBLIC, _PIN_ITERATIONS, _LOG_LEVEL), then the command line.
+// The payload key comes from "payload_key" or PELLINO_PAYLOAD_KEY; there is no built-in one.
+struct ServerConfig {
+    std::string Host = "127.0.0.1";
+    std::uint16_t Port = 0;
+    std::string DataDir;
+    std::string PayloadKey;
+    std::string AdminPassword;  // empty: the admin page is off
+    std::string TlsCert, TlsKey;
+    bool AllowInsecurePublic = false;
+    std::string PublicUrl;  // empty: made from the listening address
+    std::string LogLevel = "info";
+    ServerSettings Settings;
+    MaintenanceSettings Maintenance;
+    nlohmann::ordered_json Contact;  // the contact record without BaseUrl and GameRuleUrl
+    std::map<std::string, std::vector<std::int64_t>> Bets;
+    std::vector<Gift> Gifts;
+    std::vector<Plan> Plans;
+    Notice CurrentNotice;
+    std::vector<Prize> Prizes;
+
+    using Env = std::function<std::optional<std::string>(const std::string&)>;
+    // Nothing, with the reason, when the file cannot be read or a value is wrong.
+    static std::optional<ServerConfig> Load(const std::optional<std::string>& file, const Env& env, std::string& error);
+    // Applies "--listen HOST:PORT"; false for a malformed value.
+    bool SetListen(const std::string& value);
+    // Why the server must not start with this configuration (empty when it may).
+    std::string Refusal() const;
+    bool IsLoopback() const;
+};
+
+}  // namespace pellino::server

@@ -1,0 +1,61 @@
+#include "game/table/GameServices.h"
+
+#include <spdlog/spdlog.h>
+
+namespace pellino::table {
+
+namespace {
+GameServices& Current() {
+    static GameServices services;
+    return services;
+}
+
+template <class Fn>
+bool Present(const Fn& fn, const char* name) {
+    if (fn) return true;
+    spdlog::error("game service {} was never installed: wire it in the composition root", name);
+    return false;
+}
+}  // namespace
+
+void GameServices::Install(GameServices services) { Current() = std::move(services); }
+
+void GameServices::Clear() { Current() = GameServices{}; }
+
+std::string GameServices::Missing() {
+    const GameServices& s = Current();
+    std::string out;
+    auto add = [&](bool present, const char* name) {
+        if (present) return;
+        if (!out.empty()) out += ", ";
+        out += name;
+    };
+    add(static_cast<bool>(s.HideBlockingLoader), "HideBlockingLoader");
+    add(static_cast<bool>(s.StopBackgroundMusic), "StopBackgroundMusic");
+    add(static_cast<bool>(s.LoadScene), "LoadScene");
+    add(static_cast<bool>(s.IsInternetAvailable), "IsInternetAvailable");
+    add(static_cast<bool>(s.Vibrate), "Vibrate");
+    return out;
+}
+
+void GameServices::HideLoader() {
+    if (Present(Current().HideBlockingLoader, "HideBlockingLoader")) Current().HideBlockingLoader();
+}
+
+void GameServices::StopMusic() {
+    if (Present(Current().StopBackgroundMusic, "StopBackgroundMusic")) Current().StopBackgroundMusic();
+}
+
+void GameServices::Load(const std::string& scene) {
+    if (Present(Current().LoadScene, "LoadScene")) Current().LoadScene(scene);
+}
+
+bool GameServices::InternetAvailable() {
+    return Present(Current().IsInternetAvailable, "IsInternetAvailable") && Current().IsInternetAvailable();
+}
+
+void GameServices::VibrateDevice() {
+    if (Present(Current().Vibrate, "Vibrate")) Current().Vibrate();
+}
+
+}  // namespace pellino::table

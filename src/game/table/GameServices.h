@@ -1,0 +1,33 @@
+#pragma once
+// GameServices: what the game screens need from the rest of the program, handed in by the composition
+// root (tests install their own). A game never looks a service up by itself: a service that was never
+// installed is a wiring fault, reported as an error naming it each time it is needed (and nothing
+// happens), never silently skipped.
+#include <functional>
+#include <string>
+
+namespace pellino::table {
+
+struct GameServices {
+    std::function<void()> HideBlockingLoader;          // the application's blocking loader
+    std::function<void()> StopBackgroundMusic;
+    std::function<void(const std::string& scene)> LoadScene;
+    std::function<bool()> IsInternetAvailable;
+    std::function<void()> Vibrate;
+
+    // Installs the services of the running program (replacing earlier ones).
+    static void Install(GameServices services);
+    // Removes them (the composition root's end, tests).
+    static void Clear();
+    // The names of the services not installed, comma-separated (empty when all are).
+    static std::string Missing();
+
+    // The calls the games make; each reports a missing service.
+    static void HideLoader();
+    static void StopMusic();
+    static void Load(const std::string& scene);
+    static bool InternetAvailable();  // false without the service
+    static void VibrateDevice();
+};
+
+}  // namespace pellino::table

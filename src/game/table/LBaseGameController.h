@@ -1,0 +1,144 @@
+#pragma once
+// LBaseGameController: the abstract base of the game controllers of the game screen (Ludo here, the
+// Snakes and Ladders controller derives from it too). It holds what both games share: the seats, the
+// board's pawns, the player slots, the in-game screens (menu, messages, start countdown, your-turn
+// banner, result and player dialogs) and the game settings record. Its virtual operations come in a
+// fixed order; those without a body here are the games' own.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/models/TableInfoModel.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Routine.h"
+#include "game/table/TableModels.h"
+
+namespace pellino::engine {
+class Text;
+class Button;
+}  // namespace pellino::engine
+namespace pellino::gameui {
+class GameMenuController;
+class GameMessage;
+class GameStartController;
+class YourTurnItem;
+}  // namespace pellino::gameui
+
+namespace pellino::app {
+struct LPlayerData;
+}
+
+namespace pellino::table {
+
+class LPlayerController;
+class LPlayerPositionController;
+class Pawn;
+
+class LBaseGameController : public engine::Node {
+public:
+    explicit LBaseGameController(std::string name);
+    ~LBaseGameController() override;
+
+    // ---- fields ----------------------------------------------------------
+    engine::Text* TxtAppVersion = nullptr;
+    engine::Text* TxtHandId = nullptr;
+    engine::Text* TxtGameMode = nullptr;
+    bool EnableAppVersion = false;
+    std::array<engine::Color, 4> BoardColors;
+    gameui::GameMenuController* MenuDialog = nullptr;
+    engine::Node* RemovePlayerDialog = nullptr;
+    engine::Node* LocalPlayerWinDialog = nullptr;
+    engine::Node* PrivateRoomInfoDialog = nullptr;
+    engine::Node* GameWinDialog = nullptr;
+    engine::Node* ChatDialog = nullptr;
+    engine::Node* PlayerHudDialog = nullptr;
+    engine::Node* settingsDialog = nullptr;
+    engine::Button* BtnMenu = nullptr;
+    engine::Button* BtnChat = nullptr;
+    engine::Button* BtnRemovePlayer = nullptr;
+    std::vector<LPlayerController*> Players;
+    std::vector<LPlayerController*> GamePlayers;  // the seats in use (the first MaxPlayer of Players)
+    std::vector<Pawn*> Pawns;
+    std::vector<LPlayerPositionController*> PlayerPositions;
+    std::vector<LPlayerPositionController*> PlayerPositionTransform;
+    gameui::GameStartController* GameStartPanel = nullptr;
+    gameui::YourTurnItem* YourTurn = nullptr;
+    gameui::GameMessage* gameMessage = nullptr;
+    engine::Node* emojiItem = nullptr;
+    engine::Node* EmojiParent = nullptr;
+    app::TableInfoModel tableInfo;
+
+    // ---- virtual operations (slot order) ---------------------------------
+    virtual void StartGame();
+    virtual void SetDefaultPlayer() = 0;
+    virtual void SetGameMaxPlayers(int MaxPlayer);
+    virtual void SetTableStructure(const app::TableInfoModel& data) = 0;
+    virtual void SetPlayerPosition(const std::vector<PlayerPositionModel>& list) = 0;
+    virtual void SetPlayersTransformPosition(int DefaultPosition, bool IsDefaultSetup) = 0;
+    virtual void GameStartAnimation() = 0;
+    virtual void SetWinner(const std::vector<LWinningDataModel>& WinningDataList) = 0;
+    virtual void SetPawnStyle() = 0;
+    virtual void SetBoardStyle() = 0;
+    virtual void TakeSeat(int Position) = 0;
+    virtual void StandupRequest() = 0;
+    virtual void GameLeaveRequest() = 0;
+    virtual void SittingOut() = 0;
+    virtual void ResetAllPlayer() = 0;
+    virtual void SetPlayerAsEmptyOrTakeSeat() = 0;
+    virtual void SetPlayersData(std::vector<app::LPlayerData> list) = 0;
+    virtual void SetPlayerData(const app::LPlayerData& data) = 0;
+    virtual void StandUpPlayerResponse(const PlayerInfoModel& data) = 0;
+    virtual void LeavePlayerResponse() = 0;
+    virtual void SetPlayerTurn(const std::optional<LTurnModel>& data) = 0;
+    virtual void FindMoveablePawn(LPlayerController& player, int DiceNumber) = 0;
+    virtual void OnPawnClick(Pawn& pawn, int DiceNumber) = 0;
+    virtual void OnClickPlayer(LPlayerController& player) = 0;
+    virtual void SetPlayerHudData(const std::string& hudJson) = 0;
+    virtual void SendEmoji(const std::string& FromUserId, const std::string& ToUserId, const std::string& EmojiType) = 0;
+    virtual void DisplayVersion();
+    virtual void ShowToastMessage(const MsgModel& data);
+    virtual void ShowChatMessage(const std::string& jsonData) = 0;
+
+    // ---- seats ------------------------------------------------------------------
+    const std::vector<LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
+    // Seats holding a player, in ascending position.
+    std::vector<LPlayerController*> GetPlayers() const;
+    // Of those, the seats still playing (ACTIVE).
+    std::vector<LPlayerController*> GetActivePlayers() const;
+    // The seat of a player (by user id when given, else the seat at `Pos`).
+    LPlayerController* GetPlayer(const std::string& UserId, int Pos = -1) const;
+    // The device's own player's seat (nullptr when it has none).
+    LPlayerController* GetMePlayer() const;
+    // The user id of the device's own player (empty when unknown).
+    virtual std::string DeviceUserId() const = 0;
+
+    // ---- plain operations --------------------------------------------------
+    engine::Color GetColor(app::PinColor color) const;
+    void SetYourTurnPanel(bool on);
+
+    // The in-game screens, reached only through these (the screens live in their own library).
+    void ShowStartCountdown(bool on);
+    bool IsStartCountdownShown() const;
+    void ShowToast(const std::string& message, bool autoHide);
+    void ShowWaitingToast(const std::string& message, int seconds);
+    void HideWaitingToast();
+    void OpenMenu();
+    // The banner follows the table's game type and the rank of `deviceUserId` (the device's player).
+    void OpenResultDialog(const std::vector<LWinningDataModel>& list, std::function<void()> onBackToLobby,
+                          const std::string& handId, const std::string& commission, bool isLocalGame,
+                          const std::string& deviceUserId);
+    // Replaces the result dialog (tests, or a screen that shows it elsewhere).
+    std::function<void(const std::vector<LWinningDataModel>&, std::function<void()>)> ResultDialogOverride;
+
+protected:
+    engine::RoutineHandle clock_;
+    engine::Node* syncLoader_ = nullptr;
+
+private:
+    engine::Routine VersionClock();
+};
+
+}  // namespace pellino::table
