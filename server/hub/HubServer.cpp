@@ -40,6 +40,7 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 std::string Dump(const ojson& j) { return j.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+std::string Quote(const std::string& s) { return Dump(json(s)); }
 
 HttpResponse NoCache(HttpResponse r) {
     r.headers.emplace_back("Cache-Control", "no-cache");
@@ -467,18 +468,15 @@ struct HubServer::Impl : std::enable_shared_from_this<HubServer::Impl> {
         Conn& c = it->second;
         // Only hubs the client listed hear from the server.
         if (!c.hubs.count(Lower(hub))) return false;
-        ojson item;
-        item["H"] = CanonicalHub(hub);
-        item["M"] = method;
-        item["A"] = args.is_array() ? args : json::array({args});
-        ojson frame;
-        frame["C"] = Cursor(++c.seq);
+        // Written by hand: this runs for every message sent.
+        std::string text = "{\"C\":" + Quote(Cursor(++c.seq));
         if (c.groupsChanged) {
-            frame["G"] = GroupsToken(c);
+            text += ",\"G\":" + Quote(GroupsToken(c));
             c.groupsChanged = false;
         }
-        frame["M"] = ojson::array({item});
-        std::string text = Dump(frame);
+        text += ",\"M\":[{\"H\":" + Quote(CanonicalHub(hub)) + ",\"M\":" + Quote(method) + ",\"A\":";
+        text += args.is_array() ? Dump(args) : Dump(json::array({args}));
+        text += "}]}";
         c.buffer.emplace_back(c.seq, text);
         while (c.buffer.size() > options.messageBufferSize) c.buffer.pop_front();
         if (c.channel) c.channel->Send(text);

@@ -13,6 +13,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "main/OutputFile.h"
+#include "platform/http/NetworkService.h"
 
 namespace pellino::main {
 
@@ -63,6 +64,8 @@ int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::Scen
         // A long stall (window dragged, debugger) must not become one huge step.
         const double dt = std::clamp(now - last, 0.0, 0.1);
         last = now;
+        auto* net = platform::http::NetworkService::TryInstance();
+        if (net) net->Poll();
         engine.FrameExact(dt);
         if (options.screenshot && engine.GetTime().Now() >= options.screenshotAt) {
             return WriteScreenshot(backend, scenes, *options.screenshot) ? 0 : 1;
@@ -80,6 +83,7 @@ int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::Scen
             wait = std::max(wait, until);
         }
         if (options.screenshot) wait = std::min(wait, frameTime);
+        if (auto cap = net ? net->MaxIdleWait(frameTime) : std::nullopt) wait = std::min(wait, *cap);
         if (wait > 0) backend.WaitFor(wait);
     }
     return 0;
@@ -98,6 +102,8 @@ int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, en
         double remaining = options.screenshotAt;
         while (remaining > 1e-9 && !engine.QuitRequested()) {
             const double step = std::min(kStep, remaining);
+            // Network work in flight takes real time; the clock waits for it.
+            if (auto* net = platform::http::NetworkService::TryInstance()) net->PaceVirtualFrame(step);
             backend.AdvanceClock(step);
             engine.FrameExact(step);
             remaining -= step;
@@ -108,8 +114,13 @@ int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, en
     // whole idle stretches are skipped on the virtual clock.
     while (!engine.QuitRequested()) {
         auto next = engine.NextEventDelay();
-        if (!next) break;  // nothing will ever happen again
-        const double step = std::clamp(*next, kStep, 1.0);
+        auto* net = platform::http::NetworkService::TryInstance();
+        if (!next && !(net && net->IsActive())) break;  // nothing will ever happen again
+        double step = std::clamp(next.value_or(kStep), kStep, 1.0);
+        if (net && net->IsActive()) {
+            step = kStep;
+            net->PaceVirtualFrame(step);
+        }
         backend.AdvanceClock(step);
         engine.FrameExact(step);
     }

@@ -78,6 +78,12 @@ void Scrub(app::Json& j) {
     }
 }
 
+// A base address and an endpoint path with exactly one slash between them.
+std::string JoinUrl(std::string base, std::string_view path) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + std::string(path);
+}
+
 template <class R>
 std::optional<R> ReadBody(const RawJson& data) {
     if (data.IsNull()) return R{};
@@ -100,10 +106,23 @@ RpcController::RpcController(ServerManager& server, Services services)
     if (!services_.isAllowedAddress)
         services_.isAllowedAddress = [](const std::string& url) { return url.rfind("https://", 0) == 0; };
     server_.AttachRpc([this](const BaseDataModel& reply) { RpcResponse(reply); });
+    // The room layer drops a waiting continuation when it re-opens a closed connection; the
+    // queue goes out as soon as the connection is up again instead of waiting for the next call.
+    stateToken_ = SignalRConnection::ConnectionStateChanged.Subscribe(
+        [this](SignalRConnection& c, ConnectionState, ConnectionState now) {
+            if (&c == &server_ && now == ConnectionState::Connected && !queue_.empty()) SendQueued();
+        });
 }
 
 RpcController::~RpcController() {
+    SignalRConnection::ConnectionStateChanged.Unsubscribe(stateToken_);
     server_.DetachRpc();
+}
+
+void RpcController::SendQueued() {
+    auto batch = std::move(queue_);
+    queue_.clear();
+    for (const auto& r : batch) server_.RaiseEvent(r.Method.value_or(""), r.Data, r.ActionCode, RequestType::RPC);
 }
 
 std::string RpcController::LoggableJson(std::string_view json) {
@@ -147,10 +166,7 @@ void RpcController::WebRPC(const std::string& rpcName, const RawJson& data, int 
         [this, sent] {
             if (*sent) return;
             *sent = true;
-            auto batch = std::move(queue_);
-            queue_.clear();
-            for (const auto& r : batch)
-                server_.RaiseEvent(r.Method.value_or(""), r.Data, r.ActionCode, RequestType::RPC);
+            SendQueued();
         },
         [](const std::string&) {});
 }
@@ -627,7 +643,7 @@ void RpcController::UpdateDeviceInfo() {
                   {"Os", facts.Os},
                   {"Width", std::to_string(facts.Width)},
                   {"Height", std::to_string(facts.Height)}};
-    Post(services_.controlPanelBase + "/api/update-device-info", fields,
+    Post(JoinUrl(services_.controlPanelBase, "/api/update-device-info"), fields,
          [](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::UpdateDeviceInfo::{}", kLog, *error);
@@ -643,7 +659,7 @@ void RpcController::CheckForMaintenanceAndUpdateApi(
     std::function<void(const std::string&)> failure) {
     DeviceFacts facts = services_.deviceFacts ? services_.deviceFacts() : DeviceFacts{};
     Fields fields{{"Width", std::to_string(facts.Width)}, {"Height", std::to_string(facts.Height)}};
-    Post(services_.controlPanelBase + "/api/authorize", fields,
+    Post(JoinUrl(services_.controlPanelBase, "/api/authorize"), fields,
          [success, failure](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::On Failure {}", kLog, *error);
@@ -676,7 +692,7 @@ void RpcController::KycApi(std::function<void(const std::optional<KycModel>&)> s
                   {"PanCard", data.PanCard.value_or("")},
                   {"AdhaarCardFront", data.AdhaarCardFront.value_or("")},
                   {"AdhaarCardBack", data.AdhaarCardBack.value_or("")}};
-    Post(base.value_or("") + "/api/Kyc", fields,
+    Post(JoinUrl(base.value_or(""), "/api/Kyc"), fields,
          [success, failure](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  if (failure) failure(*error);
@@ -694,7 +710,7 @@ void RpcController::KycApi(std::function<void(const std::optional<KycModel>&)> s
 void RpcController::UploadMediaApi(const UploadMediaModel& data) {
     auto base = PreferenceManager::HasInstance() ? PreferenceManager::GetContactUsData().BaseUrl : std::nullopt;
     Fields fields{{"ProfilePic", data.ProfilePic.value_or("")}, {"UserId", data.UserId.value_or("")}};
-    Post(base.value_or("") + "/api/UploadProfilePic", fields,
+    Post(JoinUrl(base.value_or(""), "/api/UploadProfilePic"), fields,
          [this](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::UploadMediaApi::{}", kLog, *error);

@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <algorithm>
 #include <chrono>
 
 namespace pellino::platform::http {
@@ -76,6 +77,20 @@ double NetworkService::RunWhilePending(double seconds) {
         }
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void NetworkService::PaceVirtualFrame(double step) {
+    if (pending_ > 0) {
+        RunWhilePending(step);
+    } else {
+        Poll();
+    }
+}
+
+std::optional<double> NetworkService::MaxIdleWait(double frameTime) const {
+    if (pending_ > 0) return frameTime;
+    if (openConnections_ > 0) return std::max(frameTime, 0.05);
+    return std::nullopt;
 }
 
 void NetworkService::RunFor(double seconds) {

@@ -4,6 +4,7 @@
 // count of network work in flight that the headless clock must wait for.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/http/CookieJar.h"
@@ -45,6 +46,13 @@ public:
     // Blocks for up to `seconds` of real time running handlers, returning
     // early when no work is pending any more. Returns the seconds spent.
     double RunWhilePending(double seconds);
+    // For a virtual clock about to advance by `step`: polls, and while work
+    // is pending spends up to `step` of real time on it first, so the clock
+    // never runs ahead of a connection being made or a request in flight.
+    void PaceVirtualFrame(double step);
+    // Longest a window loop may sleep without delaying the network: a frame
+    // while work is pending, a short while with a connection open, else nothing.
+    std::optional<double> MaxIdleWait(double frameTime) const;
     // Blocks for up to `seconds` running handlers (tests and tools).
     void RunFor(double seconds);
 

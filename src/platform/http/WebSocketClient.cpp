@@ -115,6 +115,9 @@ private:
             results, [self = this->shared_from_this()](const boost::system::error_code& ec, const tcp::endpoint&) {
                 if (self->dead_) return;
                 if (ec) return self->FailOpen("connection failed: " + ec.message(), 0);
+                // Small request/reply frames must not wait for Nagle's algorithm.
+                boost::system::error_code ignore;
+                beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignore);
                 if constexpr (std::is_same_v<Ws, TlsWs>) {
                     self->ws_.next_layer().async_handshake(
                         asio::ssl::stream_base::client, [self](const boost::system::error_code& ec2) {

@@ -48,7 +48,7 @@ const char* ToString(ConnectionState state) {
 struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     struct Pending {
         std::function<void(InvokeResult)> done;
-        std::unique_ptr<asio::steady_timer> timer;
+        Clock::time_point deadline;
         NetworkService::WorkToken work;
     };
 
@@ -59,7 +59,8 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
           ws(network),
           initTimer(network.Io()),
           keepAliveTimer(network.Io()),
-          reconnectTimer(network.Io()) {}
+          reconnectTimer(network.Io()),
+          callTimer(network.Io()) {}
 
     NetworkService& net;
     HubConnectionOptions opt;
@@ -68,6 +69,9 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     asio::steady_timer initTimer;
     asio::steady_timer keepAliveTimer;
     asio::steady_timer reconnectTimer;
+    // One timer for every call's deadline, armed for the earliest one.
+    asio::steady_timer callTimer;
+    std::optional<Clock::time_point> callTimerAt;
 
     ConnectionState state = ConnectionState::Disconnected;
     NegotiateInfo info;
@@ -157,6 +161,8 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
     }
 
     void CancelTimers() {
+        callTimer.cancel();
+        callTimerAt.reset();
         initTimer.cancel();
         keepAliveTimer.cancel();
         reconnectTimer.cancel();
@@ -166,7 +172,6 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         auto calls = std::move(pending);
         pending.clear();
         for (auto& [id, call] : calls) {
-            if (call.timer) call.timer->cancel();
             if (call.done) call.done(InvokeResult{false, nullptr, reason, false});
         }
     }
@@ -386,7 +391,6 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         if (it == pending.end()) return;  // timed out already, or not ours
         auto call = std::move(it->second);
         pending.erase(it);
-        if (call.timer) call.timer->cancel();
         InvokeResult out;
         if (r.error) {
             out.ok = false;
@@ -547,19 +551,42 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         Pending call;
         call.done = std::move(done);
         call.work = net.BeginWork();
-        call.timer = std::make_unique<asio::steady_timer>(net.Io());
-        call.timer->expires_after(Seconds(opt.invocationTimeout));
+        call.deadline = Clock::now() + Seconds(opt.invocationTimeout);
+        auto deadline = call.deadline;
+        pending.emplace(id, std::move(call));
+        ArmCallTimer(deadline);
+    }
+
+    void ArmCallTimer(Clock::time_point at) {
+        if (callTimerAt && *callTimerAt <= at) return;
+        callTimerAt = at;
+        callTimer.expires_at(at);
         std::weak_ptr<Impl> weak = shared_from_this();
-        call.timer->async_wait([weak, id](const boost::system::error_code& ec) {
+        callTimer.async_wait([weak](const boost::system::error_code& ec) {
             auto s = weak.lock();
             if (ec || !s) return;
-            auto it = s->pending.find(id);
-            if (it == s->pending.end()) return;
-            auto c = std::move(it->second);
-            s->pending.erase(it);
-            if (c.done) c.done(InvokeResult{false, nullptr, "the call timed out", false});
+            s->callTimerAt.reset();
+            s->ExpireCalls();
         });
-        pending.emplace(id, std::move(call));
+    }
+
+    void ExpireCalls() {
+        auto now = Clock::now();
+        std::vector<Pending> expired;
+        std::optional<Clock::time_point> next;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->second.deadline <= now) {
+                expired.push_back(std::move(it->second));
+                it = pending.erase(it);
+            } else {
+                if (!next || it->second.deadline < *next) next = it->second.deadline;
+                ++it;
+            }
+        }
+        if (next) ArmCallTimer(*next);
+        for (auto& c : expired) {
+            if (c.done) c.done(InvokeResult{false, nullptr, "the call timed out", false});
+        }
     }
 
     void Shutdown() {
@@ -572,9 +599,7 @@ struct HubConnection::Impl : std::enable_shared_from_this<HubConnection::Impl> {
         handlers.clear();
         CancelTimers();
         ws.Abort();
-        for (auto& [id, call] : pending) {
-            if (call.timer) call.timer->cancel();
-        }
+        callTimer.cancel();
         pending.clear();
         transition.Reset();
         state = ConnectionState::Disconnected;
@@ -597,6 +622,29 @@ void HubConnection::Off(const std::string& hub, const std::string& method) {
 void HubConnection::Start(std::function<void(std::optional<std::string>)> done) { impl_->Start(std::move(done)); }
 void HubConnection::Stop() { impl_->Stop("the connection was stopped"); }
 void HubConnection::Reconnect() { impl_->BeginReconnect("reconnect requested"); }
+
+void HubConnection::Ping(std::function<void(bool)> done) {
+    auto base = http::Url::Parse(impl_->opt.url);
+    if (!base) {
+        asio::post(impl_->net.Io(), [done = std::move(done)] {
+            if (done) done(false);
+        });
+        return;
+    }
+    std::string path = base->Path();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    base->target = path + "/ping";
+    http::HttpRequest req;
+    req.url = base->ToString();
+    req.timeout = impl_->opt.requestTimeout;
+    req.maxBodyBytes = 4096;
+    std::weak_ptr<Impl> weak = impl_;
+    impl_->httpClient.Send(std::move(req), [weak, done = std::move(done)](http::HttpResponse res) {
+        if (!weak.lock() || !done) return;
+        auto doc = json::parse(res.body, nullptr, false);
+        done(res.Ok() && doc.is_object() && doc.value("Response", std::string()) == "pong");
+    });
+}
 
 void HubConnection::Invoke(const std::string& hub, const std::string& method, nlohmann::json args,
                            std::function<void(InvokeResult)> done) {

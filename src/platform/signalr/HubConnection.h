@@ -96,6 +96,8 @@ public:
     void Stop();
     // Drops the socket and reconnects now (as if the socket were lost); only when Connected.
     void Reconnect();
+    // GET /ping (no token, transport or connectionData): whether the server answered "pong".
+    void Ping(std::function<void(bool alive)> done);
 
     // Calls `method` on `hub`; `done` runs once with the result, an error
     // (not connected, timed out, connection lost, server error) or not at all

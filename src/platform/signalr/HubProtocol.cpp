@@ -93,12 +93,24 @@ std::optional<ServerFrame> HubProtocol::ParseServerFrame(std::string_view text, 
 
 std::string HubProtocol::InvocationText(std::string_view hub, std::string_view method, const nlohmann::json& args,
                                         std::string_view id) {
-    json msg = json::object();
-    msg["H"] = std::string(hub);
-    msg["M"] = std::string(method);
-    msg["A"] = args.is_array() ? args : json::array({args});
-    msg["I"] = std::string(id);
-    return msg.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Written by hand: this runs for every call, and a document tree per call is measurable.
+    auto quote = [](std::string_view v) {
+        return json(std::string(v)).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    std::string out;
+    std::string a = args.is_array() ? args.dump(-1, ' ', false, json::error_handler_t::replace)
+                                    : json::array({args}).dump(-1, ' ', false, json::error_handler_t::replace);
+    out.reserve(a.size() + hub.size() + method.size() + id.size() + 32);
+    out += "{\"H\":";
+    out += quote(hub);
+    out += ",\"M\":";
+    out += quote(method);
+    out += ",\"A\":";
+    out += a;
+    out += ",\"I\":";
+    out += quote(id);
+    out += '}';
+    return out;
 }
 
 std::string HubProtocol::ConnectionData(const std::vector<std::string>& hubs) {

@@ -103,6 +103,11 @@ TEST_F(HubConnectionTest, StartsCallsAndReceivesServerCalls) {
     EXPECT_TRUE(r.value.is_null());
     EXPECT_EQ(received, std::vector<std::string>{"payload+/="});
     EXPECT_FALSE(c->MessageId().empty());
+
+    std::optional<bool> alive;
+    c->Ping([&](bool a) { alive = a; });
+    ASSERT_TRUE(env.RunUntil([&] { return alive.has_value(); }));
+    EXPECT_TRUE(*alive);
 }
 
 TEST_F(HubConnectionTest, HandlerThatThrowsDoesNotStopTheNextMessage) {
