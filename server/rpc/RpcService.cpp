@@ -263,13 +263,13 @@ RpcReply RpcService::Login(const Json& data, const RpcCaller& caller) {
     if (login.empty() || pin.empty()) return Fail(name, "Both fields are mandatory!");
     std::int64_t now = clock_();
     const std::string accountKey = "login:" + login, addressKey = "addr:" + caller.Address;
-    int wait = std::max(loginThrottle_.RetryAfter(accountKey, now), loginThrottle_.RetryAfter(addressKey, now));
+    int wait = std::max(loginThrottle_.RetryAfter(accountKey, now), addressThrottle_.RetryAfter(addressKey, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     auto account = store_.FindAccount(login);
     auto how = account ? CheckCredential(*account, pin, deviceId) : std::nullopt;
     if (!how) {
         loginThrottle_.Failure(accountKey, now);
-        loginThrottle_.Failure(addressKey, now);
+        addressThrottle_.Failure(addressKey, now);
         spdlog::info("login refused for {}", MaskTarget(login));
         return Fail(name, "Invalid Mobile No. or PIN!");
     }
@@ -293,10 +293,10 @@ RpcReply RpcService::GetOtp(const Json& data, const RpcCaller& caller) {
         return Fail(name, "*The password must contain both digits and letters with 8 to 14 characters.");
     if (store_.FindAccount(target)) return Fail(name, "This Mobile No. or Email Id is already registered!");
     std::int64_t now = clock_();
-    int wait = std::max(otpThrottle_.RetryAfter("otp:" + target, now), otpThrottle_.RetryAfter("otpaddr:" + caller.Address, now));
+    int wait = std::max(otpThrottle_.RetryAfter("otp:" + target, now), addressThrottle_.RetryAfter("otpaddr:" + caller.Address, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     otpThrottle_.Failure("otp:" + target, now);
-    otpThrottle_.Failure("otpaddr:" + caller.Address, now);
+    addressThrottle_.Failure("otpaddr:" + caller.Address, now);
     std::string code = RandomDigits(4);
     if (code.empty()) return Fail(name, "Something went wrong");
     store_.CreateOtp("register", target, code, now + settings_.OtpTtl, now);
@@ -380,10 +380,10 @@ RpcReply RpcService::RetrievePin(const Json& data, const RpcCaller& caller) {
     std::string login = Trim(JsonText(data, "MobNo"));
     if (login.empty()) return Fail(name, "Please enter mobile or email!");
     std::int64_t now = clock_();
-    int wait = std::max(otpThrottle_.RetryAfter("pin:" + login, now), otpThrottle_.RetryAfter("pinaddr:" + caller.Address, now));
+    int wait = std::max(otpThrottle_.RetryAfter("pin:" + login, now), addressThrottle_.RetryAfter("pinaddr:" + caller.Address, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     otpThrottle_.Failure("pin:" + login, now);
-    otpThrottle_.Failure("pinaddr:" + caller.Address, now);
+    addressThrottle_.Failure("pinaddr:" + caller.Address, now);
     // The same answer whether or not the account exists. The old PIN keeps working: a recovery
     // password is an extra, short-lived credential, so nobody can lock a user out by asking.
     auto account = store_.FindAccount(login);

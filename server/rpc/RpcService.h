@@ -98,8 +98,11 @@ private:
     RoomManager& rooms_;
     const ServerSettings& settings_;
     std::function<std::int64_t()> clock_;
+    // Per account or target: a few free tries. Per address (several players may share one):
+    // more free tries, shorter waits.
     Throttle loginThrottle_{3, 2, 300, 900};
     Throttle otpThrottle_{3, 30, 3600, 3600};
+    Throttle addressThrottle_{20, 1, 60, 900};
     std::map<std::string, Handler> userHandlers_;
 };
 
