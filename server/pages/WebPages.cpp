@@ -101,24 +101,32 @@ std::string WebPages::KycDir() const { return (fs::path(config_.Settings.UploadD
 
 void WebPages::Mount(Router& router) {
     auto bind = [this](HttpResponse (WebPages::*fn)(const HttpRequest&)) {
-        return [this, fn](const HttpRequest& r) { return (this->*fn)(r); };
+        return [this, fn](const HttpRequest& r) {
+            try {
+                return (this->*fn)(r);
+            } catch (const std::exception& e) {
+                spdlog::error("web: {} {} failed: {}", r.method, r.path, e.what());
+                return HttpResponse::Text(500, "Something went wrong");
+            }
+        };
     };
     router.Add("POST", "/api/authorize", bind(&WebPages::Authorize));
     router.Add("POST", "/api/update-device-info", bind(&WebPages::UpdateDeviceInfo));
     router.Add("POST", "/api/Kyc", bind(&WebPages::Kyc));
     router.Add("POST", "/api/UploadProfilePic", bind(&WebPages::UploadProfilePic));
     router.ServeDirectory("/uploads/profile", ProfileDir());
-    router.AddPrefix("GET", "/uploads/kyc", [this](const HttpRequest& r, Respond respond) { respond(KycFile(r)); });
+    router.AddPrefix("GET", "/uploads/kyc", [kyc = bind(&WebPages::KycFile)](const HttpRequest& r, Respond respond) { respond(kyc(r)); });
+    // The client's addresses end in a slash ("payment/?id=", "user/ledger/?userid=", "rules/?LUDO"):
+    // a prefix route serves the page with and without it.
+    auto page = [&](const char* method, const char* path, HttpResponse (WebPages::*fn)(const HttpRequest&)) {
+        router.AddPrefix(method, path, [handler = bind(fn)](const HttpRequest& r, Respond respond) { respond(handler(r)); });
+    };
     for (const char* method : {"GET", "POST"}) {
-        router.Add(method, "/payment", bind(&WebPages::Payment));
-        router.Add(method, "/payment/", bind(&WebPages::Payment));
-        router.Add(method, "/admin", bind(&WebPages::Admin));
-        router.Add(method, "/admin/", bind(&WebPages::Admin));
+        page(method, "/payment", &WebPages::Payment);
+        page(method, "/admin", &WebPages::Admin);
     }
-    router.Add("GET", "/user/ledger", bind(&WebPages::Ledger));
-    router.Add("GET", "/user/ledger/", bind(&WebPages::Ledger));
-    router.Add("GET", "/rules", bind(&WebPages::Rules));
-    router.Add("GET", "/rules/", bind(&WebPages::Rules));
+    page("GET", "/user/ledger", &WebPages::Ledger);
+    page("GET", "/rules", &WebPages::Rules);
     router.Add("GET", "/dev/outbox", bind(&WebPages::Outbox));
 }
 

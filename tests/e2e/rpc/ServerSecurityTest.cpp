@@ -108,6 +108,19 @@ TEST(ServerSecurity, SessionsBindLoginsAndRefuseEverythingElse) {
     EXPECT_EQ(mallory.Rpc("editprofile", {{"UserId", id}, {"UName", "Owned"}})["Message"], "Not allowed");
     EXPECT_EQ(mallory.Rpc("collectreward", {{"UserId", id}})["Message"], "Not allowed");
 
+    // The pages at the addresses the client opens (with their trailing slash).
+    auto get = [](Client& who, const std::string& url) {
+        platform::http::HttpClient http(who.net);
+        int code = 0;
+        http.Get(url, [&](platform::http::HttpResponse r) { code = r.status; });
+        who.RunUntil([&] { return code != 0; });
+        return code;
+    };
+    EXPECT_EQ(get(alice, server.BaseUrl() + "rules/?LUDO"), 200);
+    EXPECT_EQ(get(alice, server.BaseUrl() + "payment/?id=" + id + "&planid=1"), 200);
+    EXPECT_EQ(get(alice, server.BaseUrl() + "user/ledger/?userid=" + id), 200);
+    EXPECT_EQ(get(mallory, server.BaseUrl() + "user/ledger/?userid=" + id), 403);
+
     // A forged upload for Alice from Mallory's session.
     platform::http::HttpClient web(mallory.net);
     int status = 0;
