@@ -417,6 +417,13 @@ HttpResponse WebPages::AdminPage(const std::string& token, const std::string& no
                 HtmlEscape(FormatDate(w.RequestedAt)) + "</td><td>" + form("withdraw-approve", id, "Approve") +
                 form("withdraw-reject", id, "Reject") + "</td></tr>";
     }
+    body += "</table><h2>Gift claims</h2><table><tr><th>#</th><th>User</th><th>Gift</th><th>Cost</th><th>Requested</th><th></th></tr>";
+    for (const auto& c : store_.PendingClaims()) {
+        std::string id = std::to_string(c.Id);
+        body += "<tr><td>" + HtmlEscape(id) + "</td><td>" + HtmlEscape(std::to_string(c.User)) + "</td><td>" + HtmlEscape(c.Item.Name) +
+                "</td><td>" + HtmlEscape(std::to_string(c.Item.Cost)) + "</td><td>" + HtmlEscape(FormatDate(c.RequestedAt)) + "</td><td>" +
+                form("claim-approve", id, "Approve") + form("claim-reject", id, "Reject") + "</td></tr>";
+    }
     body += "</table><h2>Accounts</h2><form method=\"post\" action=\"/admin/\"><input type=\"hidden\" name=\"csrf\" value=\"" +
             HtmlEscape(token) + "\"><input type=\"hidden\" name=\"action\" value=\"disable\"><input name=\"id\" placeholder=\"user id\">"
             "<button type=\"submit\">Disable account</button></form>"
@@ -465,6 +472,8 @@ HttpResponse WebPages::Admin(const HttpRequest& request) {
         o = store_.DecideKyc(n, action == "kyc-approve", remark.substr(0, 200), now);
     } else if (action == "withdraw-approve" || action == "withdraw-reject") {
         o = store_.DecideWithdrawal(n, action == "withdraw-approve", remark.substr(0, 200), now);
+    } else if (action == "claim-approve" || action == "claim-reject") {
+        o = store_.DecideClaim(n, action == "claim-approve", remark.substr(0, 200), now);
     } else if (action == "disable") {
         if (store_.GetAccount(n)) {
             hub_.DisableAccount(n, "Your account has been disabled. Please contact support.");
