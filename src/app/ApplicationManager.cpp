@@ -51,11 +51,6 @@ bool IsDomainLabel(std::string_view label) {
     return std::all_of(label.begin(), label.end(), [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '-'; });
 }
 
-std::string LastSegment(std::string_view path) {
-    auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string BeforeFirstDot(std::string_view name) {
     auto dot = name.find('.');
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
@@ -246,12 +241,18 @@ std::string ApplicationManager::GetDefaultUserImagePath(std::string_view default
 // ---- remote pictures ----
 
 std::optional<std::string> ApplicationManager::CacheFileFor(std::string_view url) const {
-    if (cachePath_.empty()) return std::nullopt;
-    std::string name = LastSegment(url);
-    // The name comes from a server address: it must stay a plain file inside the cache folder.
-    if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos || name.size() > 200)
-        return std::nullopt;
+    if (cachePath_.empty() || url.empty()) return std::nullopt;
+    // Named by a digest of the whole address: two addresses that end in the same file name
+    // (one player's picture, another's planted one) never share a cache file, and nothing of
+    // the address reaches the file system.
+    auto digest = platform::Crypto::HmacSha256("pellino picture cache", url);
+    if (digest.empty()) return std::nullopt;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name;
+    for (auto b : digest) {
+        name.push_back(kHex[b >> 4]);
+        name.push_back(kHex[b & 0xF]);
+    }
     return cachePath_ + name;
 }
 

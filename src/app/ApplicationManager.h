@@ -148,8 +148,8 @@ public:
     // Fills a picture: a built-in one at once; otherwise from the cache file or a download
     // (cached after). A failed request leaves the picture unchanged.
     void GetImageFromURL(const std::string& defaultImagePath, std::function<void(const PictureSource&)> show);
-    // The cache file of an address: CachePath + its last "/" segment; nothing when that segment
-    // is no plain file name ("", ".", "..").
+    // The cache file of an address: CachePath + the hex digest of the whole address (so two
+    // addresses ending in the same file name never share a file); nothing for an empty address.
     std::optional<std::string> CacheFileFor(std::string_view url) const;
     // A copy 480 pixels high, sampled bilinearly.
     static RgbaImage ScaleTexture(const RgbaImage& source);

@@ -39,6 +39,9 @@
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
+#include "net/NetUi.h"
+#include "net/OnlineServices.h"
+#include "engine/Scheduler.h"
 
 namespace pellino::main {
 
@@ -70,6 +73,8 @@ struct AppServices {
     std::unique_ptr<app::PreferenceManager> prefs;
     std::unique_ptr<platform::Device> device;
     std::unique_ptr<app::ApplicationManager> appManager;
+    std::unique_ptr<net::DialogNetUi> netUi;
+    std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -92,6 +97,7 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        online.reset();
         resources.reset();
         engine.reset();
         backend.reset();
@@ -193,9 +199,24 @@ bool ClientApp::Init() {
     s.resources = std::make_unique<engine::Resources>(AssetDir());
     s.resources->SetFontService(&s.backend->Fonts());
 
+    // The room connection and the server calls; online features stay off without a payload key.
+    s.netUi = std::make_unique<net::DialogNetUi>();
+    net::OnlineServices::Options onlineOptions;
+    onlineOptions.scheduler = &engine::Scheduler::Instance();
+    onlineOptions.ui = s.netUi.get();
+    onlineOptions.isReachable = [dev = s.device.get()] { return dev->IsNetworkReachable(); };
+    onlineOptions.identity.deviceId = [dev = s.device.get()] { return dev->DeviceId(); };
+    std::string onlineError;
+    s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
+    if (!s.online) spdlog::info("online play is off: {}", onlineError);
+
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
+    if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    appServices.onOfflineModeChanged = [](bool offline) {
+        if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
+    };
     s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
 
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);

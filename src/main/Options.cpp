@@ -131,7 +131,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         ->check(NumberFrom(MinFrameSeconds, MaxFrameSeconds));
     sim->add_flag("--fast", s.fast, "play the same matches without the game scene");
     auto* botsOpt = sim->add_option("--bots", bots,
-                                    "strategy of each seat, comma-separated: heuristic (default), random, advanced");
+                                    "strategy of each seat in seat order, comma-separated: heuristic (default), random, "
+                                    "advanced (Ludo; a Snakes and Ladders seat has no choice to make)");
 
     try {
         app.parse(argc, argv);

@@ -112,7 +112,7 @@ struct RunStats {
     size_t nodes = 0;
 };
 
-// The games without a scene: the matches alone.
+// The games without a scene: the local sources of turns alone.
 int RunFast(const SimOptions& options, SimulationRecorder& rec, RunStats& stats) {
     const auto strategies = StrategiesOf(options);
     for (int g = 0; g < options.games; ++g) {

@@ -9,6 +9,7 @@
 
 #include "main/ClientApp.h"
 #include "main/Options.h"
+#include "main/RpcCommand.h"
 #include "main/Simulation.h"
 #include "platform/device/ProcessGuard.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     pellino::platform::ProcessGuard::Apply();
     using pellino::main::ParsedCommandLine;
     ConfigureLogging();
+    if (argc > 1 && std::string_view(argv[1]) == "rpc") return pellino::main::RunRpcCommand(argc - 1, argv + 1);
     auto cmd = pellino::main::ParseCommandLine(argc, argv);
     switch (cmd.kind) {
         case ParsedCommandLine::Kind::Exit:

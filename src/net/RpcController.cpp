@@ -100,10 +100,23 @@ RpcController::RpcController(ServerManager& server, Services services)
     if (!services_.isAllowedAddress)
         services_.isAllowedAddress = [](const std::string& url) { return url.rfind("https://", 0) == 0; };
     server_.AttachRpc([this](const BaseDataModel& reply) { RpcResponse(reply); });
+    // The room layer drops a waiting continuation when it re-opens a closed connection; the
+    // queue goes out as soon as the connection is up again instead of waiting for the next call.
+    stateToken_ = SignalRConnection::ConnectionStateChanged.Subscribe(
+        [this](SignalRConnection& c, ConnectionState, ConnectionState now) {
+            if (&c == &server_ && now == ConnectionState::Connected && !queue_.empty()) SendQueued();
+        });
 }
 
 RpcController::~RpcController() {
+    SignalRConnection::ConnectionStateChanged.Unsubscribe(stateToken_);
     server_.DetachRpc();
+}
+
+void RpcController::SendQueued() {
+    auto batch = std::move(queue_);
+    queue_.clear();
+    for (const auto& r : batch) server_.RaiseEvent(r.Method.value_or(""), r.Data, r.ActionCode, RequestType::RPC);
 }
 
 std::string RpcController::LoggableJson(std::string_view json) {
@@ -147,10 +160,7 @@ void RpcController::WebRPC(const std::string& rpcName, const RawJson& data, int 
         [this, sent] {
             if (*sent) return;
             *sent = true;
-            auto batch = std::move(queue_);
-            queue_.clear();
-            for (const auto& r : batch)
-                server_.RaiseEvent(r.Method.value_or(""), r.Data, r.ActionCode, RequestType::RPC);
+            SendQueued();
         },
         [](const std::string&) {});
 }

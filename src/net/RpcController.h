@@ -126,10 +126,12 @@ private:
     void OnGetProfile(const BaseDataModel& reply);
     void OnCurrentGame(const BaseDataModel& reply);
     void OnLogout(const BaseDataModel& reply);
+    void SendQueued();
 
     ServerManager& server_;
     Services services_;
     std::vector<RpcRequestModel> queue_;
+    app::Event<SignalRConnection&, ConnectionState, ConnectionState>::Token stateToken_ = 0;
 
     std::function<void(const app::UserProfileModel&)> onLoginUser_;
     std::function<void()> onLoginFailed_;

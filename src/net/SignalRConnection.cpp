@@ -169,11 +169,14 @@ void SignalRConnection::Connect(std::function<void()> OnConnected, std::function
         if (auto f = Take(_OnFailedToConnect)) f(std::string(NetworkConstent::ERROR_SERVER_ADDRESS_NOT_FOUND));
         return;
     }
-    if (GetConnectionState() == ConnectionState::Connected) {
+    const auto state = GetConnectionState();
+    if (state == ConnectionState::Connected) {
         _OnFailedToConnect = nullptr;
         if (auto f = Take(_OnConnected)) f();
         return;
     }
+    // A connection on its way: the callbacks wait for its outcome instead of a second open.
+    if (state != ConnectionState::Closed && state != ConnectionState::Initial) return;
     signalR->Open();
 }
 

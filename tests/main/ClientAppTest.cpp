@@ -17,18 +17,13 @@
 #include "engine/scene/SceneManager.h"
 #include "main/ClientApp.h"
 #include "main/FrameLoop.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace pellino;
 
 namespace {
 
-fs::path TempDir(const std::string& tag) {
-    auto dir = fs::temp_directory_path() / ("pellino-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // Share of pixels that differ clearly from the most common colour.
 double NonBackgroundShare(const engine::PixelImage& img) {
@@ -48,7 +43,8 @@ double NonBackgroundShare(const engine::PixelImage& img) {
 TEST(ClientApp, SplashRendersOffscreenWithLogoAndVersion) {
     main::ClientOptions o;
     o.headless = true;
-    o.dataDir = TempDir("splash").string();
+    TempDir tmp;
+    o.dataDir = tmp.Path();
     main::ClientApp app(o);
     ASSERT_TRUE(app.Init());
     ASSERT_TRUE(app.Scenes().LoadSceneNow("_Splash"));
@@ -64,7 +60,8 @@ TEST(ClientApp, SplashRendersOffscreenWithLogoAndVersion) {
 TEST(ClientApp, PlayShortcutStoresTheSetupRecords) {
     main::ClientOptions o;
     o.headless = true;
-    o.dataDir = TempDir("play").string();
+    TempDir tmp;
+    o.dataDir = tmp.Path();
     o.play = main::PlayOptions{"computer", "ludo", 3, "yellow"};
     main::ClientApp app(o);
     ASSERT_TRUE(app.Init());
@@ -81,7 +78,8 @@ TEST(ClientApp, PlayShortcutStoresTheSetupRecords) {
 }
 
 TEST(ClientBinary, ScreenshotOptionWritesAPngOfTheSplash) {
-    const auto dir = TempDir("shot");
+    TempDir tmp;
+    const fs::path dir = tmp.Path();
     const auto png = dir / "splash.png";
     const std::string cmd = std::string(PELLINO_BINARY) + " --headless --data-dir " + dir.string() +
                             " --scene _Splash --screenshot " + png.string() + " --at 0.5";
@@ -95,7 +93,8 @@ TEST(ClientBinary, ScreenshotOptionWritesAPngOfTheSplash) {
 }
 
 TEST(ClientBinary, UnknownSceneFailsWithAMessage) {
-    const auto dir = TempDir("badscene");
+    TempDir tmp;
+    const fs::path dir = tmp.Path();
     const std::string cmd = std::string(PELLINO_BINARY) + " --headless --data-dir " + dir.string() +
                             " --scene _Nowhere --screenshot /dev/null --at 0 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
@@ -106,7 +105,8 @@ TEST(ClientBinary, UnknownSceneFailsWithAMessage) {
 TEST(ClientApp, EveryScreenAndTemplateLoads) {
     main::ClientOptions o;
     o.headless = true;
-    o.dataDir = TempDir("screens").string();
+    TempDir tmp;
+    o.dataDir = tmp.Path();
     main::ClientApp app(o);
     ASSERT_TRUE(app.Init());
     for (const char* scene : {"_Splash", "_Login", "_Lobby", "_Game"}) {
@@ -133,7 +133,8 @@ TEST(ClientApp, EveryScreenAndTemplateLoads) {
 TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
     main::ClientOptions o;
     o.headless = true;
-    o.dataDir = TempDir("back").string();
+    TempDir tmp;
+    o.dataDir = tmp.Path();
     o.play = main::PlayOptions{"computer", "ludo", 2, "red"};
     o.seed = 3;
     main::ClientApp app(o);
@@ -163,7 +164,8 @@ TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
 TEST(ClientApp, PauseAndResumeReachTheApplication) {
     main::ClientOptions o;
     o.headless = true;
-    o.dataDir = TempDir("pause").string();
+    TempDir tmp;
+    o.dataDir = tmp.Path();
     main::ClientApp app(o);
     ASSERT_TRUE(app.Init());
     ASSERT_TRUE(app.Scenes().LoadSceneNow("_Splash"));

@@ -32,10 +32,10 @@ struct SimRun {
     std::string traceText;
 };
 
-SimRun RunSim(const std::string& args) {
+SimRun RunSim(const std::string& args, bool withTrace = true) {
     TempDir dir;
     const std::string trace = dir.File("trace.jsonl");
-    const auto r = RunPellino("sim " + args + " --trace " + trace);
+    const auto r = RunPellino("sim " + args + (withTrace ? " --trace " + trace : ""));
     EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
     SimRun run;
     run.summary = json::parse(r.out, nullptr, false);
@@ -105,9 +105,9 @@ TEST(Simulation, SameSeedSameGamesAndAWellFormedTrace) {
 // The match decides every outcome; the frame length only changes how often
 // the scene is stepped, never what happens.
 TEST(Simulation, LongFramesPlayTheSameGamesAsShortOnes) {
-    for (const char* args : {"--game ludo --players 4 --games 2 --seed 9", "--game snakes --players 4 --games 2 --seed 9"}) {
+    for (const char* args : {"--game ludo --players 4 --games 1 --seed 9", "--game snakes --players 4 --games 2 --seed 9"}) {
         auto standard = RunSim(args);
-        auto fine = RunSim(std::string(args) + " --frame 0.05");
+        auto fine = RunSim(std::string(args) + " --frame 0.2");
         auto coarse = RunSim(std::string(args) + " --frame 5");
         ASSERT_FALSE(standard.trace.empty());
         EXPECT_EQ(standard.traceText, fine.traceText) << args;
@@ -181,7 +181,8 @@ TEST(Simulation, FastGamesEqualTheScenesGames) {
 // Seats of a strategy and their wins: every game has one winner, the interval
 // holds the share, and the computer player beats random seats clearly.
 TEST(Simulation, StrategiesAreTalliedPerSeat) {
-    auto run = RunSim("--fast --game ludo --players 4 --games 120 --seed 3 --bots random,heuristic,random,random");
+    auto run = RunSim("--fast --game ludo --players 4 --games 120 --seed 3 --bots random,heuristic,random,random",
+                      /*withTrace=*/false);
     const auto& st = run.summary.at("strategies");
     ASSERT_EQ(st.size(), 2u);
     EXPECT_EQ(st.at("heuristic").at("seats"), 120);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "SnakeCurve.h"
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 
 namespace pellino::snakesboards {
 namespace {

@@ -5,7 +5,7 @@
 // from it, so a bitten pawn slides along the body it sees.
 #include <vector>
 
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 
 namespace pellino::snakesboards {
 

@@ -101,6 +101,15 @@ namespace detail {
 
 // Appends a JSON string literal. Control characters are escaped; text that is not valid UTF-8 has
 // each broken byte replaced by U+FFFD rather than failing the write.
+struct PlainTable {
+    bool v[256] = {};
+    constexpr PlainTable() {
+        for (int c = 0x20; c < 0x80; ++c) v[c] = c != '"' && c != '\\';
+    }
+    constexpr bool operator[](unsigned char c) const { return v[c]; }
+};
+inline constexpr PlainTable kPlain{};
+
 inline void AppendJsonString(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
@@ -109,11 +118,7 @@ inline void AppendJsonString(std::string& out, std::string_view s) {
     while (i < n) {
         // Copy the longest run that needs no attention in one go.
         std::size_t run = i;
-        while (run < n) {
-            auto c = static_cast<unsigned char>(s[run]);
-            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-            ++run;
-        }
+        while (run < n && kPlain[static_cast<unsigned char>(s[run])]) ++run;
         out.append(s.data() + i, run - i);
         i = run;
         if (i >= n) break;
@@ -177,30 +182,37 @@ void AppendFloating(std::string& out, F v) {
         out.append("null");
         return;
     }
+    // Whole numbers below 10^15 (most amounts and balances) need no digit search.
+    if (v == std::trunc(v) && std::fabs(v) < static_cast<F>(1e15)) {
+        if (v == 0 && std::signbit(v)) out.push_back('-');
+        AppendInteger(out, static_cast<long long>(v));
+        out.append(".0");
+        return;
+    }
     char sci[40];
     auto [end, ec] = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
     std::string_view text(sci, static_cast<std::size_t>(end - sci));
     bool negative = !text.empty() && text[0] == '-';
     if (negative) text.remove_prefix(1);
     auto e = text.find('e');
-    std::string digits;
-    digits.reserve(20);
+    char digitBuf[40];
+    int k = 0;
     for (char ch : text.substr(0, e))
-        if (ch != '.') digits.push_back(ch);
+        if (ch != '.') digitBuf[k++] = ch;
+    std::string_view digits(digitBuf, static_cast<std::size_t>(k));
     int exp10 = 0;
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exp10);
     if (negative) out.push_back('-');
     // The value is 0.d1d2d3... times 10^n.
-    const int k = static_cast<int>(digits.size());
     const int n = exp10 + 1;
     if (k <= n && n <= 15) {
         out.append(digits);
         out.append(static_cast<std::size_t>(n - k), '0');
         out.append(".0");
     } else if (0 < n && n <= 15) {
-        out.append(digits, 0, static_cast<std::size_t>(n));
+        out.append(digits.substr(0, static_cast<std::size_t>(n)));
         out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(n));
+        out.append(digits.substr(static_cast<std::size_t>(n)));
     } else if (-4 < n && n <= 0) {
         out.append("0.");
         out.append(static_cast<std::size_t>(-n), '0');
@@ -209,7 +221,7 @@ void AppendFloating(std::string& out, F v) {
         out.push_back(digits[0]);
         if (k > 1) {
             out.push_back('.');
-            out.append(digits, 1);
+            out.append(digits.substr(1));
         }
         out.push_back('e');
         int x = n - 1;
@@ -233,10 +245,11 @@ void AppendRecordJson(std::string& out, const T& record, JsonMode mode) {
         [&](const auto&... f) {
             (
                 [&] {
-                    if (!first) out.push_back(',');
+                    // Field names are plain identifiers: nothing in them needs escaping.
+                    out.append(first ? "\"" : ",\"");
                     first = false;
-                    detail::AppendJsonString(out, f.name);
-                    out.push_back(':');
+                    out.append(f.name);
+                    out.append("\":");
                     AppendJson(out, record.*(f.member), mode);
                 }(),
                 ...);
@@ -300,7 +313,7 @@ void AppendJson(std::string& out, const V& v, JsonMode mode) {
 template <class V>
 std::string ToJson(const V& v, JsonMode mode = JsonMode::Shared) {
     std::string out;
-    out.reserve(128);
+    out.reserve(256);
     AppendJson(out, v, mode);
     return out;
 }

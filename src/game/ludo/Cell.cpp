@@ -8,7 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/scene/LayoutJson.h"
 #include "game/table/Pawn.h"
-#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/PawnArrangement.h"
 
 namespace pellino::ludo {
 
@@ -140,8 +140,8 @@ void Cell::RemovePin(Pawn& pawn) { std::erase(PawnList, &pawn); }
 
 void Cell::SetPinPositions() {
     auto entries = AsCellPawns(PawnList);
-    const rules::CellGeometry geometry{{Position().x, Position().y}, IsVertical, IsSecondAdjusted};
-    const auto targets = rules::ArrangePawnsOnCell(geometry, entries);
+    const CellGeometry geometry{{Position().x, Position().y}, IsVertical, IsSecondAdjusted};
+    const auto targets = ArrangePawnsOnCell(geometry, entries);
     // Put the pawn list into the order the rules sorted the entries into.
     std::vector<Pawn*> ordered;
     ordered.reserve(entries.size());
@@ -177,13 +177,6 @@ void Cell::SetPinPositions() {
                       [h](float y) { if (h) h->SetPosition({h->Position().x, y}); }, t.Y, ArrangeTime)
                 .SetTarget(node);
     }
-}
-
-std::vector<Pawn*> Cell::FindInsecurePawns(const std::string& UserId) const {
-    const auto entries = AsCellPawns(PawnList);
-    std::vector<Pawn*> out;
-    for (std::size_t i : rules::FindInsecurePawns(entries, isSafe, UserId)) out.push_back(PawnList[i]);
-    return out;
 }
 
 std::unique_ptr<engine::Node> Cell::CloneSelf() const {

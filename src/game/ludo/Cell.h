@@ -63,8 +63,6 @@ public:
     void RemovePinToTile(Pawn* pawn);
     void RemovePin(Pawn& pawn);
     void SetPinPositions();
-    // Pawns a pawn of UserId captures by landing here (single pawns of other owners, never on a safe cell).
-    std::vector<Pawn*> FindInsecurePawns(const std::string& UserId) const;
 
 protected:
     void OnEnable() override;

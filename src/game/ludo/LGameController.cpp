@@ -10,6 +10,7 @@
 #include "app/Constant.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
+#include "game/table/GameServices.h"
 #include "engine/Tween.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
@@ -25,7 +26,7 @@
 #include "game/ludo/LudoSceneBuilder.h"
 #include "game/table/Pawn.h"
 #include "game/ludo/rules/MoveRules.h"
-#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/PawnArrangement.h"
 #include "game/rules/SeatOrder.h"
 
 namespace pellino::ludo {
@@ -136,9 +137,9 @@ void LGameController::UseRecords(app::TableInfoModel table, std::vector<app::LPl
 
 void LGameController::OnEnable() {
     GameUiBridge::StopBackgroundMusic();
-    if (app::PreferenceManager::HasInstance())
-        if (auto profile = app::PreferenceManager::GetUserProfile()) UserProfile = *profile;
     if (recordOwnUser_) UserProfile.UserId = *recordOwnUser_;
+    else if (table::GameServices::PreferencesPresent("the user profile"))
+        if (auto profile = app::PreferenceManager::GetUserProfile()) UserProfile = *profile;
     CurrentInstance() = this;
     // The screens beside the game roots exist only once the whole scene is built.
     GameUiBridge::BindScreens(*this);
@@ -180,7 +181,7 @@ void LGameController::StartGame() {
     LBaseGameController::StartGame();
     SetDefaultPlayer();
     if (recordTable_) tableInfo = *recordTable_;
-    else if (app::PreferenceManager::HasInstance())
+    else if (table::GameServices::PreferencesPresent("the game settings"))
         tableInfo = app::PreferenceManager::GetTableInfo().value_or(app::TableInfoModel{});
     tableInfo.Plugin = std::string(app::Constant::PLUGIN_LUDO);
     SetGameMaxPlayers(4);
@@ -203,7 +204,7 @@ engine::Routine LGameController::InitLocalGame() {
     spdlog::info("{}::::InitGame", kLog);
     std::vector<app::LPlayerData> players;
     if (recordPlayers_) players = *recordPlayers_;
-    else if (app::PreferenceManager::HasInstance())
+    else if (table::GameServices::PreferencesPresent("the players"))
         players = app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>{});
     co_await engine::Wait(0.2f);
     SetPlayersData(players);
@@ -489,9 +490,9 @@ const std::vector<Cell*>* LGameController::GetPath(int position) const {
 }
 
 std::vector<Pawn*> LGameController::BoardOrder() const {
-    std::vector<rules::DrawKey> keys;
+    std::vector<DrawKey> keys;
     for (const Pawn* p : Pawns) keys.push_back({p->Position(), p->SortIndexOnBoard(), p->SortIndexOnCell()});
-    const auto order = rules::PawnDrawOrder(keys);
+    const auto order = PawnDrawOrder(keys);
     std::vector<Pawn*> out;
     int count = 0;
     for (int o : order) count = std::max(count, o + 1);

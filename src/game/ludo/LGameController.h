@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,14 @@ public:
     std::optional<LTurnModel> CurrentTurn;
     int GameWinRank = 0;
 
+    // The turn state as the match keeps it (games on the device; all false / empty otherwise).
+    bool IsPlayerGet6() const { return Match() && Match()->Flags().IsPlayerGet6; }
+    bool IsPlayerBite() const { return Match() && Match()->Flags().IsPlayerBite; }
+    bool IsPlayerPawnInWinBox() const { return Match() && Match()->Flags().IsPlayerPawnInWinBox; }
+    int Player6Count() const { return Match() ? Match()->Flags().Player6Count : 0; }
+    std::span<const pellino::rules::DiceInfoData> TurnSixCountList() const {
+        return Match() ? Match()->Dice().Records() : std::span<const pellino::rules::DiceInfoData>{};
+    }
     // The rules' state of a game on the device (nullptr online or before the players are applied).
     const rules::LudoMatch* Match() const { return local_ ? &local_->Match() : nullptr; }
     // The source of turns in use (nullptr before the players are applied).

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "game/snakes/rules/SSnakeWaypoints.h"
+#include "game/snakes/board/SSnakeWaypoints.h"
 
 namespace pellino::snakes {
 

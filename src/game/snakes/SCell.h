@@ -16,7 +16,7 @@
 #include "engine/Math.h"
 #include "engine/widgets/Image.h"
 #include "game/snakes/rules/SBoard.h"
-#include "game/snakes/rules/SCellStack.h"
+#include "game/snakes/board/SCellStack.h"
 
 namespace pellino::engine {
 class Text;

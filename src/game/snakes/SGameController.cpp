@@ -41,8 +41,8 @@
 #include "game/snakes/SnakesLocalSource.h"
 #include "game/table/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
-#include "game/snakes/rules/SBoardGeometry.h"
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SBoardGeometry.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 namespace pellino::snakes {
 
@@ -186,7 +186,7 @@ void SGameController::StartGame() {
     if (!built_) BuildScene();
     LBaseGameController::StartGame();
     SetDefaultPlayer();
-    if (app::PreferenceManager::HasInstance())
+    if (table::GameServices::PreferencesPresent("the game settings"))
         if (auto stored = app::PreferenceManager::GetTableInfo()) tableInfo = *stored;
     tableInfo.Plugin = std::string(app::Constant::PLUGIN_SNAKE_AND_LADDER);
     // No picture until a level is applied.
@@ -217,7 +217,7 @@ void SGameController::StartGame() {
 engine::Routine SGameController::InitLocalGame() {
     spdlog::info("{}::{}::::InitGame", Now(), TypeName());
     std::vector<app::LPlayerData> players;
-    if (app::PreferenceManager::HasInstance())
+    if (table::GameServices::PreferencesPresent("the players"))
         if (auto stored = app::PreferenceManager::GetPlayersGameData()) players = *stored;
     co_await engine::Wait(StartDelay);
     SetPlayersData(players);
@@ -396,7 +396,7 @@ void SGameController::ResetPath() {
 // ---- players ----------------------------------------------------------------------------
 
 std::string SGameController::DeviceUserId() const {
-    if (!app::PreferenceManager::HasInstance()) return {};
+    if (!table::GameServices::PreferencesPresent("the user profile")) return {};
     const auto profile = app::PreferenceManager::GetUserProfile();
     return profile && profile->UserId ? *profile->UserId : std::string();
 }
@@ -408,8 +408,7 @@ int SGameController::SeatPos(const std::string& userId) const {
 
 void SGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
     std::string mine;
-    if (app::PreferenceManager::HasInstance())
-        if (auto profile = app::PreferenceManager::GetUserProfile()) mine = profile->UserId.value_or("");
+    mine = DeviceUserId();
     auto me = std::find_if(list.begin(), list.end(), [&](const app::LPlayerData& d) {
         return !mine.empty() && d.UserId.value_or("") == mine;
     });
@@ -435,8 +434,7 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     LPlayerController& seat = *Players[static_cast<std::size_t>(data.Pos)];
     seat.SetData(data);
     std::string mine;
-    if (app::PreferenceManager::HasInstance())
-        if (auto profile = app::PreferenceManager::GetUserProfile()) mine = profile->UserId.value_or("");
+    mine = DeviceUserId();
     const bool isMine = !mine.empty() && seat.UserId() == mine;
     seat.SetIsMine(isMine);
     if (isMine) {

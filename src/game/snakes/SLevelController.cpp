@@ -1,7 +1,7 @@
 #include "game/snakes/SLevelController.h"
 
 #include "engine/widgets/Image.h"
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 
 namespace pellino::snakes {
 

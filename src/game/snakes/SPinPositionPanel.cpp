@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/widgets/LinearLayoutGroup.h"
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 namespace pellino::snakes {
 

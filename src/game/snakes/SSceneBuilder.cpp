@@ -18,7 +18,7 @@
 #include "game/snakes/SHomePanel.h"
 #include "game/snakes/SLevelController.h"
 #include "game/snakes/SPinPositionPanel.h"
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 #include "game/snakes/rules/SLevelTable.h"
 
 namespace pellino::snakes {

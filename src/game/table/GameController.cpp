@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/PreferenceManager.h"
+#include "game/table/GameServices.h"
 #include "game/table/LBaseGameController.h"
 
 namespace pellino::table {
@@ -19,8 +20,7 @@ void GameController::Start() {
 }
 
 void GameController::ChooseGame() {
-    if (!app::PreferenceManager::HasInstance()) {
-        spdlog::warn("GameController::no stored game settings");
+    if (!GameServices::PreferencesPresent("the game settings")) {
         if (Ludo) Ludo->SetActive(false);
         if (SnakeAndLadders) SnakeAndLadders->SetActive(false);
         return;

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/PreferenceManager.h"
+
 namespace pellino::table {
 
 namespace {
@@ -56,6 +58,12 @@ bool GameServices::InternetAvailable() {
 
 void GameServices::VibrateDevice() {
     if (Present(Current().Vibrate, "Vibrate")) Current().Vibrate();
+}
+
+bool GameServices::PreferencesPresent(const char* what) {
+    if (app::PreferenceManager::HasInstance()) return true;
+    spdlog::error("no preferences to read {} from: create them in the composition root", what);
+    return false;
 }
 
 }  // namespace pellino::table

@@ -28,6 +28,9 @@ struct GameServices {
     static void Load(const std::string& scene);
     static bool InternetAvailable();  // false without the service
     static void VibrateDevice();
+    // Whether the stored preferences can be read; without them (a wiring fault: the composition root
+    // creates them) an error names what the game wanted to read.
+    static bool PreferencesPresent(const char* what);
 };
 
 }  // namespace pellino::table

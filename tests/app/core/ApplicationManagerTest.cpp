@@ -204,12 +204,20 @@ TEST_F(Manager, DownloadedPictureIsCachedAndServedFromTheCacheNextTime) {
     web.Complete(HttpResult{true, {1, 2, 3}, ""});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].encoded, (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_TRUE(std::filesystem::exists(app->CachePath() + "asha.png"));
+    EXPECT_TRUE(std::filesystem::exists(*app->CacheFileFor("https://pics.example/u/asha.png")));
 
-    // Another address with the same file name shares the cache file: no request.
-    app->GetImageFromURL("https://other.example/x/asha.png", show);
+    // The same address again comes from the cache: no request.
+    app->GetImageFromURL("https://pics.example/u/asha.png", show);
     EXPECT_EQ(web.requested.size(), 1u);
     ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].encoded, (std::vector<std::uint8_t>{1, 2, 3}));
+
+    // Another address with the same file name is its own picture, never the cached one.
+    app->GetImageFromURL("https://other.example/x/asha.png", show);
+    EXPECT_EQ(web.requested.size(), 2u);
+    web.Complete(HttpResult{true, {7}, ""});
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].encoded, std::vector<std::uint8_t>{7});
     EXPECT_EQ(shown[1].encoded, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
@@ -218,14 +226,21 @@ TEST_F(Manager, FailedDownloadLeavesThePictureUnchanged) {
     app->GetImageFromURL("https://pics.example/missing.png", [&](const PictureSource&) { ++shown; });
     web.Complete(HttpResult{false, {}, "HTTP/1.1 404 Not Found"});
     EXPECT_EQ(shown, 0);
-    EXPECT_FALSE(std::filesystem::exists(app->CachePath() + "missing.png"));
+    EXPECT_FALSE(std::filesystem::exists(*app->CacheFileFor("https://pics.example/missing.png")));
 }
 
 TEST_F(Manager, CacheFileNamesStayInsideTheCacheFolder) {
-    EXPECT_EQ(app->CacheFileFor("https://x/a/b.jpg"), app->CachePath() + "b.jpg");
-    for (const char* bad : {"https://x/a/..", "https://x/.", "https://x/dir/", ".."})
-        EXPECT_FALSE(app->CacheFileFor(bad)) << bad;
-    // Such an address is still shown, only not cached.
+    // Named by the whole address: the same last segment on another host or path is another file.
+    auto a = app->CacheFileFor("https://x/a/b.jpg");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->rfind(app->CachePath(), 0), 0u);
+    EXPECT_EQ(a->size(), app->CachePath().size() + 64);
+    EXPECT_EQ(a->find_first_not_of("0123456789abcdef", app->CachePath().size()), std::string::npos);
+    EXPECT_EQ(app->CacheFileFor("https://x/a/b.jpg"), a);
+    EXPECT_NE(app->CacheFileFor("https://evil.example/b.jpg"), a);
+    EXPECT_NE(app->CacheFileFor("https://x/other/b.jpg"), a);
+    EXPECT_FALSE(app->CacheFileFor(""));
+    // An address of any form is shown, and cached only under its digest.
     int shown = 0;
     app->GetImageFromURL("https://x/..", [&](const PictureSource&) { ++shown; });
     web.Complete(HttpResult{true, {9}, ""});

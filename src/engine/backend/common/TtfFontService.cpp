@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +55,9 @@ TtfFontService::~TtfFontService() {
         if (font != nullptr) TTF_CloseFont(font);
     }
     fonts_.clear();
+    for (auto& [path, file] : mapped_) {
+        if (file) ::munmap(const_cast<void*>(file->data), file->size);
+    }
     if (ready_) TTF_Quit();
 }
 
@@ -71,11 +78,31 @@ std::optional<std::filesystem::path> TtfFontService::Find(const std::string& fil
     return result;
 }
 
+std::optional<TtfFontService::MappedFile> TtfFontService::Map(const std::string& file) {
+    if (auto it = mapped_.find(file); it != mapped_.end()) return it->second;
+    std::optional<MappedFile> result;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data != MAP_FAILED) result = MappedFile{data, static_cast<std::size_t>(st.st_size)};
+    }
+    if (fd >= 0) ::close(fd);
+    mapped_[file] = result;
+    return result;
+}
+
 _TTF_Font* TtfFontService::Open(const std::filesystem::path& file, int pixelSize, bool devanagari) {
     auto key = std::make_pair(file.string(), pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     // SDL_ttf sizes are points at 72 dpi, which is pixels per em.
-    TTF_Font* font = TTF_OpenFont(key.first.c_str(), pixelSize);
+    TTF_Font* font = nullptr;
+    if (auto mapped = Map(key.first)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(mapped->data, static_cast<int>(mapped->size));
+        if (rw != nullptr) font = TTF_OpenFontRW(rw, 1, pixelSize);
+    } else {
+        font = TTF_OpenFont(key.first.c_str(), pixelSize);
+    }
     if (font == nullptr) {
         if (warned_.insert(key.first).second) spdlog::warn("TtfFontService::Open::{}: {}", key.first, TTF_GetError());
     } else {

@@ -50,10 +50,19 @@ private:
     std::optional<Pair> FontsFor(const FontStyle& style);
     _TTF_Font* Open(const std::filesystem::path& file, int pixelSize, bool devanagari);
     std::optional<std::filesystem::path> Find(const std::string& fileName);
+    // The font file mapped into memory (nothing when it cannot be): FreeType
+    // then reads its tables from memory instead of a seek and a read per
+    // table access through a file stream.
+    struct MappedFile {
+        const void* data = nullptr;
+        std::size_t size = 0;
+    };
+    std::optional<MappedFile> Map(const std::string& file);
 
     bool ready_ = false;
     std::string assetDir_;
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
+    std::map<std::string, std::optional<MappedFile>> mapped_;  // unmapped after every font is closed
     std::map<std::string, std::optional<std::filesystem::path>> found_;
     std::set<std::string> warned_;
 };

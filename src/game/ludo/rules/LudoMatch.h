@@ -21,7 +21,7 @@
 #include "game/ludo/rules/DiceRules.h"
 #include "game/ludo/rules/LudoAi.h"
 #include "game/ludo/rules/MoveRules.h"
-#include "game/ludo/rules/PawnArrangement.h"
+#include "game/ludo/rules/CellOccupancy.h"
 #include "game/rules/Random.h"
 #include "game/ludo/rules/RankRules.h"
 #include "game/ludo/rules/RulesTypes.h"

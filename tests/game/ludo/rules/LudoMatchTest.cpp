@@ -188,7 +188,7 @@ TEST(LudoMatch, SeatsWithABadPositionOrARepeatedIdAreLeftOut) {
     EXPECT_EQ(m.BeginTurn()->Seat, 0);
 }
 
-TEST(LudoMatch, PawnsSharingACellArrangeLikeTheBoard) {
+TEST(LudoMatch, PawnsSharingACellAreInTheCellsOrder) {
     // Two seats on area 0's index 33 (a plain cell on the right arm): owner order, then arrival.
     LudoMatch m({Seat(0, "b", {33, -1, -1, -1}), Seat(2, "a", {7, -1, -1, -1})}, Zero());
     const int cellId = L().CellIdAt(0, 33);
@@ -196,11 +196,7 @@ TEST(LudoMatch, PawnsSharingACellArrangeLikeTheBoard) {
     const auto pawns = m.CellPawns(cellId);
     ASSERT_EQ(pawns.size(), 2u);
     EXPECT_EQ(pawns[0].OwnerId, "a");
-    const CellInfo& cell = *L().Cell(cellId);
-    std::vector<CellPawn> copy(pawns.begin(), pawns.end());
-    const auto targets = ArrangePawnsOnCell(CellGeometry{cell.Position, cell.IsVertical, cell.IsSecondAdjusted}, copy);
-    EXPECT_TRUE(targets[0].MoveX);  // the right arm spreads horizontally
-    EXPECT_FLOAT_EQ(targets[0].Scale, 0.75f);
+    EXPECT_EQ(pawns[1].OwnerId, "b");
 }
 
 TEST(LudoMatch, ComputerChoiceSeesOpponentsOnItsOwnPath) {

@@ -81,6 +81,35 @@ TEST(LudoBoardUi, SeatsTurnSoThatTheOwnSeatSitsInSlotZero) {
     for (int s = 0; s < 4; ++s) EXPECT_EQ(g.Players[static_cast<std::size_t>(s)]->HomePosition(), s);
 }
 
+TEST(LudoBoardUi, TheUsersOwnRecordIsAppliedFirstSoEverySeatTakesItsTurnedHome) {
+    // The device's user sits at position 2 and is listed last: the board must turn to that seat before
+    // the other records give their seats colours, names and home areas.
+    auto players = LudoScene::Players(4, false);
+    for (auto& p : players) p.IsBot = true;
+    players[2].IsBot = false;
+    players[2].UserId = "me";
+    players[2].Name = std::string("Me");
+    LudoScene scene;
+    auto table = LudoScene::Table(4, app::GameType::COMPUTER, PinColor::green);
+    scene.Start(table, players, 1u, "me");
+    scene.Advance(0.3);
+    auto& g = scene.Game();
+    const std::array<int, 4> homeOfSeat{2, 3, 0, 1};
+    for (int s = 0; s < 4; ++s) {
+        LPlayerController& seat = *g.GetPlayer("", s);
+        const int home = homeOfSeat[static_cast<std::size_t>(s)];
+        EXPECT_EQ(seat.HomePosition(), home) << "seat " << s;
+        // The seat's colour, its name plate and its pawns all belong to its turned home area.
+        EXPECT_EQ(seat.PlayerColor(), g.GetHomePanel(home)->HomeColor()) << "seat " << s;
+        EXPECT_EQ(g.GetHomePanel(home)->PlayerName(), players[static_cast<std::size_t>(s)].Name.value_or("")) << "seat " << s;
+        const auto spot = g.GetHomePanel(home)->GetPawnPosition(0);
+        ASSERT_TRUE(spot.has_value());
+        EXPECT_NEAR(seat.Pawns[0]->WorldPosition().x, spot->x, 0.5f) << "seat " << s;
+        EXPECT_NEAR(seat.Pawns[0]->WorldPosition().y, spot->y, 0.5f) << "seat " << s;
+    }
+    EXPECT_EQ(g.GetPlayer("me")->PlayerColor(), PinColor::green) << "the user plays the chosen colour";
+}
+
 TEST(LudoBoardUi, TurnBlinksTheHomeAreaAndShowsTheMarker) {
     LudoScene scene;
     scene.Start(LudoScene::Table(2), LudoScene::Players(2, false), 1u);

@@ -99,7 +99,7 @@ TEST(LudoCapture, CapturedPawnStepsBackThenGlidesHome) {
     b.scene.Advance(2e-3);
     const double bite = b.scene.SoundTimes("bite_pawn").at(0);
     EXPECT_NEAR(bite - t0, 0.7, 1e-6);
-    EXPECT_TRUE(b.scene.Game().Match()->Flags().IsPlayerBite) << "the capture gives another turn";
+    EXPECT_TRUE(b.scene.Game().IsPlayerBite()) << "the capture gives another turn";
 
     // 20 steps of 0.015 s back to index 0; the step onto index 0 begins at 19 x 0.015 s.
     b.scene.Advance(0.285 + 0.1 - (b.scene.Now() - bite) - 0.002);

@@ -121,12 +121,12 @@ std::vector<app::LPlayerData> LudoScene::Players(int players, bool allBots) {
 }
 
 void LudoScene::Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players,
-                      std::uint64_t seed) {
+                      std::uint64_t seed, const std::string& own) {
     random_ = std::make_unique<pellino::rules::SeededRandom>(seed);
     game_->SetRandom(random_->AsFunction());
     game_->SetObserver(&observer);
     game_->OnLeaveGame = [] {};
-    game_->UseRecords(table, players, "u0");
+    game_->UseRecords(table, players, own);
     auto* chooser = harness_->FindAs<table::GameController>("GameController");
     ASSERT_NE(chooser, nullptr);
     chooser->ChooseGame(table);

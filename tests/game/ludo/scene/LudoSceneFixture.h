@@ -57,7 +57,9 @@ public:
     static app::TableInfoModel Table(int players, app::GameType type = app::GameType::COMPUTER,
                                      app::PinColor color = app::PinColor::red);
     static std::vector<app::LPlayerData> Players(int players, bool allBots);
-    void Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players, std::uint64_t seed);
+    // `own` is the device user's id (the first seat's by default).
+    void Start(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& players, std::uint64_t seed,
+               const std::string& own = "u0");
     // Exactly `seconds` of frames without drawing.
     void Advance(double seconds, double step = 1.0 / 60.0);
     // Runs frames (largest step `step`) until pred holds or `seconds` have passed.

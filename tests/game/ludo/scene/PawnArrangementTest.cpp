@@ -1,9 +1,12 @@
-#include "game/ludo/rules/PawnArrangement.h"
+// Where pawns sharing a cell stand and how large they are drawn; the draw order on the board.
+#include "game/ludo/PawnArrangement.h"
 
 #include <gtest/gtest.h>
 
-namespace pellino::ludo::rules {
+namespace pellino::ludo {
 namespace {
+
+using rules::CellPawn;
 
 std::vector<CellPawn> Pawns(std::initializer_list<CellPawn> list) { return list; }
 
@@ -49,40 +52,6 @@ TEST(PawnArrangement, OnePawnGoesToTheCentreAtFullSize) {
     EXPECT_FLOAT_EQ(t[0].Scale, 1.0f);
 }
 
-TEST(PawnArrangement, OrderIsOwnerThenArrival) {
-    auto pawns = Pawns({{"u2", 0, 1}, {"u1", 3, 3}, {"u1", 1, 2}, {"u10", 2, 4}});
-    ArrangePawnsOnCell(CellGeometry{}, pawns);
-    const std::vector<CellPawn> expected = {{"u1", 1, 2}, {"u1", 3, 3}, {"u10", 2, 4}, {"u2", 0, 1}};
-    EXPECT_EQ(pawns, expected);
-}
-
-TEST(CellOccupancy, APawnAddedTwiceIsListedOnceWithANewArrivalNumber) {
-    CellOccupancy cell;
-    cell.Add("a", 0);
-    cell.Add("b", 1);
-    const CellPawn& again = cell.Add("a", 0);
-    EXPECT_EQ(cell.Count(), 2u);
-    EXPECT_EQ(again.SortIndexOnCell, 2);  // the list length after re-adding
-    EXPECT_TRUE(cell.Remove("b", 1));
-    EXPECT_FALSE(cell.Remove("b", 1));
-    EXPECT_EQ(cell.Count(), 1u);
-}
-
-TEST(FindInsecurePawns, LonePawnsOfOthersOnAnUnsafeCellAreCaptured) {
-    struct Case {
-        const char* name;
-        std::vector<CellPawn> pawns;
-        bool safe;
-        std::vector<std::size_t> expected;
-    } cases[] = {
-        {"lone red beside a blue block", {{"blue", 0, 1}, {"blue", 1, 2}, {"green", 0, 3}, {"red", 0, 4}}, false, {3}},
-        {"two lone pawns of two owners", {{"blue", 0, 1}, {"green", 2, 2}, {"red", 1, 3}}, false, {0, 2}},
-        {"safe cell", {{"blue", 0, 1}, {"green", 2, 2}}, true, {}},
-        {"mover alone", {{"green", 2, 1}}, false, {}},
-        {"own pawns never", {{"green", 0, 1}, {"green", 2, 2}}, false, {}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(FindInsecurePawns(c.pawns, c.safe, "green"), c.expected) << c.name;
-}
 
 TEST(PawnDrawOrder, BoardThenCellOrderAndHomePawnsLeftOut) {
     const std::vector<DrawKey> keys = {{5, 100, 1}, {-1, 0, 0}, {3, 20, 2}, {3, 20, 1}, {9, 100, 1}};
@@ -90,4 +59,4 @@ TEST(PawnDrawOrder, BoardThenCellOrderAndHomePawnsLeftOut) {
 }
 
 }  // namespace
-}  // namespace pellino::ludo::rules
+}  // namespace pellino::ludo

@@ -1,6 +1,8 @@
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 #include <algorithm>
+
+#include "game/rules/SeatOrder.h"
 
 namespace pellino::snakes {
 
@@ -26,24 +28,15 @@ std::vector<float> SSeatLayout::FrozenSlotCenters(int visibleSlots, float slotWi
 }
 
 std::map<int, int> SSeatLayout::PinHomePositions(std::vector<int> seatPositions, int defaultPosition) {
+    // The seat turning of both games: the order gives each seat its start-area slot.
     std::sort(seatPositions.begin(), seatPositions.end());
-    std::stable_partition(seatPositions.begin(), seatPositions.end(),
-                          [&](int p) { return p >= defaultPosition; });
+    seatPositions.erase(std::unique(seatPositions.begin(), seatPositions.end()), seatPositions.end());
     std::map<int, int> map;
     int rank = 0;
-    for (int p : seatPositions)
-        if (map.emplace(p, rank).second) ++rank;
+    for (int p : pellino::rules::OrderSeatsForSlots(seatPositions, defaultPosition)) map.emplace(p, rank++);
     return map;
 }
 
-std::array<int, 4> SSeatLayout::BoardColorOrder(int color) {
-    std::array<int, 4> out{};
-    int k = 0;
-    for (int c = 0; c < 4; ++c)
-        if (c >= color) out[k++] = c;
-    for (int c = 0; c < 4; ++c)
-        if (c < color) out[k++] = c;
-    return out;
-}
+std::array<int, 4> SSeatLayout::BoardColorOrder(int color) { return pellino::rules::GetBoardColorOrder(color); }
 
 }  // namespace pellino::snakes

@@ -1,4 +1,4 @@
-#include "game/snakes/rules/SSnakeWaypoints.h"
+#include "game/snakes/board/SSnakeWaypoints.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 #include "game/snakes/rules/SLevelTable.h"
 
 namespace pellino::snakes {

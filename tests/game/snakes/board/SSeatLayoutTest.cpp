@@ -1,4 +1,4 @@
-#include "game/snakes/rules/SSeatLayout.h"
+#include "game/snakes/board/SSeatLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/snakes/rules/SCellStack.h"
+#include "game/snakes/board/SCellStack.h"
 
 #include <gtest/gtest.h>
 

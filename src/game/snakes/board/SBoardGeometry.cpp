@@ -1,4 +1,4 @@
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 
 #include <algorithm>
 

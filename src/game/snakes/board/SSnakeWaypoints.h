@@ -6,7 +6,7 @@
 // the same points are in assets/data/snakes/levels.json.
 #include <span>
 
-#include "game/snakes/rules/SBoardGeometry.h"
+#include "game/snakes/board/SBoardGeometry.h"
 
 namespace pellino::snakes {
 

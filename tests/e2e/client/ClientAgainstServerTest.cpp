@@ -1,0 +1,293 @@
+// The client's room connection and call controller against the real pellino-server over
+// loopback: every call family accepted and refused, the queue while the server is away, the
+// close-reconnect timer bringing the connection back after a restart, and `pellino rpc`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "e2e/rpc/ServerProcess.h"
+#include "app/Config.h"
+#include "app/PreferenceManager.h"
+#include "engine/Scheduler.h"
+#include "engine/Time.h"
+#include "net/OnlineServices.h"
+#include "platform/crypto/SecretBox.h"
+#include "platform/http/NetworkService.h"
+#include "platform/prefs/KeyValueStore.h"
+
+using namespace pellino;
+using namespace pellino::net;
+
+namespace {
+
+class CountingUi : public INetUi {
+public:
+    std::vector<std::string> toasts;
+    void ShowLoader(const std::string&) override {}
+    void HideLoader() override {}
+    void ShowDataLoader() override {}
+    void HideDataLoader() override {}
+    void ShowToast(const std::string& text) override { toasts.push_back(text); }
+    void ShowInfoDialog(const std::string&, const std::string&, const std::string&, const std::string&,
+                        std::function<void()>) override {}
+    void LoadScene(const std::string&) override {}
+    std::string ActiveScene() const override { return "_Lobby"; }
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const auto& t : toasts) n += t == text;
+        return n;
+    }
+};
+
+struct ClientAgainstServer : ::testing::Test {
+    pellino::testing::ServerProcess server;
+    platform::http::NetworkService network;
+    engine::Time time;
+    engine::Scheduler scheduler{time};
+    std::shared_ptr<const platform::SecretBox> box = platform::SecretBox::FromKey(platform::Bytes(32, 3));
+    std::unique_ptr<platform::KeyValueStore> store = platform::KeyValueStore::OpenInMemory(box);
+    app::PreferenceManager prefs{*store};
+    CountingUi ui;
+    std::unique_ptr<app::Config> config;
+    std::unique_ptr<OnlineServices> online;
+    std::vector<BaseDataModel> replies;  // every call reply, in order
+
+    void SetUp() override {
+        ASSERT_TRUE(server.Start()) << server.Error();
+        app::Config::Values v;
+        v.RoomServer = "http://" + server.Address();
+        v.AllowPlainHttp = true;
+        v.PayloadKey = pellino::testing::ServerProcess::Key;
+        config = std::make_unique<app::Config>(v);
+        OnlineServices::Options o;
+        o.scheduler = &scheduler;
+        o.ui = &ui;
+        o.isReachable = [] { return true; };
+        o.identity.deviceId = [] { return std::string("e2e-device-0001"); };
+        o.identity.ipAddress = [] { return NullableString("127.0.0.1"); };
+        std::string error;
+        online = OnlineServices::Create(*config, o, error);
+        ASSERT_TRUE(online) << error;
+        online->server->AttachRpc([this](const BaseDataModel& m) {
+            replies.push_back(m);
+            online->rpc->RpcResponse(m);
+        });
+    }
+    void TearDown() override { online.reset(); }
+
+    // Polls the network and moves the virtual clock by 50 ms per turn, so timers keep pace with
+    // the network however fast the machine is.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 15.0) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            network.RunFor(0.005);
+            time.AdvanceExact(0.05);
+            scheduler.Update();
+        }
+        return true;
+    }
+    std::optional<BaseDataModel> ReplyTo(const std::string& name, std::size_t from = 0) {
+        for (std::size_t i = from; i < replies.size(); ++i)
+            if (replies[i].Method == name) return replies[i];
+        return std::nullopt;
+    }
+    // Registers this device's guest; the profile once the announcement was accepted.
+    std::optional<app::UserProfileModel> Guest() {
+        std::optional<app::UserProfileModel> profile;
+        bool connected = false;
+        online->server->Connect([&] { connected = true; }, [](std::string) {});
+        if (!RunUntil([&] { return connected; })) return std::nullopt;
+        RegisterReqModel r;
+        r.MobNo = "e2e-device-0001";
+        r.UName = "Guest";
+        r.PIN = "guest-credential-0123456789abcdef";
+        r.DeviceId = "e2e-device-0001";
+        r.RegType = app::RegType::GUEST;
+        online->rpc->RegisterUser(r, [&](const app::UserProfileModel& p) { profile = p; });
+        RunUntil([&] { return profile.has_value(); });
+        return profile;
+    }
+};
+
+TEST_F(ClientAgainstServer, EveryCallFamilyAcceptedAndRefused) {
+    auto me = Guest();
+    ASSERT_TRUE(me);
+    ASSERT_TRUE(me->UserId);
+    EXPECT_EQ(app::PreferenceManager::GetUserProfile()->UserId, me->UserId);
+    const std::string id = *me->UserId;
+    auto& rpc = *online->rpc;
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        bool accepted;
+    };
+    int profiles = 0, bets = 0, tables = 0, notices = 0, plans = 0, boards = 0, kycs = 0, histories = 0;
+    EditProfileReqModel longName{id, std::string(60, 'x'), "91", std::nullopt};
+    CreatePvtTblReqModel badTable{app::Game::LUDO, id, 10, 7};
+    CreatePvtTblReqModel goodTable{app::Game::LUDO, id, 10, 2};
+    WithdrawAmountReqModel noMethod;
+    noMethod.UserId = id;
+    noMethod.Amount = "100";
+    const Case cases[] = {
+        {"getprofile", [&] { rpc.GetUserData(id, [&](const app::UserProfileModel&) { ++profiles; }); }, true},
+        {"editprofile", [&] { rpc.EditProfile(longName); }, false},
+        {"getonlinegamebetlist",
+         [&] {
+             rpc.GetOnlineGameBetlist({id, "FUN_LUDO_ONLINE_CLASSIC_2"}, [&](const auto&) { ++bets; });
+         },
+         true},
+        {"createpvttable", [&] { rpc.CreatePvtTable(badTable, [&](const auto&) { ++tables; }); }, false},
+        {"createpvttable", [&] { rpc.CreatePvtTable(goodTable, [&](const auto&) { ++tables; }); }, true},
+        {"joinpvttable",
+         [&] {
+             rpc.JoinPvtTable({id, "not-a-code"}, [](const auto&) {});
+         },
+         false},
+        {"giftlist", [&] { rpc.GetGiftList({}); }, true},
+        {"withdrawalrequest",
+         [&] {
+             rpc.WithdrawGift({{"UserId", id}, {"ID", "1"}});
+         },
+         false},  // no KYC yet
+        {"notice", [&] { rpc.GetNoticeData({}, [&](const NoticeModel&) { ++notices; }); }, true},
+        {"shopplanlist",
+         [&] {
+             rpc.GetShopPlan({{"UserId", id}}, [&](const auto&) { ++plans; });
+         },
+         true},
+        {"getleaderboardlist",
+         [&] {
+             rpc.GetLeaderboardList(
+                 {{"UserId", id}, {"Time", "CurrentMonth"}}, [&](const auto&) { ++boards; }, [](const auto&) {});
+         },
+         true},
+        {"getkycdata", [&] { rpc.GetKycData([&](const KycModel&) { ++kycs; }); }, true},
+        {"withdrawallist", [&] { rpc.GetWithdrawHistory([&](const auto&) { ++histories; }); }, true},
+        {"withdrawamount", [&] { rpc.WithdrawAmount(noMethod); }, false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t from = replies.size();
+        c.call();
+        ASSERT_TRUE(RunUntil([&] { return ReplyTo(c.name, from).has_value(); })) << c.name;
+        auto reply = ReplyTo(c.name, from);
+        EXPECT_EQ(reply->Status, c.accepted) << c.name << ": " << reply->Message.value_or("");
+        if (!c.accepted) {
+            EXPECT_GT(ui.Count(reply->Message.value_or("")), 0) << c.name;
+        }
+    }
+    EXPECT_EQ(profiles, 1);
+    EXPECT_EQ(bets, 1);
+    EXPECT_EQ(tables, 1);  // only the accepted table reached its callback
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(boards, 1);
+    EXPECT_EQ(kycs, 1);
+    EXPECT_EQ(histories, 1);
+    EXPECT_TRUE(app::PreferenceManager::GetGiftList());  // the catalogue was stored
+}
+
+TEST_F(ClientAgainstServer, RefusedLoginReachesTheFailureCallback) {
+    bool connected = false;
+    online->server->Connect([&] { connected = true; }, [](std::string) {});
+    ASSERT_TRUE(RunUntil([&] { return connected; }));
+    bool failed = false, ok = false;
+    app::LoginReqModel login;
+    login.MobNo = "9000000001";
+    login.Pin = "wrong-pin-1";
+    online->rpc->LoginUser(
+        login, [&](const app::UserProfileModel&) { ok = true; }, [&] { failed = true; });
+    ASSERT_TRUE(RunUntil([&] { return failed || ok; }));
+    EXPECT_TRUE(failed);
+    auto reply = ReplyTo("loginuser");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->Status);
+    EXPECT_EQ(ui.Count(reply->Message.value_or("?")), 1);
+}
+
+TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerged) {
+    ASSERT_TRUE(Guest());
+    int reconnected = 0;
+    auto token = SignalRConnection::ReconnectedToServer.Subscribe([&] { ++reconnected; });
+
+    server.Stop();
+    ASSERT_TRUE(RunUntil([&] { return online->server->GetConnectionState() != ConnectionState::Connected; }));
+    const std::size_t from = replies.size();
+    online->rpc->GetGiftList({});
+    online->rpc->GetGiftList({});
+    EXPECT_EQ(online->rpc->RpcRequestsList().size(), 1u);
+    RunUntil([] { return false; }, 1.0);  // attempts fail while the server is away
+
+    ASSERT_TRUE(server.Restart()) << server.Error();
+    // The client's own resume is refused by the new process; the connection closes, and the
+    // close-reconnect timer opens a new one.
+    ASSERT_TRUE(RunUntil([&] { return reconnected > 0; }, 30.0));
+    EXPECT_EQ(ui.Count("Disconnected from server!"), 1);
+    EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Connected);
+    ASSERT_TRUE(RunUntil([&] { return ReplyTo("giftlist", from).has_value(); }));
+    RunUntil([] { return false; }, 0.5);  // a second request would have been answered by now
+    int giftReplies = 0;
+    for (std::size_t i = from; i < replies.size(); ++i) giftReplies += replies[i].Method == "giftlist";
+    EXPECT_EQ(giftReplies, 1);
+    EXPECT_TRUE(online->rpc->RpcRequestsList().empty());
+    SignalRConnection::ReconnectedToServer.Unsubscribe(token);
+}
+
+// Runs `pellino rpc` with the server's address and key in the environment.
+struct Run {
+    int status = -1;
+    std::string out;
+};
+Run PellinoRpc(const pellino::testing::ServerProcess& server, const std::string& dataDir, const std::string& args,
+               const std::string& address = "") {
+    std::string cmd = "env PELLINO_CONFIG=/nonexistent PELLINO_ROOM_SERVER=http://" +
+                      (address.empty() ? server.Address() : address) +
+                      " PELLINO_ALLOW_PLAIN_HTTP=1 PELLINO_PAYLOAD_KEY=" + pellino::testing::ServerProcess::Key + " " +
+                      PELLINO_CLIENT_BINARY + " rpc --data-dir " + dataDir + " --timeout 15 " + args + " 2>/dev/null";
+    Run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST_F(ClientAgainstServer, RpcCommandPrintsTheReplyAndExitsByItsStatus) {
+    TempDir data;
+    auto guest = PellinoRpc(server, data.Path(), "--guest getprofile");
+    EXPECT_EQ(guest.status, 0) << guest.out;
+    auto env = app::ParseRecord<BaseDataModel>(guest.out);
+    ASSERT_TRUE(env) << guest.out;
+    EXPECT_EQ(env->Method, "getprofile");
+    EXPECT_TRUE(env->Status);
+    auto profile = app::ParseRecord<app::UserProfileModel>(env->Data);
+    ASSERT_TRUE(profile);
+    EXPECT_TRUE(profile->UserId);
+
+    // The remembered login of the guest registration serves the next runs; the record's missing
+    // UserId is the logged-in user's; a refused call exits 1 with the server's message.
+    auto table = PellinoRpc(server, data.Path(), R"(createpvttable '{"Game":"LUDO","BetAmount":10,"Players":2}')");
+    EXPECT_EQ(table.status, 0) << table.out;
+    auto again = PellinoRpc(server, data.Path(), R"(createpvttable '{"Game":"LUDO","BetAmount":10,"Players":9}')");
+    EXPECT_EQ(again.status, 1) << again.out;
+    auto refusedTable = app::ParseRecord<BaseDataModel>(again.out);
+    ASSERT_TRUE(refusedTable) << again.out;
+    EXPECT_FALSE(refusedTable->Status);
+    EXPECT_EQ(refusedTable->Message, "Please choose 2 to 4 players");
+
+    auto refused = PellinoRpc(server, data.Path(), "--login 9000000002 wrong-pin-2 getprofile");
+    EXPECT_EQ(refused.status, 1) << refused.out;
+
+    TempDir other;
+    auto nowhere = PellinoRpc(server, other.Path(), "--guest getprofile", "127.0.0.1:1");
+    EXPECT_EQ(nowhere.status, 2) << nowhere.out;
+    EXPECT_TRUE(nowhere.out.empty());
+}
+
+}  // namespace
