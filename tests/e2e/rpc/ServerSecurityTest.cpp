@@ -181,3 +181,26 @@ TEST(ServerSecurity, ALoginOutlivesARestartOfTheServerButNotItsConnections) {
               "OnConnectUser");
     EXPECT_TRUE(bob.Rpc("getprofile", {{"UserId", id}})["Status"].get<bool>());
 }
+
+#include "TestCertificates.h"
+
+TEST(ServerSecurity, ServesHttpsWithItsCertificateAndTheClientChecksIt) {
+    TempDir certs;
+    pellino::testing::TestCertificates made;
+    ASSERT_TRUE(made.Make(certs.Path()));
+    pellino::testing::ServerProcess server(
+        std::map<std::string, std::string>{{"PELLINO_SERVER_TLS_CERT", made.certFile}, {"PELLINO_SERVER_TLS_KEY", made.keyFile}});
+    ASSERT_TRUE(server.Start()) << server.Error();
+    const std::string url = "https://" + server.Address() + "/signalr";
+
+    Client trusting(url);
+    trusting.net.SetCaFile(made.caFile);
+    ASSERT_TRUE(trusting.Start());
+    json reg = trusting.Rpc("registeruser", {{"MobNo", "tls-device"}, {"UName", "T"}, {"PIN", "tls-device"}, {"DeviceId", "tls-device"},
+                                             {"RegType", "GUEST"}});
+    EXPECT_TRUE(reg["Status"].get<bool>()) << reg.dump();
+    EXPECT_EQ(reg["Data"]["UserId"].get<std::string>().empty(), false);
+
+    Client stranger(url);  // the system's authorities do not know the test's
+    EXPECT_FALSE(stranger.Start());
+}
