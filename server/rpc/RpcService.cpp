@@ -119,10 +119,12 @@ std::string WaitText(int seconds) {
     return "Too many attempts. Please try again in " + std::to_string(seconds) + " seconds.";
 }
 
-// Picture names a profile may point at: a built-in avatar (one or two characters) or a file
-// this server stored for the same user.
+// Picture names a profile may point at: a built-in avatar (a name of at most six characters
+// such as "3" or "3.png") or a file this server stored for the same user.
 bool AcceptablePicture(const std::string& pic, UserKey user) {
-    if (pic.size() < 3) return std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c); });
+    if (pic.size() <= 6)
+        return pic.find("..") == std::string::npos &&
+               std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c) || c == '.'; });
     std::string prefix = "u" + std::to_string(user) + "-";
     if (pic.rfind(prefix, 0) != 0 || pic.size() > 80) return false;
     return std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; });
@@ -203,13 +205,19 @@ RpcReply RpcService::Handle(const std::string& name, const Json& data, const Rpc
     return (this->*(it->second))(data, *caller.User);
 }
 
+std::string RpcService::PictureAddress(const std::string& stored) const {
+    // Built-in avatars travel by name; an uploaded picture by its full address (the
+    // leaderboard rows carry the bare file name, which the client puts after the upload path).
+    return stored.size() > 6 ? settings_.PublicUrl + "uploads/profile/" + stored : stored;
+}
+
 Json RpcService::Profile(const Account& a, bool forceDigitsPin) {
     Stats s = store_.StatsOf(a.Id);
     Balances b = store_.BalanceOf(a.Id);
     auto kyc = store_.KycOf(a.Id);
     Json p;
     p["MobNo"] = a.Login;
-    p["PPic"] = a.Picture;
+    p["PPic"] = PictureAddress(a.Picture);
     // Never the PIN: a placeholder that keeps only whether it is all digits.
     p["Pin"] = (a.PinDigitsOnly || forceDigitsPin) ? "000000" : "********";
     p["UName"] = a.Name;
@@ -473,9 +481,10 @@ RpcReply RpcService::EditProfile(const Json& data, UserKey user) {
     }
     if (data.contains("PPic") && data["PPic"].is_string()) {
         std::string v = Trim(data["PPic"].get<std::string>());
-        // The client may send back the full address it got from the upload.
-        auto slash = v.rfind('/');
-        if (slash != std::string::npos) v = v.substr(slash + 1);
+        // The client sends back the address this server gave for an upload; no other address.
+        const std::string own = settings_.PublicUrl + "uploads/profile/";
+        if (v.rfind(own, 0) == 0) v = v.substr(own.size());
+        if (v.find('/') != std::string::npos) return Fail(name, "Invalid picture");
         if (!AcceptablePicture(v, user)) return Fail(name, "Invalid picture");
         pic = v;
     }
@@ -485,7 +494,7 @@ RpcReply RpcService::EditProfile(const Json& data, UserKey user) {
     r["UserId"] = std::to_string(user);
     r["UName"] = a->Name;
     r["CountryId"] = a->CountryId;
-    r["PPic"] = a->Picture;
+    r["PPic"] = PictureAddress(a->Picture);
     return Ok(name, r, "Profile updated successfully!");
 }
 

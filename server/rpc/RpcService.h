@@ -45,6 +45,8 @@ public:
 
     // The profile record as the client stores it.
     Json Profile(const Account& account, bool forceDigitsPin = false);
+    // The address a profile shows for a stored picture name.
+    std::string PictureAddress(const std::string& stored) const;
     // Replies a fresh code would be written with (also used by tests to read the outbox).
     static std::string RandomDigits(int count);
     // Names that need no login.
