@@ -8,6 +8,7 @@
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "game/services/GameServices.h"
 
 namespace pellino::gameui {
 
@@ -71,11 +72,7 @@ void WinnerItem::SetData(const LWinningDataModel& data, bool IsLocalGame) {
             if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) picture->SetSprite(sprite);
         }
     };
-    if (app::ApplicationManager::HasInstance()) {
-        app::ApplicationManager::Instance().GetImageFromURL(source, show);
-    } else if (builtIn) {
-        show(app::PictureSource{source, {}});
-    }
+    game::GameServices::ShowPicture(source, show);
 }
 
 }  // namespace pellino::gameui
