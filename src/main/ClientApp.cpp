@@ -250,9 +250,7 @@ bool ClientApp::Init() {
     ads.invokeAfter = [](float seconds, std::function<void()> fn) {
         engine::Scheduler::Instance().Invoke({}, "GoogleAdsLoaderTimeout", seconds, std::move(fn));
     };
-    ads.hideLoader = [] {
-        if (auto* d = app::ApplicationDialogManager::TryInstance()) d->HideLoader();
-    };
+    ads.hideLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
     const std::string& unit = s.config->Get().AdvertUnit;
     s.googleAds = std::make_unique<app::GoogleAdsManager>(unit.empty() ? std::string("desktop-test-unit") : unit,
                                                           std::move(ads));
