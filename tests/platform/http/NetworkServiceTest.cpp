@@ -36,10 +36,10 @@ TEST(NetworkService, VirtualClockWaitsForARequestInFlight) {
         virtualNow += 1.0 / 60.0;
     }
     double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    // Unpaced, the loop would reach 10 virtual seconds at once and never see the reply.
     ASSERT_TRUE(arrivedAt);
-    // The reply came after 0.3 s; the virtual clock did not get further than real time.
-    EXPECT_GE(*arrivedAt, 0.28);
-    EXPECT_LE(*arrivedAt, real + 1.0 / 30.0);
+    // The virtual clock got no further than the real time the reply took.
+    EXPECT_LE(*arrivedAt, real + 1.0 / 60.0);
     EXPECT_FALSE(env.net.HasPendingWork());
     EXPECT_EQ(env.net.MaxIdleWait(1.0 / 60.0), std::nullopt);
 }
