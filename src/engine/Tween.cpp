@@ -654,7 +654,8 @@ std::shared_ptr<Tweener> ShakeTweener(NodeHandle h, float duration, Vec2 strengt
                                       bool fadeOut, Get get, Set set) {
     auto t = NewTweener(duration);
     auto origin = std::make_shared<Vec2>();
-    const int steps = std::max(1, vibrato);
+    // At least one turning point: a vibrato of 1 goes out once and comes back.
+    const int steps = std::max(2, vibrato);
     // Offsets of each turning point: roughly opposite to the previous one,
     // deviating by up to `randomness` degrees; the first and last are zero.
     auto points = std::make_shared<std::vector<Vec2>>();

@@ -61,7 +61,7 @@ public:
     static Tween Path(Node& node, std::vector<Vec2> waypoints, float duration,
                       PathSpace space = PathSpace::Local);
     // Shakes around the start value and returns to it: `vibrato` direction
-    // changes per play, each turning about half a turn give or take up to
+    // changes per play (at least one), each turning about half a turn give or take up to
     // `randomness` degrees (a fixed pattern, the same every run); with
     // fadeOut the strength decays to nothing by the end.
     static Tween ShakePosition(Node& node, float duration, Vec2 strength, int vibrato = 10, float randomness = 90.0f,

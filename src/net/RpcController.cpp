@@ -78,6 +78,12 @@ void Scrub(app::Json& j) {
     }
 }
 
+// A base address and an endpoint path with exactly one slash between them.
+std::string JoinUrl(std::string base, std::string_view path) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + std::string(path);
+}
+
 template <class R>
 std::optional<R> ReadBody(const RawJson& data) {
     if (data.IsNull()) return R{};
@@ -637,7 +643,7 @@ void RpcController::UpdateDeviceInfo() {
                   {"Os", facts.Os},
                   {"Width", std::to_string(facts.Width)},
                   {"Height", std::to_string(facts.Height)}};
-    Post(services_.controlPanelBase + "/api/update-device-info", fields,
+    Post(JoinUrl(services_.controlPanelBase, "/api/update-device-info"), fields,
          [](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::UpdateDeviceInfo::{}", kLog, *error);
@@ -653,7 +659,7 @@ void RpcController::CheckForMaintenanceAndUpdateApi(
     std::function<void(const std::string&)> failure) {
     DeviceFacts facts = services_.deviceFacts ? services_.deviceFacts() : DeviceFacts{};
     Fields fields{{"Width", std::to_string(facts.Width)}, {"Height", std::to_string(facts.Height)}};
-    Post(services_.controlPanelBase + "/api/authorize", fields,
+    Post(JoinUrl(services_.controlPanelBase, "/api/authorize"), fields,
          [success, failure](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::On Failure {}", kLog, *error);
@@ -686,7 +692,7 @@ void RpcController::KycApi(std::function<void(const std::optional<KycModel>&)> s
                   {"PanCard", data.PanCard.value_or("")},
                   {"AdhaarCardFront", data.AdhaarCardFront.value_or("")},
                   {"AdhaarCardBack", data.AdhaarCardBack.value_or("")}};
-    Post(base.value_or("") + "/api/Kyc", fields,
+    Post(JoinUrl(base.value_or(""), "/api/Kyc"), fields,
          [success, failure](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  if (failure) failure(*error);
@@ -704,7 +710,7 @@ void RpcController::KycApi(std::function<void(const std::optional<KycModel>&)> s
 void RpcController::UploadMediaApi(const UploadMediaModel& data) {
     auto base = PreferenceManager::HasInstance() ? PreferenceManager::GetContactUsData().BaseUrl : std::nullopt;
     Fields fields{{"ProfilePic", data.ProfilePic.value_or("")}, {"UserId", data.UserId.value_or("")}};
-    Post(base.value_or("") + "/api/UploadProfilePic", fields,
+    Post(JoinUrl(base.value_or(""), "/api/UploadProfilePic"), fields,
          [this](std::optional<std::string> error, const std::string& body) {
              if (error) {
                  spdlog::warn("{}::UploadMediaApi::{}", kLog, *error);

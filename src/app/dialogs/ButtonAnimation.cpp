@@ -32,7 +32,7 @@ void ButtonAnimation::OnEnable() {
     if (!button || !TweenManager::TryInstance()) return;
     shake_.Kill();
     // The shake decays to nothing inside each round, so every round ends on the rest scale.
-    shake_ = Tween::ShakeScale(*button, delay, {strength, strength}, vibrato)
+    shake_ = Tween::ShakeScale(*button, delay, {strength, strength}, vibrato, random, /*fadeOut=*/true)
                  .Delay(StartDelaySeconds)
                  .Loops(-1)
                  .SetTarget(*this);

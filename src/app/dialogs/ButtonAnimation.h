@@ -1,7 +1,8 @@
 #pragma once
 // ButtonAnimation: put it inside a button that should draw the eye; 5 s after it is
 // shown, the button's scale shakes in an endless loop, each round lasting `delay`
-// seconds with the given strength and vibrato, fading out within the round.
+// seconds with the given strength, vibrato and randomness (degrees by which each
+// turn may stray from the opposite direction), fading out within the round.
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>

@@ -157,17 +157,23 @@ Image::Geometry Image::BuildGeometry() const {
 }
 
 bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, Color tint) const {
-    // Only an upright, unmirrored picture can be laid on the pixel grid; a turned one
-    // takes the general path.
-    if (std::fabs(world.b) > 1e-6f || std::fabs(world.c) > 1e-6f || world.a <= 0.0f || world.d <= 0.0f) return false;
+    // Only a picture whose edges stay parallel to the screen's (upright, or turned by a
+    // half turn, or mirrored) can be laid on the pixel grid; any other turn takes the
+    // general path.
+    if (std::fabs(world.b) > 1e-6f || std::fabs(world.c) > 1e-6f || std::fabs(world.a) < 1e-6f ||
+        std::fabs(world.d) < 1e-6f)
+        return false;
+    const float dirX = world.a > 0 ? 1.0f : -1.0f, dirY = world.d > 0 ? 1.0f : -1.0f;
+    const float scaleX = std::fabs(world.a), scaleY = std::fabs(world.d);
     const Rect r = LocalRect();
     const Vec2 p0 = world.Apply({r.x, r.y}), p1 = world.Apply({r.x + r.w, r.y + r.h});
     const float x0 = std::round(p0.x), x3 = std::round(p1.x), y0 = std::round(p0.y), y3 = std::round(p1.y);
-    if (x3 - x0 < 1.0f || y3 - y0 < 1.0f) return true;  // less than a pixel: nothing to see
+    const float w = std::fabs(x3 - x0), h = std::fabs(y3 - y0);
+    if (w < 1.0f || h < 1.0f) return true;  // less than a pixel: nothing to see
 
     const SliceBorder b = sprite_->Border();
     const Vec2 n = sprite_->NaturalSize();
-    const float k = std::max(world.a, world.d);
+    const float k = std::max(scaleX, scaleY);
     const auto texture = sprite_->TextureFor(renderer, n.x * k, n.y * k);
     if (!texture) return true;
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
@@ -177,9 +183,8 @@ bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, 
     // gap nor cover a pixel twice (which doubles the alpha of soft edges into a seam).
     const float tl = std::round(b.left * tw / n.x), tr = std::round(b.right * tw / n.x);
     const float tt = std::round(b.top * th / n.y), tb = std::round(b.bottom * th / n.y);
-    float pl = std::round(b.left * world.a), pr = std::round(b.right * world.a);
-    float pt = std::round(b.top * world.d), pb = std::round(b.bottom * world.d);
-    const float w = x3 - x0, h = y3 - y0;
+    float pl = std::round(b.left * scaleX), pr = std::round(b.right * scaleX);
+    float pt = std::round(b.top * scaleY), pb = std::round(b.bottom * scaleY);
     if (pl + pr > w) {
         // Smaller than both borders: they shrink in proportion instead of overlapping.
         pl = std::round(w * pl / (pl + pr));
@@ -189,8 +194,9 @@ bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, 
         pt = std::round(h * pt / (pt + pb));
         pb = h - pt;
     }
-    const float xs[4] = {x0, x0 + pl, x3 - pr, x3};
-    const float ys[4] = {y0, y0 + pt, y3 - pb, y3};
+    // Slice edges in pixels, in the picture's own left-to-right and top-to-bottom order.
+    const float xs[4] = {x0, x0 + dirX * pl, x3 - dirX * pr, x3};
+    const float ys[4] = {y0, y0 + dirY * pt, y3 - dirY * pb, y3};
     const float us[4] = {0, tl / tw, 1 - tr / tw, 1};
     const float vs[4] = {0, tt / th, 1 - tb / th, 1};
     std::vector<Vertex> verts;
@@ -199,7 +205,7 @@ bool Image::DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, 
     indices.reserve(54);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
-            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+            if ((xs[col + 1] - xs[col]) * dirX <= 0 || (ys[row + 1] - ys[row]) * dirY <= 0) continue;
             const int base = static_cast<int>(verts.size());
             verts.push_back({{xs[col], ys[row]}, tint, {us[col], vs[row]}});
             verts.push_back({{xs[col + 1], ys[row]}, tint, {us[col + 1], vs[row]}});

@@ -92,8 +92,8 @@ protected:
     void CopyImageStateTo(Image& target) const;
 
 private:
-    // An upright sliced picture drawn with its slice edges on whole pixels (and whole
-    // texels); false when the transform turns or mirrors it.
+    // A sliced picture drawn with its slice edges on whole pixels (and whole texels);
+    // false when the transform turns it by other than a half turn.
     bool DrawSlicedOnPixelGrid(Renderer& renderer, const Transform2D& world, Color tint) const;
 
     std::shared_ptr<Sprite> sprite_;

@@ -99,9 +99,7 @@ void GameUiBridge::OpenGameRules(LGameController& game) {
         return;
     }
     // Until the rules page comes with the room connection, the rules dialog shows the rules.
-#if PELLINO_LUDO_WITH_GAME_UI
     gameui::GameRuleDialogController::OpenIn(game, app::Game::LUDO);
-#endif
 }
 
 void GameUiBridge::Vibrate() { table::GameServices::VibrateDevice(); }

@@ -81,8 +81,10 @@ void LudoLocalSource::Roll(int seat, int shownDice) {
     std::optional<int> pawn;
     if (!roll->Movable.empty()) {
         const rules::MatchSeat* s = match_.Seat(seat);
-        if (s && s->IsBot) pawn = Choose(seat, roll->Movable);
-        else if (roll->SingleChoice) pawn = roll->SingleChoice;
+        // A single choice (one movable pawn, or movable pawns that all stand together) moves without
+        // asking anyone; otherwise a computer seat's chooser picks, or the device's player does.
+        if (roll->SingleChoice) pawn = roll->SingleChoice;
+        else if (s && s->IsBot) pawn = Choose(seat, roll->Movable);
         else out.AwaitsChoice = true;
     }
     if (observer_) observer_->OnRoll(seat, roll->Dice);

@@ -2,8 +2,8 @@
 // LudoLocalSource: the turns of a Ludo game on the device. It runs the rules' LudoMatch and plays the
 // computer seats; the screen (or PlayToEnd, with no screen) presents what it reports.
 //
-// After a roll the source moves by itself when the seat is a computer (its chooser picks the pawn) or
-// when the choice is single; otherwise it waits for the device's player to pick a pawn.
+// After a roll the source moves by itself when the choice is single (the rules' single choice) or the
+// seat is a computer (its chooser picks the pawn); otherwise it waits for the device's player to pick.
 #include "game/ludo/LudoTable.h"
 #include <functional>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "game/ludo/LudoSceneBuilder.h"
 
+#include "game/ludo/LudoBoardGeometry.h"
+
 #include <string>
 
 #include "engine/widgets/Button.h"
@@ -26,7 +28,7 @@ using rules::LudoBoardLayout;
 
 namespace {
 
-constexpr float kCell = LudoBoardLayout::CellSize;
+constexpr float kCell = LudoBoardGeometry::CellSize;
 constexpr float kHomeSize = 6 * kCell;
 const Color kInk = Color::Hex("#2B2D42");
 
@@ -59,8 +61,7 @@ Text& Label(Node& parent, const char* name, float fontSize, Vec2 size, Vec2 pos,
 }
 
 void BuildHome(Node& homes, int area) {
-    const auto& layout = LudoBoardLayout::Classic();
-    const auto spots = layout.HomeSpots(area);
+    const auto spots = LudoBoardGeometry::HomeSpots(area);
     Vec2 centre{};
     for (const auto& s : spots) centre += V(s) * 0.25f;
     auto& home = homes.Add<HomePanel>("HomePanel" + std::to_string(area));
@@ -105,9 +106,9 @@ void BuildCell(Node& cells, const rules::CellInfo& info) {
     cell.arrow = info.ArrowDir;
     cell.isColored = info.IsColored;
     cell.isSafe = info.IsSafe;
-    cell.IsVertical = info.IsVertical;
-    cell.IsSecondAdjusted = info.IsSecondAdjusted;
-    cell.SetPosition(V(info.Position));
+    cell.IsVertical = LudoBoardGeometry::IsVertical(info);
+    cell.IsSecondAdjusted = LudoBoardGeometry::IsSecondAdjusted(info);
+    cell.SetPosition(V(LudoBoardGeometry::CellPosition(info)));
     if (info.Type == CellType::WinBox) {
         // One triangle of the centre square, apex at the board centre; the cell's point is where its
         // pawns stand, two thirds of the way from apex to base.

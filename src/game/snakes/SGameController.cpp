@@ -23,6 +23,7 @@
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameWinDialogController.h"
 #include "game/ui/HandIcon.h"
+#include "game/ui/WinBoxBurst.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/YourTurnItem.h"
@@ -793,6 +794,7 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
     if (cell.Type() == SCellType::WinBox) {
         GameSound::Play(AUDIO::PAWN_AT_WIN_BOX);
         pawn.SetIsWin(true);
+        if (auto* burst = cell.FindAs<gameui::WinBoxBurst>("WinParticle")) burst->Play();
     }
     const table::MoveResult move = pendingMove_.value_or(table::MoveResult{});
     pendingMove_.reset();

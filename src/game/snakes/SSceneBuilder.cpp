@@ -11,6 +11,7 @@
 #include "game/table/LPlayerPositionController.h"
 #include "game/table/Pawn.h"
 #include "game/ui/HandIcon.h"
+#include "game/ui/WinBoxBurst.h"
 #include "game/snakes/LevelTransform.h"
 #include "game/snakes/SBoardSizePanel.h"
 #include "game/snakes/SCell.h"
@@ -134,6 +135,10 @@ void SSceneBuilder::Build(SGameController& c) {
             cell.SetPosition({at.X, at.Y});
             cell.SetSize({SBoardGeometry::CellSize, SBoardGeometry::CellSize});
             cell.EnsureParts();
+            if (cell.type == SCellType::WinBox) {
+                auto& burst = cell.Add<gameui::WinBoxBurst>("WinParticle");
+                burst.SetSize({SBoardGeometry::CellSize, SBoardGeometry::CellSize});
+            }
             c.Path.push_back(&cell);
         }
     }

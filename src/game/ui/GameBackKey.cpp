@@ -40,7 +40,7 @@ Node* TopDialog(Node& layer) {
 
 Button* UsableButton(Node& dialog, std::string_view name) {
     auto* b = dialog.FindDeepAs<Button>(name);
-    return b && b->IsInteractable() ? b : nullptr;
+    return b && b->ActiveInHierarchy() && b->IsInteractable() ? b : nullptr;
 }
 }  // namespace
 
@@ -81,7 +81,8 @@ bool GameBackKey::OnBackKey() {
         dialog->SetActive(false);
         return true;
     }
-    if (auto* menu = root->FindDeepAs<Button>("BtnMenu"); menu && menu->IsInteractable()) menu->OnClick.Invoke();
+    if (auto* menu = root->FindDeepAs<Button>("BtnMenu"); menu && menu->ActiveInHierarchy() && menu->IsInteractable())
+        menu->OnClick.Invoke();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/ui/ItemPlayer.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
+#include "game/ui/WinBoxBurst.h"
 #include "game/ui/WinParticle.h"
 #include "game/ui/WinnerItem.h"
 #include "game/ui/YourTurnItem.h"
@@ -34,6 +35,7 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     registry.Register<WinnerItem>("WinnerItem");
     registry.Register<CongratulationAnim>("CongratulationAnim");
     registry.Register<WinParticle>("WinParticle");
+    registry.Register<WinBoxBurst>("WinBoxBurst");
     registry.Register<GameWinDialogController>("GameWinDialogController");
     registry.Register<PlayerHudDialogController>("PlayerHudDialogController");
     // The game screen carries the settings dialog that its menu opens.

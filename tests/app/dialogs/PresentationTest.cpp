@@ -1,4 +1,7 @@
 // Small presentation components: button press pop, attention shake, two-state button.
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
@@ -56,6 +59,25 @@ TEST_F(PresentationTest, AttentionShakeStartsAfterFiveSeconds) {
     EXPECT_TRUE(moved);
     button->FindChild("Shake")->SetActive(false);
     EXPECT_FLOAT_EQ(button->Scale().x, 1.0f);
+}
+
+TEST_F(PresentationTest, AttentionShakeWithItsDefaultTuningMovesAndFollowsItsRandomness) {
+    // Default delay, strength and vibrato; only the randomness differs between the two buttons.
+    engine::Node* calm = Build(R"({"type": "Button", "name": "BtnA", "sprite": "button_yellow", "size": [300, 120],
+        "children": [{"type": "ButtonAnimation", "name": "Shake", "random": 0}]})");
+    engine::Node* wild = Build(R"({"type": "Button", "name": "BtnB", "sprite": "button_yellow", "size": [300, 120],
+        "children": [{"type": "ButtonAnimation", "name": "Shake", "random": 150}]})");
+    ASSERT_NE(calm, nullptr);
+    ASSERT_NE(wild, nullptr);
+    h->Advance(5.0);
+    float calmMax = 0.0f, apart = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        h->Advance(0.01);
+        calmMax = std::max(calmMax, std::fabs(calm->Scale().x - 1.0f) + std::fabs(calm->Scale().y - 1.0f));
+        apart = std::max(apart, std::fabs(calm->Scale().x - wild->Scale().x) + std::fabs(calm->Scale().y - wild->Scale().y));
+    }
+    EXPECT_GT(calmMax, 0.05f) << "a vibrato of 1 still shakes";
+    EXPECT_GT(apart, 0.02f) << "the randomness setting shapes the shake";
 }
 
 TEST_F(PresentationTest, FilterToggleFlipsShowsItsPictureAndRunsTheAction) {

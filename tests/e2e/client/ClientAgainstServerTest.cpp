@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "e2e/rpc/ServerProcess.h"
 #include "app/Config.h"
 #include "app/PreferenceManager.h"
+#include "e2e/rpc/ServerProcess.h"
 #include "engine/Scheduler.h"
 #include "engine/Time.h"
 #include "net/OnlineServices.h"
@@ -51,6 +51,7 @@ struct ClientAgainstServer : ::testing::Test {
     std::unique_ptr<platform::KeyValueStore> store = platform::KeyValueStore::OpenInMemory(box);
     app::PreferenceManager prefs{*store};
     CountingUi ui;
+    bool reachable = true;
     std::unique_ptr<app::Config> config;
     std::unique_ptr<OnlineServices> online;
     std::vector<BaseDataModel> replies;  // every call reply, in order
@@ -61,11 +62,12 @@ struct ClientAgainstServer : ::testing::Test {
         v.RoomServer = "http://" + server.Address();
         v.AllowPlainHttp = true;
         v.PayloadKey = pellino::testing::ServerProcess::Key;
+        v.ControlPanel = "http://" + server.Address();
         config = std::make_unique<app::Config>(v);
         OnlineServices::Options o;
         o.scheduler = &scheduler;
         o.ui = &ui;
-        o.isReachable = [] { return true; };
+        o.isReachable = [this] { return reachable; };
         o.identity.deviceId = [] { return std::string("e2e-device-0001"); };
         o.identity.ipAddress = [] { return NullableString("127.0.0.1"); };
         std::string error;
@@ -209,6 +211,112 @@ TEST_F(ClientAgainstServer, RefusedLoginReachesTheFailureCallback) {
     EXPECT_EQ(ui.Count(reply->Message.value_or("?")), 1);
 }
 
+TEST_F(ClientAgainstServer, MobileAccountFromOtpToLoginAndPinChange) {
+    bool connected = false;
+    online->server->Connect([&] { connected = true; }, [](std::string) {});
+    ASSERT_TRUE(RunUntil([&] { return connected; }));
+    auto& rpc = *online->rpc;
+    const std::string mobile = "9876500001", pin = "first1pin", next = "second2pin";
+
+    std::optional<OtpResModel> otp;
+    OtpReqModel otpReq{mobile, "Asha", pin, "", "", "", app::RegType::MOBILE};
+    rpc.GetOtp(otpReq, [&](const OtpResModel& r) { otp = r; });
+    ASSERT_TRUE(RunUntil([&] { return otp.has_value(); }));
+    const std::string code = server.LastCode(mobile);
+    ASSERT_FALSE(code.empty());
+
+    std::optional<app::UserProfileModel> registered;
+    RegisterReqModel reg;
+    reg.MobNo = mobile;
+    reg.UName = "Asha";
+    reg.PIN = pin;
+    reg.Otp = code;
+    reg.DeviceId = "e2e-device-0001";
+    reg.RegType = app::RegType::MOBILE;
+    rpc.RegisterUser(reg, [&](const app::UserProfileModel& p) { registered = p; });
+    ASSERT_TRUE(RunUntil([&] { return registered.has_value(); }));
+    EXPECT_EQ(registered->UName, "Asha");
+
+    // A fresh login with the PIN: the callback after the announcement, then the running game.
+    std::optional<app::UserProfileModel> loggedIn;
+    app::LoginReqModel login;
+    login.MobNo = mobile;
+    login.Pin = pin;
+    const std::size_t from = replies.size();
+    rpc.LoginUser(
+        login, [&](const app::UserProfileModel& p) { loggedIn = p; }, [] {});
+    ASSERT_TRUE(RunUntil([&] { return loggedIn.has_value() && ReplyTo("currentgame", from).has_value(); }));
+    EXPECT_EQ(loggedIn->UserId, registered->UserId);
+    EXPECT_NE(app::PreferenceManager::GetUserProfile()->Pin, pin);  // the server never sends the PIN back
+
+    // A PIN change is refused with the wrong current PIN and accepted with the right one; the
+    // remembered login follows the accepted change.
+    app::LoginReqModel remembered;
+    remembered.MobNo = mobile;
+    remembered.Pin = pin;
+    app::PreferenceManager::SaveLoginCred(remembered);
+    int changed = 0;
+    const std::size_t before = replies.size();
+    rpc.ChangePassword({*registered->UserId, "wrong9pin", next}, [&](const ChangePinResModel&) { ++changed; });
+    ASSERT_TRUE(RunUntil([&] { return ReplyTo("pinchange", before).has_value(); }));
+    EXPECT_FALSE(ReplyTo("pinchange", before)->Status);
+    rpc.ChangePassword({*registered->UserId, pin, next}, [&](const ChangePinResModel&) { ++changed; });
+    ASSERT_TRUE(RunUntil([&] { return changed == 1; }));
+    EXPECT_EQ(app::PreferenceManager::GetLoginCred()->MobNo, mobile);
+}
+
+TEST_F(ClientAgainstServer, WebCallsReachTheControlPanelAndTheUploadAddress) {
+    auto me = Guest();
+    ASSERT_TRUE(me);
+    auto& rpc = *online->rpc;
+    rpc.GetContactUsData();
+    ASSERT_TRUE(RunUntil([] { return app::PreferenceManager::GetContactUsData().BaseUrl.has_value(); }));
+
+    // The start-up check stores the scale ratio and tells its listeners.
+    int ratioNotes = 0;
+    auto ratioToken = RpcController::OnGetScaleRatio.Subscribe([&] { ++ratioNotes; });
+    std::optional<MaintenanceUpdateModel> maintenance;
+    bool checked = false;
+    rpc.CheckForMaintenanceAndUpdateApi(
+        [&](const RpcResponseModel& r, const std::optional<MaintenanceUpdateModel>& m) {
+            checked = r.Status;
+            maintenance = m;
+        },
+        [](const std::string& e) { ADD_FAILURE() << e; });
+    ASSERT_TRUE(RunUntil([&] { return checked; }));
+    ASSERT_TRUE(maintenance);
+    EXPECT_EQ(ratioNotes, 1);
+    EXPECT_FLOAT_EQ(app::PreferenceManager::GetScaleRatio(), maintenance->ScaleRatio);
+    RpcController::OnGetScaleRatio.Unsubscribe(ratioToken);
+
+    // A picture upload: the stored profile follows before the listeners hear of it.
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    std::string pictureUrl, storedAtEvent;
+    auto picToken = rpc.EventDelegateProfilePicUpdated.Subscribe([&](const std::string& url) {
+        pictureUrl = url;
+        storedAtEvent = app::PreferenceManager::GetUserProfile()->PPic.value_or("");
+    });
+    rpc.UploadMediaApi({png, std::nullopt, me->UserId});
+    ASSERT_TRUE(RunUntil([&] { return !pictureUrl.empty(); }));
+    EXPECT_EQ(storedAtEvent, pictureUrl);
+    rpc.EventDelegateProfilePicUpdated.Unsubscribe(picToken);
+
+    // Documents for this user reach the server; documents naming another user are refused.
+    std::optional<std::string> failure;
+    bool sent = false;
+    KycModel docs{me->UserId, "Asha Rao", "12 Lake Road", png, png, png, std::nullopt};
+    rpc.KycApi([&](const std::optional<KycModel>&) { sent = true; }, [&](const std::string& e) { failure = e; }, docs);
+    ASSERT_TRUE(RunUntil([&] { return sent || failure; }));
+    EXPECT_TRUE(sent) << failure.value_or("");
+    failure.reset();
+    KycModel forged = docs;
+    forged.UserId = "999999";
+    rpc.KycApi([&](const std::optional<KycModel>&) { ADD_FAILURE() << "forged upload accepted"; },
+               [&](const std::string& e) { failure = e; }, forged);
+    ASSERT_TRUE(RunUntil([&] { return failure.has_value(); }));
+}
+
 TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerged) {
     ASSERT_TRUE(Guest());
     int reconnected = 0;
@@ -222,9 +330,18 @@ TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerge
     EXPECT_EQ(online->rpc->RpcRequestsList().size(), 1u);
     RunUntil([] { return false; }, 1.0);  // attempts fail while the server is away
 
+    // With the network down nothing is tried; once it is back the close-reconnect timer runs.
+    reachable = false;
     ASSERT_TRUE(server.Restart()) << server.Error();
-    // The client's own resume is refused by the new process; the connection closes, and the
-    // close-reconnect timer opens a new one.
+    // The client's own resume is refused by the new process: the connection closes.
+    ASSERT_TRUE(RunUntil([&] { return online->server->GetConnectionState() == ConnectionState::Closed; }, 30.0));
+    const double closedAt = time.RealNow();
+    RunUntil([] { return false; }, 1.0);
+    EXPECT_GT(time.RealNow() - closedAt, 6.0);  // more than one 1 s + 5 s schedule of runs
+    EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Closed);
+    EXPECT_EQ(reconnected, 0);
+    reachable = true;
+    // The close-reconnect timer opens a new connection.
     ASSERT_TRUE(RunUntil([&] { return reconnected > 0; }, 30.0));
     EXPECT_EQ(ui.Count("Disconnected from server!"), 1);
     EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Connected);

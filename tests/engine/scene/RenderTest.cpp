@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,51 @@ TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {
     const Rgba blended = At(h.RenderFrame(), 140, 480);
     EXPECT_NEAR(blended.r, 128, 20);
     EXPECT_GT(blended.b, 200);
+}
+
+// A flat sliced panel, half transparent over black, must come out flat: a gap between
+// two slices shows the black through, an overlap doubles the alpha; either is a seam.
+// Window sizes other than the reference one give fractional pixel scales.
+TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
+    struct Size {
+        int w, h;
+    };
+    struct Case {
+        Size size;
+        int rotation;  // a plate turned for the players across the table
+    };
+    for (const auto& [size, rotation] : {Case{{540, 960}, 0}, Case{{613, 1089}, 0}, Case{{437, 777}, 0},
+                                         Case{{731, 1300}, 0}, Case{{613, 1089}, 180}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " turned " + std::to_string(rotation));
+        SceneHarness::Options o;
+        o.width = size.w;
+        o.height = size.h;
+        SceneHarness h(o);
+        ASSERT_TRUE(h.Load("_Login"));
+        auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
+            {"type":"Image","name":"Back","stretch":true,"color":"#000000"},
+            {"type":"Image","name":"Panel","sprite":"rounded_rect","imageType":"Sliced","size":[611,377],
+             "pos":[3.3,-41.7],"color":"#FFFFFF80"}]})");
+        layout["children"][1]["rotation"] = rotation;
+        ASSERT_TRUE(h.Scenes().BuildFromJson(layout, *h.Scenes().SceneRoot(), "test"));
+        const PixelImage img = h.RenderFrame();
+        const Node& panel = *h.Find("Panel");
+        const Rect r = panel.LocalRect();
+        auto pixel = [&](Vec2 local) {
+            const Vec2 p = h.GetCanvas().CanvasToPixels(panel.LocalToWorld(local));
+            return At(img, static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        const Rgba middle = pixel(r.Center());
+        EXPECT_NEAR(middle.r, 128, 10);
+        // Across the whole panel, corners left out, through every slice edge.
+        for (int i = 0; i <= 200; ++i) {
+            const float t = static_cast<float>(i) / 200.0f;
+            const Rgba across = pixel({r.x + 4.0f + t * (r.w - 8.0f), r.y + r.h * 0.5f});
+            const Rgba down = pixel({r.x + r.w * 0.5f, r.y + 4.0f + t * (r.h - 8.0f)});
+            ASSERT_NEAR(across.r, middle.r, 3) << "seam across at " << t;
+            ASSERT_NEAR(down.r, middle.r, 3) << "seam down at " << t;
+        }
+    }
 }
 
 TEST(RenderTest, LetterboxBarsArePaintedOutsideTheCanvas) {

@@ -5,17 +5,21 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "DialogFixture.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ConfirmationDialogController.h"
+#include "app/dialogs/LoaderDialogController.h"
 #include "app/dialogs/ToastController.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/GridLayoutGroup.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "game/ui/CongratulationAnim.h"
+#include "game/ui/GameBackKey.h"
 #include "game/ui/GameMenuController.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameMessage.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/GameUiTypes.h"
@@ -25,6 +29,7 @@
 #include "game/ui/WinParticle.h"
 #include "game/ui/WinnerItem.h"
 #include "game/ui/YourTurnItem.h"
+#include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::testing {
 namespace {
@@ -241,6 +246,106 @@ TEST_F(MenuTest, ExitLeavesAtOnceOnTheDeviceAndAsksFirstOnline) {
     h->Advance(0.4);
     ClickNode(manager->ConfirmationDialog().CancelButton());
     EXPECT_TRUE(calls.empty()) << "\"No\" does nothing";
+}
+
+// The game screen's own dialogs and back key: the menu without a settings action of its
+// game opens the scene's settings dialog; the rules dialog shows the rules of the game.
+class GameScreenTest : public GameUiTest {
+protected:
+    void SetUp() override {
+        GameUiTest::SetUp();
+        menu = &Make<GameMenuController>("GameUI/GameMenu");
+        menu->SetActive(false);
+        settings = &Make<wallet::SettingsDialogController>("Settings/SettingsDialog");
+        rules = &Make<GameRuleDialogController>("GameUI/GameRuleDialog");
+        GameMenuController::Actions a;
+        a.GameRules = [this] { GameRuleDialogController::OpenIn(*menu, menu->CurrentGame()); };
+        a.LeaveNow = [this] { ++leaves; };
+        menu->SetActions(Game::LUDO, a);
+        menu->SetActions(Game::SNAKE_AND_LADDERS, a);
+        btnMenu = dynamic_cast<engine::Button*>(h->Scenes().BuildFromJson(
+            nlohmann::json::parse(R"({"type": "Button", "name": "BtnMenu", "sprite": "button_white", "size": [96, 96], "active": false})"),
+            *h->Scenes().SceneRoot(), "test"));
+        ASSERT_NE(btnMenu, nullptr);
+        btnMenu->OnClick.AddListener([this] { menu->Show(Game::LUDO, GameType::COMPUTER); });
+        h->Scenes().BuildFromJson(nlohmann::json::parse(R"({"type": "GameBackKey", "name": "GameBackKey"})"),
+                                  *h->Scenes().SceneRoot(), "test");
+        h->Frame();
+    }
+    void Back() {
+        h->PressKey(engine::Key::Escape);
+        h->Advance(0.4);  // past any pop-in
+    }
+    GameMenuController* menu = nullptr;
+    wallet::SettingsDialogController* settings = nullptr;
+    GameRuleDialogController* rules = nullptr;
+    engine::Button* btnMenu = nullptr;
+    int leaves = 0;
+};
+
+TEST_F(GameScreenTest, MenuOpensTheSettingsDialogAndTheRulesOfTheGamePlayed) {
+    menu->Show(Game::SNAKE_AND_LADDERS, GameType::COMPUTER);
+    h->Advance(0.4);
+    ClickNode(*menu->FindDeep("BtnSettings"));
+    EXPECT_FALSE(menu->ActiveSelf());
+    ASSERT_TRUE(settings->ActiveSelf()) << "Settings must open the settings dialog";
+    h->Advance(0.4);
+    ClickNode(*settings->FindDeep("BtnClose"));
+    EXPECT_FALSE(settings->ActiveSelf()) << "its listeners were wired when it opened";
+
+    for (Game g : {Game::LUDO, Game::SNAKE_AND_LADDERS}) {
+        menu->Show(g, GameType::ONLINE);
+        h->Advance(0.4);
+        ClickNode(*menu->FindDeep("BtnGameRule"));
+        ASSERT_TRUE(rules->ActiveSelf());
+        const std::string text = rules->FindDeepAs<engine::Text>("TxtRules")->GetText();
+        EXPECT_EQ(text, GameRuleDialogController::RulesText(g));
+        EXPECT_NE(text.find(g == Game::LUDO ? "four pawns" : "ladder"), std::string::npos) << text;
+        h->Advance(0.4);
+        ClickNode(*rules->FindDeep("BtnClose"));
+        EXPECT_FALSE(rules->ActiveSelf());
+    }
+}
+
+TEST_F(GameScreenTest, BackKeyClosesTheTopDialogOrOpensTheMenu) {
+    Back();
+    EXPECT_FALSE(menu->ActiveSelf()) << "no menu before its button is offered";
+    btnMenu->SetActive(true);
+    Back();
+    EXPECT_TRUE(menu->ActiveSelf()) << "no dialog open: the menu opens";
+    Back();
+    EXPECT_FALSE(menu->ActiveSelf()) << "the open menu closes";
+
+    // A dialog over the game closes first; the next press opens the menu.
+    settings->InitDialog();
+    h->Advance(0.4);
+    Back();
+    EXPECT_FALSE(settings->ActiveSelf());
+    EXPECT_FALSE(menu->ActiveSelf());
+    rules->InitDialog(Game::LUDO);
+    Back();
+    EXPECT_FALSE(rules->ActiveSelf());
+    Back();
+    EXPECT_TRUE(menu->ActiveSelf());
+    Back();
+
+    // The shared confirmation closes without running either answer.
+    int answers = 0;
+    manager->ShowConfirmationDialog("Exit to Lobby", "Sure?", "Yes", "No", [&] { ++answers; }, [&] { ++answers; },
+                                    engine::TextAlign::MiddleCenter);
+    h->Advance(0.4);
+    Back();
+    EXPECT_FALSE(manager->ConfirmationDialog().ActiveSelf());
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(menu->ActiveSelf());
+
+    // A blocking loader keeps the key waiting.
+    manager->ShowLoader("Exit To Lobby");
+    Back();
+    EXPECT_TRUE(manager->LoaderDialog().ActiveInHierarchy());
+    EXPECT_FALSE(menu->ActiveSelf());
+    manager->HideLoader();
+    EXPECT_EQ(leaves, 0);
 }
 
 TEST_F(GameUiTest, RemovingThirdPlayerReportsThatPlayerOnly) {

@@ -18,11 +18,6 @@ GridCell Turn(GridCell c, int quarterTurns) {
     return c;
 }
 
-Vec2 TurnPoint(Vec2 p, int quarterTurns) {
-    for (int i = 0; i < quarterTurns; ++i) p = Vec2{-p.Y, p.X};
-    return p;
-}
-
 // The outer track in area 0's path order, starting at its start cell; entry 51 is the cell behind it.
 std::array<GridCell, TrackLength> BuildTrack() {
     std::array<GridCell, TrackLength> t{};
@@ -53,13 +48,7 @@ int ArmOwner(GridCell c) {
     return 3;
 }
 
-bool OnVerticalArm(GridCell c) { return c.Col >= 6 && c.Col <= 8 && (c.Row <= 5 || c.Row >= 9); }
-
 }  // namespace
-
-Vec2 LudoBoardLayout::GridToPosition(float col, float row) {
-    return Vec2{(col - 7.0f) * CellSize, (row - 7.0f) * CellSize};
-}
 
 const LudoBoardLayout& LudoBoardLayout::Classic() {
     static const LudoBoardLayout layout;
@@ -74,7 +63,6 @@ LudoBoardLayout::LudoBoardLayout() {
     auto place = [](CellInfo& cell, GridCell g) {
         cell.Col = g.Col;
         cell.Row = g.Row;
-        cell.Position = GridToPosition(static_cast<float>(g.Col), static_cast<float>(g.Row));
         cell.SortIndex = g.Row * GridSize + g.Col;
     };
 
@@ -84,7 +72,6 @@ LudoBoardLayout::LudoBoardLayout() {
         cell.Id = id;
         place(cell, g);
         cell.HomeId = ArmOwner(g);
-        cell.IsVertical = OnVerticalArm(g);
         const int offset = id % StartSpacing;  // index relative to the start cell of the arm's area
         if (id <= LastTrackIndex + 1 && offset == 0) {
             cell.IsColored = true;
@@ -112,7 +99,6 @@ LudoBoardLayout::LudoBoardLayout() {
             place(cell, Turn(GridCell{7, 13 - j}, area));
             cell.HomeId = area;
             cell.IsColored = true;
-            cell.IsVertical = (area % 2) == 0;
             path[static_cast<std::size_t>(LastTrackIndex + 1 + j)] = id;
         }
         const int winId = TrackLength + 5 * SeatCount + area;
@@ -122,19 +108,8 @@ LudoBoardLayout::LudoBoardLayout() {
         win.Type = CellType::WinBox;
         win.HomeId = area;
         win.IsColored = true;
-        win.IsVertical = (area % 2) == 1;  // the left and right triangles are tall
         path[TotalPosition] = winId;
-
-        // Home spots: a 2x2 square in the middle of the home area, pawn 0 at its outer-top corner.
-        constexpr std::array<Vec2, PawnsPerSeat> area0Spots = {Vec2{-2.64f, 1.68f}, Vec2{-1.68f, 1.68f},
-                                                                 Vec2{-2.64f, 2.64f}, Vec2{-1.68f, 2.64f}};
-        for (int i = 0; i < PawnsPerSeat; ++i)
-            homeSpots_[static_cast<std::size_t>(area)][static_cast<std::size_t>(i)] =
-                TurnPoint(area0Spots[static_cast<std::size_t>(i)], area);
     }
-
-    // Portrait screen: slots sit below (areas 0 and 3) and above (areas 1 and 2) the board's corners.
-    slotAnchors_ = {Vec2{-2.16f, 4.2f}, Vec2{-2.16f, -4.2f}, Vec2{2.16f, -4.2f}, Vec2{2.16f, 4.2f}};
 }
 
 const CellInfo* LudoBoardLayout::Cell(int id) const {
@@ -159,16 +134,6 @@ int LudoBoardLayout::PathIndexOf(int area, int cellId) const {
     if (cellId >= column && cellId < column + 5) return LastTrackIndex + 1 + (cellId - column);
     if (cellId == TrackLength + 5 * SeatCount + area) return TotalPosition;
     return -1;
-}
-
-std::span<const Vec2, PawnsPerSeat> LudoBoardLayout::HomeSpots(int area) const {
-    const auto a = static_cast<std::size_t>(area < 0 || area >= SeatCount ? 0 : area);
-    return std::span<const Vec2, PawnsPerSeat>(homeSpots_[a]);
-}
-
-Vec2 LudoBoardLayout::SlotAnchor(int slot) const {
-    if (slot < 0 || slot >= SeatCount) return {};
-    return slotAnchors_[static_cast<std::size_t>(slot)];
 }
 
 }  // namespace pellino::ludo::rules

@@ -2,8 +2,8 @@
 
 // The classic cross-shaped 15x15 Ludo board as data.
 //
-// Grid: columns 0..14 left to right, rows 0..14 top to bottom; positions are in board units with the
-// origin at the board centre and y growing downwards; one cell is 0.48 units, so the board is 7.2 wide.
+// Grid: columns 0..14 left to right, rows 0..14 top to bottom (where the board is drawn, and how large,
+// is the screen's: ludo/LudoBoardGeometry).
 // Home areas: 0 bottom-left (the device's own player), 1 top-left, 2 top-right, 3 bottom-right; each
 // area is the previous one turned 90 degrees clockwise on screen, and pawns travel clockwise.
 //
@@ -22,10 +22,6 @@
 //  - homeId: the area whose arm holds the cell (so a star is tinted by the arm it sits on); the win box
 //    and home column cells belong to their own area.
 //  - isColored: start cells, home columns and win boxes.
-//  - IsVertical: cells on the top and bottom arms, and the left and right win boxes (they are tall).
-//  - IsSecondAdjusted: false on every cell. That spreading variant puts pawns in a fixed band 0.215..0.645
-//    units from the board's horizontal centre line whatever the cell's own y; no cell of this board sits
-//    in that band with a vertical spread, so using it would push pawns off their cell.
 // sortIndex is row * 15 + column: cells lower on screen are drawn later.
 
 #include <array>
@@ -45,17 +41,13 @@ struct CellInfo {
     int HomeId = 0;
     bool IsColored = false;
     bool IsSafe = false;
-    bool IsVertical = false;
-    bool IsSecondAdjusted = false;
-    Vec2 Position;
     int Col = 0;
     int Row = 0;
 };
 
-// The board's cells, the four home areas' paths and home spots, and the four slot anchors.
+// The board's cells and the four home areas' paths.
 class LudoBoardLayout {
 public:
-    static constexpr float CellSize = 0.48f;
     static constexpr int GridSize = 15;
     static constexpr int CellCount = 76;
 
@@ -73,21 +65,11 @@ public:
     // Index of a cell id on area k's path, or -1 when the cell is not on that path.
     int PathIndexOf(int area, int cellId) const;
 
-    // The four home spots of area k, indexed by pawn id 0..3.
-    std::span<const Vec2, PawnsPerSeat> HomeSpots(int area) const;
-    // Anchor of the player slot k (slot k sits next to area k, outside the board).
-    Vec2 SlotAnchor(int slot) const;
-
-    // Board position of a grid cell's centre.
-    static Vec2 GridToPosition(float col, float row);
-
 private:
     LudoBoardLayout();
 
     std::vector<CellInfo> cells_;
     std::array<std::array<int, PathLength>, SeatCount> paths_{};
-    std::array<std::array<Vec2, PawnsPerSeat>, SeatCount> homeSpots_{};
-    std::array<Vec2, SeatCount> slotAnchors_{};
 };
 
 // Shared outer-track cell of (area c, path index p) for p in 0..50: (13c + p) mod 52. -1 otherwise.

@@ -57,7 +57,7 @@ std::string RecordingObserver::Trace() const {
     return out.str();
 }
 
-LudoScene::LudoScene() {
+LudoScene::LudoScene(int width, int height) {
     table::GameServices services;
     services.HideBlockingLoader = [this] { ++serviceCalls.hideLoader; };
     services.StopBackgroundMusic = [this] { ++serviceCalls.stopMusic; };
@@ -66,6 +66,8 @@ LudoScene::LudoScene() {
     services.Vibrate = [this] { ++serviceCalls.vibrate; };
     table::GameServices::Install(std::move(services));
     engine::testing::SceneHarness::Options options;
+    options.width = width;
+    options.height = height;
     options.registerTypes = [](engine::TypeRegistry& types) {
         engine::RegisterWidgetTypes(types);
         app::RegisterDialogTypes(types);

@@ -43,7 +43,8 @@ struct RecordingObserver : table::GameObserver {
 
 class LudoScene {
 public:
-    LudoScene();
+    // A run with a window of `width` x `height` pixels.
+    explicit LudoScene(int width = 540, int height = 960);
     ~LudoScene();
 
     engine::testing::SceneHarness& H() { return *harness_; }

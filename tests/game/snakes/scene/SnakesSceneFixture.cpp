@@ -24,8 +24,10 @@
 namespace pellino::snakes::testing {
 
 namespace {
-engine::testing::SceneHarness::Options HarnessOptions() {
+engine::testing::SceneHarness::Options HarnessOptions(int width, int height) {
     engine::testing::SceneHarness::Options o;
+    o.width = width;
+    o.height = height;
     o.registerTypes = [](engine::TypeRegistry& r) { RegisterSnakesTypes(r); };
     return o;
 }
@@ -47,7 +49,7 @@ void Recorder::OnGameEnd(const std::vector<gameui::LWinningDataModel>& r) {
     Add({"end"});
 }
 
-SnakesScene::SnakesScene() : h(HarnessOptions()) {
+SnakesScene::SnakesScene(int width, int height) : h(HarnessOptions(width, height)) {
     std::shared_ptr<const platform::SecretBox> box =
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 7));
     store_ = platform::KeyValueStore::OpenInMemory(box);

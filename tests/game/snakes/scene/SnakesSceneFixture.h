@@ -80,7 +80,8 @@ struct NoDrawHooks : engine::EngineHooks {
 
 class SnakesScene {
 public:
-    SnakesScene();
+    // A run with a window of `width` x `height` pixels.
+    explicit SnakesScene(int width = 540, int height = 960);
     ~SnakesScene();
 
     // Stores the settings and players; the device user is "me" when given.
