@@ -104,8 +104,9 @@ void LGameController::SetObserver(table::GameObserver* observer) {
 
 void LGameController::SetChooser(int seat, PawnChooser chooser) {
     std::erase_if(choosers_, [&](const auto& c) { return c.first == seat; });
-    if (chooser) choosers_.emplace_back(seat, std::move(chooser));
-    if (local_) local_->SetChooser(seat, choosers_.empty() ? nullptr : choosers_.back().second);
+    // An empty chooser gives the seat back to the game's own computer player.
+    if (chooser) choosers_.emplace_back(seat, chooser);
+    if (local_) local_->SetChooser(seat, std::move(chooser));
 }
 
 void LGameController::SetSource(table::TurnSource* source) {
