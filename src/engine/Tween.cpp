@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <limits>
 
 #include "engine/Node.h"
@@ -13,35 +12,6 @@
 namespace pellino::engine {
 
 namespace {
-
-// Event lists are rebuilt at every look-ahead, many times a frame; reusing
-// their buffers keeps the frame loop from allocating. One buffer per nesting
-// level: a sequence asks its children, and a callback may look ahead again.
-class EventScratch {
-public:
-    EventScratch() : depth_(Depth()++) {
-        auto& pool = Pool();
-        if (pool.size() <= depth_) pool.emplace_back();  // a deque keeps older buffers in place
-        buffer_ = &pool[depth_];
-        buffer_->clear();
-    }
-    ~EventScratch() { --Depth(); }
-    EventScratch(const EventScratch&) = delete;
-    EventScratch& operator=(const EventScratch&) = delete;
-    std::vector<double>& operator*() { return *buffer_; }
-
-private:
-    static std::deque<std::vector<double>>& Pool() {
-        static std::deque<std::vector<double>> pool;
-        return pool;
-    }
-    static size_t& Depth() {
-        static size_t depth = 0;
-        return depth;
-    }
-    size_t depth_;
-    std::vector<double>* buffer_;
-};
 
 TweenManager* g_tweens = nullptr;
 // While an event moment is shown before its callbacks run, steps that begin
@@ -102,7 +72,8 @@ public:
     bool everRendered = false;
 
     virtual double CycleDuration() const = 0;
-    // Event times inside one forward play, relative to its start.
+    // Event times inside one forward play, relative to its start (read them
+    // through PlayEvents, which keeps them between changes).
     virtual void CycleEvents(std::vector<double>& /*out*/) const {}
     virtual void FireCycleEventsAt(double /*e*/) {}
     // Shows the state at time `tau` of one forward play.
@@ -122,6 +93,30 @@ public:
         if (Infinite()) return kInf;
         return static_cast<double>(delay) + Plays() * CycleDuration();
     }
+    // Call after anything that moves an event (delay, loops, placing,
+    // killing, a sequence's length): the event lists of this tween and of
+    // every sequence holding it are built again when next asked for.
+    void Changed() {
+        for (TweenCore* p = this; p != nullptr; p = p->parent) {
+            p->playEventsValid_ = false;
+            p->nextValid_ = false;
+        }
+    }
+    void MarkKilled() {
+        killed = true;
+        Changed();
+    }
+    // CycleEvents, built once per change: the frame loop asks for them for
+    // every running tween at every event it fires.
+    const std::vector<double>& PlayEvents() const {
+        if (!playEventsValid_) {
+            playEvents_.clear();
+            CycleEvents(playEvents_);
+            playEventsValid_ = true;
+        }
+        return playEvents_;
+    }
+
     bool TargetAlive() const {
         if (!hasTarget) return true;
         auto life = target.lock();
@@ -172,9 +167,7 @@ public:
     // Every event of the whole run (finite runs only), shifted by `offset`.
     void AllEvents(std::vector<double>& out, double offset) const {
         if (Infinite()) return;
-        EventScratch scratch;
-        std::vector<double>& inner = *scratch;
-        CycleEvents(inner);
+        const std::vector<double>& inner = PlayEvents();
         const double cyc = CycleDuration();
         const int plays = Plays();
         for (int k = 0; k < plays && !inner.empty(); ++k) {
@@ -186,14 +179,20 @@ public:
     }
 
     std::optional<double> NextEvent(double after) const {
+        if (nextValid_ && nextAfter_ == after) return next_;
+        next_ = FindNextEvent(after);
+        nextAfter_ = after;
+        nextValid_ = true;
+        return next_;
+    }
+
+    std::optional<double> FindNextEvent(double after) const {
         std::optional<double> best;
         auto consider = [&](double e) {
             if (e > after + kEps && (!best || e < *best)) best = e;
         };
         if (!Infinite()) consider(Total());
-        EventScratch scratch;
-        std::vector<double>& inner = *scratch;
-        CycleEvents(inner);
+        const std::vector<double>& inner = PlayEvents();
         if (inner.empty()) return best;
         const double cyc = CycleDuration();
         const int plays = Plays();
@@ -212,12 +211,10 @@ public:
     // Fires the events that fall exactly at local time t (state already shown).
     void FireAt(double t) {
         if (killed) return;
-        EventScratch scratch;
-        std::vector<double>& inner = *scratch;
-        CycleEvents(inner);
+        const bool hasPlayEvents = !PlayEvents().empty();
         const double cyc = CycleDuration();
         const int plays = Plays();
-        if (!inner.empty() && t >= delay - kEps) {
+        if (hasPlayEvents && t >= delay - kEps) {
             const double local = t - delay;
             if (cyc <= 0.0) {
                 FireCycleEventsAt(0.0);
@@ -244,6 +241,13 @@ public:
             }
         }
     }
+
+private:
+    mutable std::vector<double> playEvents_;
+    mutable bool playEventsValid_ = false;
+    mutable std::optional<double> next_;
+    mutable double nextAfter_ = 0.0;
+    mutable bool nextValid_ = false;
 };
 
 // A single value animated from a start (read when it starts) to an end.
@@ -280,6 +284,7 @@ public:
 
     void Place(double at, std::shared_ptr<TweenCore> core) {
         core->parent = this;
+        core->Changed();  // its own plays change inside a sequence, and so do this one's events
         auto it = std::upper_bound(entries.begin(), entries.end(), at,
                                    [](double v, const Entry& e) { return v < e.start; });
         const double childTotal = core->Total();
@@ -330,7 +335,7 @@ public:
 
     void KillTargeting(const std::weak_ptr<NodeLife>& life) override {
         for (auto& e : entries) {
-            if (e.core->hasTarget && SameOwner(e.core->target, life)) e.core->killed = true;
+            if (e.core->hasTarget && SameOwner(e.core->target, life)) e.core->MarkKilled();
             e.core->KillTargeting(life);
         }
     }
@@ -471,7 +476,7 @@ bool TweenManager::IsTweening(const Node& node) const {
 }
 
 void TweenManager::KillAll() {
-    for (auto& c : impl_->cores) c->killed = true;
+    for (auto& c : impl_->cores) c->MarkKilled();
     if (!impl_->updating) impl_->cores.clear();
 }
 
@@ -738,13 +743,17 @@ Tween& Tween::Ease(engine::Ease ease) {
     return *this;
 }
 Tween& Tween::Delay(float seconds) {
-    if (auto c = Core()) c->delay = std::max(0.0f, seconds);
+    if (auto c = Core()) {
+        c->delay = std::max(0.0f, seconds);
+        c->Changed();
+    }
     return *this;
 }
 Tween& Tween::Loops(int count, LoopType type) {
     if (auto c = Core()) {
         c->loops = count;
         c->loopType = type;
+        c->Changed();
     }
     return *this;
 }
@@ -799,7 +808,7 @@ void Tween::Kill(bool complete) {
             }
         }
     }
-    c->killed = true;
+    c->MarkKilled();
 }
 
 bool Tween::IsActive() const {
@@ -844,7 +853,10 @@ Sequence& Sequence::Insert(float atSeconds, const Tween& tween) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (auto s = std::static_pointer_cast<SequenceCore>(Core())) s->end += std::max(0.0f, seconds);
+    if (auto s = std::static_pointer_cast<SequenceCore>(Core())) {
+        s->end += std::max(0.0f, seconds);
+        s->Changed();
+    }
     return *this;
 }
 
@@ -854,6 +866,7 @@ Sequence& Sequence::PrependInterval(float seconds) {
         for (auto& e : s->entries) e.start += d;
         s->end += d;
         s->lastPlaced += d;
+        s->Changed();
     }
     return *this;
 }

@@ -206,6 +206,11 @@ bool ClientApp::Init() {
     onlineOptions.ui = s.netUi.get();
     onlineOptions.isReachable = [dev = s.device.get()] { return dev->IsNetworkReachable(); };
     onlineOptions.identity.deviceId = [dev = s.device.get()] { return dev->DeviceId(); };
+    onlineOptions.deviceModel = s.device->Model();
+    onlineOptions.screenSize = [backend = s.backend.get()] {
+        const auto size = backend->WindowSize();
+        return std::pair<int, int>{static_cast<int>(size.x), static_cast<int>(size.y)};
+    };
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);

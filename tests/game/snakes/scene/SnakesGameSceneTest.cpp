@@ -3,7 +3,6 @@
 // and a computer game ends in the real result dialog.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "SceneHarness.h"
 #include "SnakesSceneFixture.h"
@@ -19,6 +18,7 @@
 #include "game/ui/GameWinDialogController.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
+#include "support/TempDir.h"
 #include "support/TestGameServices.h"
 
 namespace pellino::snakes::testing {
@@ -72,7 +72,8 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
     h.GetEngine().SetHooks(&h.Scenes());
     h.Advance(0.5);
     EXPECT_TRUE(game->GameWinDialog->ActiveInHierarchy());
-    h.SaveScreenshot((std::filesystem::temp_directory_path() / "snakes_result.png").string());
+    const TempDir shots;
+    EXPECT_TRUE(h.SaveScreenshot(shots.File("snakes_result.png")));
 }
 
 }  // namespace
