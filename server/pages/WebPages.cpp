@@ -101,24 +101,32 @@ std::string WebPages::KycDir() const { return (fs::path(config_.Settings.UploadD
 
 void WebPages::Mount(Router& router) {
     auto bind = [this](HttpResponse (WebPages::*fn)(const HttpRequest&)) {
-        return [this, fn](const HttpRequest& r) { return (this->*fn)(r); };
+        return [this, fn](const HttpRequest& r) {
+            try {
+                return (this->*fn)(r);
+            } catch (const std::exception& e) {
+                spdlog::error("web: {} {} failed: {}", r.method, r.path, e.what());
+                return HttpResponse::Text(500, "Something went wrong");
+            }
+        };
     };
     router.Add("POST", "/api/authorize", bind(&WebPages::Authorize));
     router.Add("POST", "/api/update-device-info", bind(&WebPages::UpdateDeviceInfo));
     router.Add("POST", "/api/Kyc", bind(&WebPages::Kyc));
     router.Add("POST", "/api/UploadProfilePic", bind(&WebPages::UploadProfilePic));
     router.ServeDirectory("/uploads/profile", ProfileDir());
-    router.AddPrefix("GET", "/uploads/kyc", [this](const HttpRequest& r, Respond respond) { respond(KycFile(r)); });
+    router.AddPrefix("GET", "/uploads/kyc", [kyc = bind(&WebPages::KycFile)](const HttpRequest& r, Respond respond) { respond(kyc(r)); });
+    // The client's addresses end in a slash ("payment/?id=", "user/ledger/?userid=", "rules/?LUDO"):
+    // a prefix route serves the page with and without it.
+    auto page = [&](const char* method, const char* path, HttpResponse (WebPages::*fn)(const HttpRequest&)) {
+        router.AddPrefix(method, path, [handler = bind(fn)](const HttpRequest& r, Respond respond) { respond(handler(r)); });
+    };
     for (const char* method : {"GET", "POST"}) {
-        router.Add(method, "/payment", bind(&WebPages::Payment));
-        router.Add(method, "/payment/", bind(&WebPages::Payment));
-        router.Add(method, "/admin", bind(&WebPages::Admin));
-        router.Add(method, "/admin/", bind(&WebPages::Admin));
+        page(method, "/payment", &WebPages::Payment);
+        page(method, "/admin", &WebPages::Admin);
     }
-    router.Add("GET", "/user/ledger", bind(&WebPages::Ledger));
-    router.Add("GET", "/user/ledger/", bind(&WebPages::Ledger));
-    router.Add("GET", "/rules", bind(&WebPages::Rules));
-    router.Add("GET", "/rules/", bind(&WebPages::Rules));
+    page("GET", "/user/ledger", &WebPages::Ledger);
+    page("GET", "/rules", &WebPages::Rules);
     router.Add("GET", "/dev/outbox", bind(&WebPages::Outbox));
 }
 
@@ -409,6 +417,13 @@ HttpResponse WebPages::AdminPage(const std::string& token, const std::string& no
                 HtmlEscape(FormatDate(w.RequestedAt)) + "</td><td>" + form("withdraw-approve", id, "Approve") +
                 form("withdraw-reject", id, "Reject") + "</td></tr>";
     }
+    body += "</table><h2>Gift claims</h2><table><tr><th>#</th><th>User</th><th>Gift</th><th>Cost</th><th>Requested</th><th></th></tr>";
+    for (const auto& c : store_.PendingClaims()) {
+        std::string id = std::to_string(c.Id);
+        body += "<tr><td>" + HtmlEscape(id) + "</td><td>" + HtmlEscape(std::to_string(c.User)) + "</td><td>" + HtmlEscape(c.Item.Name) +
+                "</td><td>" + HtmlEscape(std::to_string(c.Item.Cost)) + "</td><td>" + HtmlEscape(FormatDate(c.RequestedAt)) + "</td><td>" +
+                form("claim-approve", id, "Approve") + form("claim-reject", id, "Reject") + "</td></tr>";
+    }
     body += "</table><h2>Accounts</h2><form method=\"post\" action=\"/admin/\"><input type=\"hidden\" name=\"csrf\" value=\"" +
             HtmlEscape(token) + "\"><input type=\"hidden\" name=\"action\" value=\"disable\"><input name=\"id\" placeholder=\"user id\">"
             "<button type=\"submit\">Disable account</button></form>"
@@ -457,6 +472,8 @@ HttpResponse WebPages::Admin(const HttpRequest& request) {
         o = store_.DecideKyc(n, action == "kyc-approve", remark.substr(0, 200), now);
     } else if (action == "withdraw-approve" || action == "withdraw-reject") {
         o = store_.DecideWithdrawal(n, action == "withdraw-approve", remark.substr(0, 200), now);
+    } else if (action == "claim-approve" || action == "claim-reject") {
+        o = store_.DecideClaim(n, action == "claim-approve", remark.substr(0, 200), now);
     } else if (action == "disable") {
         if (store_.GetAccount(n)) {
             hub_.DisableAccount(n, "Your account has been disabled. Please contact support.");

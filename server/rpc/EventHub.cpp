@@ -72,7 +72,7 @@ void EventHub::Disconnected(const std::string& connection) {
     sessions_.Closed(connection);
 }
 
-std::optional<UserKey> EventHub::Announced(const std::string& connection) {
+std::optional<UserKey> EventHub::LoggedIn(const std::string& connection) {
     auto user = sessions_.UserOf(connection);
     if (!user) return std::nullopt;
     return user;
@@ -123,7 +123,7 @@ void EventHub::Departed(const Departure& d) { store_.ClearCurrentGame(d.User, d.
 void EventHub::JoinRoom(const std::string& connection, const std::string& text) {
     auto req = ParseObject(text, "JoinRoom");
     if (!req) return;
-    auto user = Announced(connection);
+    auto user = LoggedIn(connection);
     if (!user) {
         SendRoomInfo(connection, "OnRoomJoinFailed", "Please log in first", "", "");
         return;
@@ -193,7 +193,7 @@ void EventHub::JoinRoom(const std::string& connection, const std::string& text) 
 void EventHub::ReJoinRoom(const std::string& connection, const std::string& text) {
     auto req = ParseObject(text, "ReJoinRoom");
     if (!req) return;
-    auto user = Announced(connection);
+    auto user = LoggedIn(connection);
     if (!user) {
         SendRoomInfo(connection, "OnRoomJoinFailed", "Please log in first", "", "");
         return;
@@ -204,7 +204,7 @@ void EventHub::ReJoinRoom(const std::string& connection, const std::string& text
 void EventHub::LeaveRoom(const std::string& connection, const std::string& text) {
     auto req = ParseObject(text, "LeaveRoom");
     if (!req) return;
-    auto user = Announced(connection);
+    auto user = LoggedIn(connection);
     std::string lobbyId = JsonText(*req, "LobbyId"), roomId = JsonText(*req, "RoomId");
     if (!user) {
         SendRoomInfo(connection, "OnLeaveRoom", "Please log in first", "", "");
@@ -222,7 +222,7 @@ void EventHub::LeaveRoom(const std::string& connection, const std::string& text)
 void EventHub::PublicBroadcast(const std::string& connection, const std::string& text) {
     auto msg = ParseObject(text, "PublicBroadcast");
     if (!msg) return;
-    auto user = Announced(connection);
+    auto user = LoggedIn(connection);
     std::string roomId = JsonText(*msg, "RoomId");
     const Room* room = rooms_.Find(roomId);
     if (!user || !room || !room->FindMember(*user)) {
@@ -253,7 +253,7 @@ void EventHub::OnRequestEvent(const std::string& connection, const std::string& 
     int actionCode = env->contains("ActionCode") && (*env)["ActionCode"].is_number_integer() ? (*env)["ActionCode"].get<int>() : 0;
     Json data = env->contains("Data") ? (*env)["Data"] : Json(nullptr);
     if (type == "EVENT" || type == "1") {
-        auto user = Announced(connection);
+        auto user = LoggedIn(connection);
         const Room* room = rooms_.Find(JsonText(*env, "RoomId"));
         if (!user || !room || !room->FindMember(*user) || NamesOtherUser(data, *user)) {
             spdlog::info("hub: game event {} from {} refused", method, connection);

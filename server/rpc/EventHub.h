@@ -50,7 +50,8 @@ private:
                       const std::string& roomId);
     void Joined(const std::string& connection, UserKey user, const JoinResult& result);
     void Departed(const Departure& d);
-    std::optional<UserKey> Announced(const std::string& connection);
+    // The user bound to the connection (by a login on its session), if any.
+    std::optional<UserKey> LoggedIn(const std::string& connection);
 
     Store& store_;
     RoomManager& rooms_;

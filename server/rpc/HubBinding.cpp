@@ -33,7 +33,12 @@ void HubBinding::Attach(EventHub& hub) {
             }
             // Connections are known from their start; a call can still come first after a reconnect.
             hub.Connected(call.connection.connectionId, call.connection.session, call.connection.remoteAddress);
-            (hub.*fn)(call.connection.connectionId, *text);
+            try {
+                (hub.*fn)(call.connection.connectionId, *text);
+            } catch (const std::exception& e) {
+                // A failing database or a message the handlers did not foresee: this message only.
+                spdlog::error("hub: {} from {} failed: {}", method, call.connection.connectionId, e.what());
+            }
             return nullptr;
         });
     }

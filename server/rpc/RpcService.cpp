@@ -119,10 +119,12 @@ std::string WaitText(int seconds) {
     return "Too many attempts. Please try again in " + std::to_string(seconds) + " seconds.";
 }
 
-// Picture names a profile may point at: a built-in avatar (one or two characters) or a file
-// this server stored for the same user.
+// Picture names a profile may point at: a built-in avatar (a name of at most six characters
+// such as "3" or "3.png") or a file this server stored for the same user.
 bool AcceptablePicture(const std::string& pic, UserKey user) {
-    if (pic.size() < 3) return std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c); });
+    if (pic.size() <= 6)
+        return pic.find("..") == std::string::npos &&
+               std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c) || c == '.'; });
     std::string prefix = "u" + std::to_string(user) + "-";
     if (pic.rfind(prefix, 0) != 0 || pic.size() > 80) return false;
     return std::all_of(pic.begin(), pic.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; });
@@ -203,13 +205,19 @@ RpcReply RpcService::Handle(const std::string& name, const Json& data, const Rpc
     return (this->*(it->second))(data, *caller.User);
 }
 
+std::string RpcService::PictureAddress(const std::string& stored) const {
+    // Built-in avatars travel by name; an uploaded picture by its full address (the
+    // leaderboard rows carry the bare file name, which the client puts after the upload path).
+    return stored.size() > 6 ? settings_.PublicUrl + "uploads/profile/" + stored : stored;
+}
+
 Json RpcService::Profile(const Account& a, bool forceDigitsPin) {
     Stats s = store_.StatsOf(a.Id);
     Balances b = store_.BalanceOf(a.Id);
     auto kyc = store_.KycOf(a.Id);
     Json p;
     p["MobNo"] = a.Login;
-    p["PPic"] = a.Picture;
+    p["PPic"] = PictureAddress(a.Picture);
     // Never the PIN: a placeholder that keeps only whether it is all digits.
     p["Pin"] = (a.PinDigitsOnly || forceDigitsPin) ? "000000" : "********";
     p["UName"] = a.Name;
@@ -263,13 +271,13 @@ RpcReply RpcService::Login(const Json& data, const RpcCaller& caller) {
     if (login.empty() || pin.empty()) return Fail(name, "Both fields are mandatory!");
     std::int64_t now = clock_();
     const std::string accountKey = "login:" + login, addressKey = "addr:" + caller.Address;
-    int wait = std::max(loginThrottle_.RetryAfter(accountKey, now), loginThrottle_.RetryAfter(addressKey, now));
+    int wait = std::max(loginThrottle_.RetryAfter(accountKey, now), addressThrottle_.RetryAfter(addressKey, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     auto account = store_.FindAccount(login);
     auto how = account ? CheckCredential(*account, pin, deviceId) : std::nullopt;
     if (!how) {
         loginThrottle_.Failure(accountKey, now);
-        loginThrottle_.Failure(addressKey, now);
+        addressThrottle_.Failure(addressKey, now);
         spdlog::info("login refused for {}", MaskTarget(login));
         return Fail(name, "Invalid Mobile No. or PIN!");
     }
@@ -293,10 +301,10 @@ RpcReply RpcService::GetOtp(const Json& data, const RpcCaller& caller) {
         return Fail(name, "*The password must contain both digits and letters with 8 to 14 characters.");
     if (store_.FindAccount(target)) return Fail(name, "This Mobile No. or Email Id is already registered!");
     std::int64_t now = clock_();
-    int wait = std::max(otpThrottle_.RetryAfter("otp:" + target, now), otpThrottle_.RetryAfter("otpaddr:" + caller.Address, now));
+    int wait = std::max(otpThrottle_.RetryAfter("otp:" + target, now), addressThrottle_.RetryAfter("otpaddr:" + caller.Address, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     otpThrottle_.Failure("otp:" + target, now);
-    otpThrottle_.Failure("otpaddr:" + caller.Address, now);
+    addressThrottle_.Failure("otpaddr:" + caller.Address, now);
     std::string code = RandomDigits(4);
     if (code.empty()) return Fail(name, "Something went wrong");
     store_.CreateOtp("register", target, code, now + settings_.OtpTtl, now);
@@ -380,10 +388,10 @@ RpcReply RpcService::RetrievePin(const Json& data, const RpcCaller& caller) {
     std::string login = Trim(JsonText(data, "MobNo"));
     if (login.empty()) return Fail(name, "Please enter mobile or email!");
     std::int64_t now = clock_();
-    int wait = std::max(otpThrottle_.RetryAfter("pin:" + login, now), otpThrottle_.RetryAfter("pinaddr:" + caller.Address, now));
+    int wait = std::max(otpThrottle_.RetryAfter("pin:" + login, now), addressThrottle_.RetryAfter("pinaddr:" + caller.Address, now));
     if (wait > 0) return Fail(name, WaitText(wait));
     otpThrottle_.Failure("pin:" + login, now);
-    otpThrottle_.Failure("pinaddr:" + caller.Address, now);
+    addressThrottle_.Failure("pinaddr:" + caller.Address, now);
     // The same answer whether or not the account exists. The old PIN keeps working: a recovery
     // password is an extra, short-lived credential, so nobody can lock a user out by asking.
     auto account = store_.FindAccount(login);
@@ -473,9 +481,10 @@ RpcReply RpcService::EditProfile(const Json& data, UserKey user) {
     }
     if (data.contains("PPic") && data["PPic"].is_string()) {
         std::string v = Trim(data["PPic"].get<std::string>());
-        // The client may send back the full address it got from the upload.
-        auto slash = v.rfind('/');
-        if (slash != std::string::npos) v = v.substr(slash + 1);
+        // The client sends back the address this server gave for an upload; no other address.
+        const std::string own = settings_.PublicUrl + "uploads/profile/";
+        if (v.rfind(own, 0) == 0) v = v.substr(own.size());
+        if (v.find('/') != std::string::npos) return Fail(name, "Invalid picture");
         if (!AcceptablePicture(v, user)) return Fail(name, "Invalid picture");
         pic = v;
     }
@@ -485,7 +494,7 @@ RpcReply RpcService::EditProfile(const Json& data, UserKey user) {
     r["UserId"] = std::to_string(user);
     r["UName"] = a->Name;
     r["CountryId"] = a->CountryId;
-    r["PPic"] = a->Picture;
+    r["PPic"] = PictureAddress(a->Picture);
     return Ok(name, r, "Profile updated successfully!");
 }
 

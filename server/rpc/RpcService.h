@@ -45,6 +45,8 @@ public:
 
     // The profile record as the client stores it.
     Json Profile(const Account& account, bool forceDigitsPin = false);
+    // The address a profile shows for a stored picture name.
+    std::string PictureAddress(const std::string& stored) const;
     // Replies a fresh code would be written with (also used by tests to read the outbox).
     static std::string RandomDigits(int count);
     // Names that need no login.
@@ -98,8 +100,11 @@ private:
     RoomManager& rooms_;
     const ServerSettings& settings_;
     std::function<std::int64_t()> clock_;
+    // Per account or target: a few free tries. Per address (several players may share one):
+    // more free tries, shorter waits.
     Throttle loginThrottle_{3, 2, 300, 900};
     Throttle otpThrottle_{3, 30, 3600, 3600};
+    Throttle addressThrottle_{20, 1, 60, 900};
     std::map<std::string, Handler> userHandlers_;
 };
 

@@ -590,14 +590,44 @@ Outcome SqliteStore::ClaimGift(UserKey id, std::int64_t giftId, std::int64_t now
     return Outcome::Done;
 }
 
-std::vector<GiftClaim> SqliteStore::ClaimsOf(UserKey id) {
-    auto& st = db_->Prepare("SELECT c.id, c.user_id, g.id, g.name, g.picture, g.cost, c.status, c.remark, c.requested_at, c.decided_at "
-                            "FROM gift_claims c JOIN gifts g ON g.id = c.gift_id WHERE c.user_id = ? ORDER BY c.id DESC").Bind(1, id);
+constexpr const char* kClaimColumns =
+    "SELECT c.id, c.user_id, g.id, g.name, g.picture, g.cost, c.status, c.remark, c.requested_at, c.decided_at "
+    "FROM gift_claims c JOIN gifts g ON g.id = c.gift_id ";
+
+std::vector<GiftClaim> SqliteStore::ReadClaims(Statement& st) {
     std::vector<GiftClaim> rows;
     while (st.Next())
         rows.push_back({st.Int(0), st.Int(1), {st.Int(2), st.Text(3), st.Text(4), st.Int(5)}, st.Text(6), st.Text(7), st.Int(8), st.Int(9)});
     st.Reset();
     return rows;
+}
+
+std::vector<GiftClaim> SqliteStore::ClaimsOf(UserKey id) {
+    return ReadClaims(db_->Prepare(std::string(kClaimColumns) + "WHERE c.user_id = ? ORDER BY c.id DESC").Bind(1, id));
+}
+
+std::vector<GiftClaim> SqliteStore::PendingClaims() {
+    return ReadClaims(db_->Prepare(std::string(kClaimColumns) + "WHERE c.status = 'Pending' ORDER BY c.id"));
+}
+
+Outcome SqliteStore::DecideClaim(std::int64_t claimId, bool approve, const std::string& remark, std::int64_t now) {
+    Transaction tx(*db_);
+    auto rows = ReadClaims(db_->Prepare(std::string(kClaimColumns) + "WHERE c.id = ?").Bind(1, claimId));
+    if (rows.empty()) return Outcome::NotFound;
+    if (rows[0].Status != "Pending") return Outcome::Refused;
+    db_->Prepare("UPDATE gift_claims SET status = ?, remark = ?, decided_at = ? WHERE id = ?")
+        .Bind(1, approve ? "Approved" : "Rejected").Bind(2, remark).Bind(3, now).Bind(4, claimId).Exec();
+    // The refund is what the claim's own ledger row took, whatever the gift costs today.
+    if (!approve) {
+        auto& st = db_->Prepare("SELECT COALESCE(-SUM(amount), 0) FROM ledger WHERE user_id = ? AND reference = ?")
+                       .Bind(1, rows[0].User).Bind(2, "claim:" + std::to_string(claimId));
+        Cents paid = st.Next() ? st.Int(0) : 0;
+        st.Reset();
+        if (paid > 0 && PostIn(rows[0].User, Currency::Coins, paid, "gift claim refund", "claim:" + std::to_string(claimId), now) != Outcome::Done)
+            return Outcome::Refused;
+    }
+    tx.Commit();
+    return Outcome::Done;
 }
 
 Outcome SqliteStore::BuyPlan(UserKey id, std::int64_t planId, const std::string& paymentRef, std::int64_t now) {

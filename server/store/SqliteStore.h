@@ -69,6 +69,8 @@ public:
 
     Outcome ClaimGift(UserKey id, std::int64_t giftId, std::int64_t now) override;
     std::vector<GiftClaim> ClaimsOf(UserKey id) override;
+    std::vector<GiftClaim> PendingClaims() override;
+    Outcome DecideClaim(std::int64_t claimId, bool approve, const std::string& remark, std::int64_t now) override;
     Outcome BuyPlan(UserKey id, std::int64_t planId, const std::string& paymentRef, std::int64_t now) override;
 
     void AddPoints(UserKey id, const std::string& month, std::int64_t points) override;
@@ -112,6 +114,7 @@ private:
     Outcome PostIn(UserKey id, Currency currency, Cents amount, const std::string& reason, const std::string& reference,
                    std::int64_t now);
     std::vector<Withdrawal> ReadWithdrawals(Statement& st);
+    std::vector<GiftClaim> ReadClaims(Statement& st);
     std::unique_ptr<Sqlite> db_;
 };
 

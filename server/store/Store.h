@@ -256,6 +256,9 @@ public:
     // Gifts and shop: the ledger row and the claim (or credit) in one transaction.
     virtual Outcome ClaimGift(UserKey id, std::int64_t giftId, std::int64_t now) = 0;
     virtual std::vector<GiftClaim> ClaimsOf(UserKey id) = 0;
+    virtual std::vector<GiftClaim> PendingClaims() = 0;
+    // A rejected claim gives the chips back with a second ledger row.
+    virtual Outcome DecideClaim(std::int64_t claimId, bool approve, const std::string& remark, std::int64_t now) = 0;
     // Credits a plan once per payment reference (a repeated reference is Refused).
     virtual Outcome BuyPlan(UserKey id, std::int64_t planId, const std::string& paymentRef, std::int64_t now) = 0;
 

@@ -63,7 +63,9 @@ void Router::AddWebSocket(std::string prefix, UpgradeHandler handler) {
 }
 
 const Router::Route* Router::Find(const std::string& method, const std::string& path) const {
+    // Routes are stored without a trailing slash; "/rules/" finds "/rules" as a browser expects.
     std::string lower = Lower(path);
+    while (lower.size() > 1 && lower.back() == '/') lower.pop_back();
     auto methodOk = [&](const Route& r) { return r.method == "*" || r.method == method || (method == "HEAD" && r.method == "GET"); };
     for (const auto& r : routes_) {
         if (!r.prefix && r.path == lower && methodOk(r)) return &r;

@@ -2,9 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/Scheduler.h"
 #include "engine/Time.h"
+#include "engine/backend/common/ImageFiles.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "main/OutputFile.h"
@@ -23,15 +21,7 @@ namespace {
 
 // Encodes the picture as PNG into an open stream (the caller checks the stream).
 bool SavePngTo(const engine::PixelImage& image, std::FILE* stream) {
-    if (image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) return false;
-    // The surface only borrows the pixels; IMG_SavePNG_RW does not write to them.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) return false;
-    SDL_RWops* rw = SDL_RWFromFP(stream, SDL_FALSE);
-    const bool ok = rw != nullptr && IMG_SavePNG_RW(surface, rw, 1) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+    return engine::backend::WritePng(image, stream);
 }
 
 }  // namespace

@@ -94,13 +94,17 @@ int RunRpcCommand(int argc, char** argv) {
         if (!credentials) return fail("no remembered login: use --login ID PIN or --guest");
     }
 
+    // A request that is not JSON is refused before anything is sent.
+    if (!json.empty() && app::Json::parse(json, nullptr, false).is_discarded())
+        return fail("the request is not JSON: " + json);
+
     engine::Time time;
     engine::Scheduler scheduler(time);
     net::OnlineServices::Options options;
     options.scheduler = &scheduler;
     options.isReachable = [] { return true; };
     options.identity.deviceId = [deviceId] { return deviceId; };
-    options.identity.ipAddress = [] { return app::NullableString(); };
+    options.deviceModel = core->device->Model();
     auto online = net::OnlineServices::Create(config, options, error);
     if (!online) return fail(error);
     auto& server = *online->server;
@@ -176,8 +180,13 @@ int RunRpcCommand(int argc, char** argv) {
         last = now;
         scheduler.Update();
         if (std::chrono::duration<double>(now - start).count() > timeout) {
-            std::fprintf(stderr, "pellino rpc: no %s within %.0f s\n",
-                         phase == Phase::Connecting ? "connection" : "reply", timeout);
+            if (phase == Phase::Connecting)
+                std::fprintf(stderr, "pellino rpc: no connection within %.0f s\n", timeout);
+            else
+                std::fprintf(stderr,
+                             "pellino rpc: no reply within %.0f s (a server with another payload key "
+                             "drops every message)\n",
+                             timeout);
             break;
         }
     }

@@ -1,5 +1,8 @@
 #include "net/OnlineServices.h"
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
 #include "app/Config.h"
 #include "engine/Scheduler.h"
 #include "net/SignalRHubClient.h"
@@ -13,10 +16,23 @@ OnlineServices::~OnlineServices() {
     // The controller detaches from the connection, the connection from the client, then the loop goes.
     if (scheduler && pollTimer) scheduler->Cancel(pollTimer);
     pictures.reset();
+    deviceManager.reset();
     rpc.reset();
     server.reset();
     http.reset();
     ownNetwork.reset();
+}
+
+RpcController::DeviceFacts OnlineServices::DeviceFacts(const std::string& model, std::pair<int, int> screen) {
+    RpcController::DeviceFacts facts;
+    facts.DeviceModel = model;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0) facts.DeviceName = host;
+    struct utsname u{};
+    if (::uname(&u) == 0) facts.Os = std::string(u.sysname) + " " + u.release + " " + u.machine;
+    facts.Width = screen.first;
+    facts.Height = screen.second;
+    return facts;
 }
 
 std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config, Options options, std::string& error) {
@@ -65,6 +81,10 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
     rs.deviceId = options.identity.deviceId;
     rs.controlPanelBase = v.ControlPanel;
     rs.deviceFacts = options.deviceFacts;
+    if (!rs.deviceFacts)
+        rs.deviceFacts = [model = options.deviceModel, screen = options.screenSize] {
+            return DeviceFacts(model, screen ? screen() : std::pair<int, int>{0, 0});
+        };
     const app::Config* cfg = &config;
     rs.isAllowedAddress = [cfg](const std::string& url) { return cfg->IsAllowedAddress(url); };
     auto* http = s->http.get();
@@ -81,6 +101,26 @@ std::unique_ptr<OnlineServices> OnlineServices::Create(const app::Config& config
     pictures.allowPlainHttp = v.AllowPlainHttp;
     if (auto url = platform::http::Url::Parse(*endpoint)) pictures.roomServerHost = url->host;
     s->pictures = std::make_unique<PictureFetcher>(*s->http, pictures);
+
+    // The announcement's public address: one small GET of the configured address-echo service.
+    if (!app::DeviceManager::HasInstance()) {
+        app::DeviceManager::Services ds;
+        ds.isReachable = options.isReachable;
+        ds.httpGet = [http, cfg](const std::string& url, std::function<void(app::HttpResult)> done) {
+            if (!cfg->IsAllowedAddress(url)) return done(app::HttpResult{false, {}, "address not allowed: " + url});
+            platform::http::HttpRequest request;
+            request.url = url;
+            request.maxBodyBytes = 1024;  // an address, as text
+            request.timeout = 15;
+            request.maxRedirects = 0;
+            http->Send(std::move(request), [done = std::move(done)](platform::http::HttpResponse r) {
+                if (!r.Ok()) return done(app::HttpResult{false, {}, r.Describe()});
+                done(app::HttpResult{true, std::vector<std::uint8_t>(r.body.begin(), r.body.end()), {}});
+            });
+        };
+        s->deviceManager = std::make_unique<app::DeviceManager>(v.AddressEcho, std::move(ds));
+        s->deviceManager->Start();
+    }
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DeviceManager.h"
 #include "net/PictureFetcher.h"
 #include "net/RpcController.h"
 #include "net/ServerManager.h"
@@ -29,7 +30,11 @@ struct OnlineServices {
         INetUi* ui = nullptr;
         std::function<bool()> isReachable;
         ServerManager::Identity identity;
+        // The device report after a login; when not given, the desktop's own facts (DeviceFacts)
+        // with the model and screen size below.
         std::function<RpcController::DeviceFacts()> deviceFacts;
+        std::string deviceModel;
+        std::function<std::pair<int, int>()> screenSize;  // pixels; 0 x 0 when not given
     };
 
     std::unique_ptr<platform::http::NetworkService> ownNetwork;
@@ -39,11 +44,17 @@ struct OnlineServices {
     std::unique_ptr<RpcController> rpc;
     // Pictures by address for the application manager (its HttpGetter).
     std::unique_ptr<PictureFetcher> pictures;
+    // The public address for the user announcement, looked up once at start (made here when the
+    // composition root has none of its own).
+    std::unique_ptr<app::DeviceManager> deviceManager;
     engine::Scheduler* scheduler = nullptr;
     std::uint64_t pollTimer = 0;  // polls a network loop of its own once per frame
 
     // Nothing, with the reason in error.
     static std::unique_ptr<OnlineServices> Create(const app::Config& config, Options options, std::string& error);
+    // What this desktop reports about itself: no installer package, the model given, the host's
+    // name, the operating system's name, release and machine, and the screen size.
+    static RpcController::DeviceFacts DeviceFacts(const std::string& model, std::pair<int, int> screen);
     ~OnlineServices();
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
@@ -112,6 +113,14 @@ RpcController::RpcController(ServerManager& server, Services services)
         [this](SignalRConnection& c, ConnectionState, ConnectionState now) {
             if (&c == &server_ && now == ConnectionState::Connected && !queue_.empty()) SendQueued();
         });
+}
+
+RpcController& RpcController::Instance() {
+    if (!HasInstance())
+        std::fputs("pellino: the server calls were used while online play is off "
+                   "(no payload key or room server configured); check RpcController::HasInstance() first\n",
+                   stderr);
+    return app::SingleInstance<RpcController>::Instance();
 }
 
 RpcController::~RpcController() {
@@ -625,6 +634,11 @@ void RpcController::Post(const std::string& url, const Fields& fields,
                          std::function<void(std::optional<std::string>, std::string)> done) {
     if (!services_.post) {
         done(std::string("no HTTP client"), {});
+        return;
+    }
+    // A path alone: the base address (a setting, or the contact record's) is not known.
+    if (url.find("://") == std::string::npos) {
+        done("no base address is configured for " + url, {});
         return;
     }
     if (!services_.isAllowedAddress(url)) {

@@ -43,6 +43,10 @@ public:
     };
 
     RpcController(ServerManager& server, Services services);
+    // Like the room connection, the controller exists only while online play is on.
+    static RpcController& Instance();
+    static RpcController* TryInstance() { return HasInstance() ? &Instance() : nullptr; }
+    using app::SingleInstance<RpcController>::HasInstance;
     ~RpcController();
 
     // ---- calls ----

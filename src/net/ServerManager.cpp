@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/ApplicationManager.h"
@@ -47,6 +48,14 @@ ServerManager::ServerManager(Settings settings, PayloadCipher cipher, std::uniqu
     internetToken_ = InternetStateChange.Subscribe([this](InternetState s) { OnInternetState(s); });
     eventToken_ = EventResponse.Subscribe([this](const BaseDataModel& m) { Dispatch(m); });
     broadcastToken_ = BrodcastResponse.Subscribe([this](const BroadcastDataModel& m) { DispatchBroadcast(m); });
+}
+
+ServerManager& ServerManager::Instance() {
+    if (!HasInstance())
+        std::fputs("pellino: the room connection was used while online play is off "
+                   "(no payload key or room server configured); check ServerManager::HasInstance() first\n",
+                   stderr);
+    return app::SingleInstance<ServerManager>::Instance();
 }
 
 ServerManager::~ServerManager() {

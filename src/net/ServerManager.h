@@ -23,7 +23,12 @@ public:
                   Identity identity = {});
     ~ServerManager() override;
 
-    static ServerManager& Instance() { return app::SingleInstance<ServerManager>::Instance(); }
+    // The manager exists only while online play is on (a payload key and a server address are
+    // configured). Screens that may run without it ask HasInstance() or TryInstance() first;
+    // Instance() without one is a wiring fault and stops the program with that reason.
+    static ServerManager& Instance();
+    static ServerManager* TryInstance() { return HasInstance() ? &Instance() : nullptr; }
+    using app::SingleInstance<ServerManager>::HasInstance;
 
     // With the network up: the "Connecting" loader, then the connection opens. Without it: the
     // "Tips" dialog whose "Reconnect" button tries again with the same callbacks.

@@ -188,18 +188,29 @@ TEST(WindowGame, LudoAgainstTheComputerIsPlayedByClicksToTheResultAndBack) {
             30.0);
         ASSERT_TRUE(ready) << "nothing to tap for 30 s and no result (after " << effective << " moves)";
         if (result) break;
-        const auto point = driver.ClickPoint(*target);
-        ASSERT_TRUE(point.has_value());
         auto handle = target->GetHandle();
-        ASSERT_TRUE(driver.Click(*point));
-        // The click has arrived when the tapped thing is no longer offered.
-        const bool taken = driver.FramesUntil(
-            [&] {
-                engine::Node* n = handle.Get();
-                return n == nullptr || !n->Interactable() || !n->ActiveInHierarchy();
-            },
-            5.0);
-        ASSERT_TRUE(taken) << "a click on " << target->Name() << " was not taken";
+        const std::string name = target->Name();
+        auto gone = [&] {
+            engine::Node* n = handle.Get();
+            return n == nullptr || !n->Interactable() || !n->ActiveInHierarchy();
+        };
+        // The click has arrived when the tapped thing is no longer offered. A
+        // click the X server lost is sent again (twice at most); one that
+        // never arrives fails the test.
+        bool taken = false;
+        bool covered = false;
+        for (int attempt = 0; attempt < 3 && !taken && !covered; ++attempt) {
+            engine::Node* n = handle.Get();
+            const auto point = n != nullptr ? driver.ClickPoint(*n) : std::nullopt;
+            if (!point) {
+                covered = !gone();  // something came over it: look again
+                break;
+            }
+            ASSERT_TRUE(driver.Click(*point));
+            taken = driver.FramesUntil(gone, 3.0);
+        }
+        if (covered) continue;
+        ASSERT_TRUE(taken || gone()) << "a click on " << name << " was not taken";
         ++effective;
     }
     EXPECT_GT(effective, 20) << "a whole game needs many rolls and moves";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "app/ApplicationManager.h"
@@ -157,6 +158,32 @@ TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
     EXPECT_TRUE(back);
     EXPECT_TRUE(resultShown);
     EXPECT_GT(app.GetEngine().GetTime().Now(), 60.0);
+}
+
+// A game started from the command line on a new data folder plays its sound effects: the
+// first-run defaults are written on this path too, not only by the splash.
+TEST(ClientApp, CommandLineGameOnANewDataFolderPlaysItsSoundEffects) {
+    main::ClientOptions o;
+    o.headless = true;
+    TempDir tmp;
+    o.dataDir = tmp.File("data");
+    o.play = main::PlayOptions{"computer", "ludo", 2, "red"};
+    o.seed = 3;
+    main::ClientApp app(o);
+    ASSERT_TRUE(app.Init());
+    EXPECT_TRUE(app::PreferenceManager::GetAudioStatus());
+    auto* hb = app.Headless();
+    ASSERT_NE(hb, nullptr);
+    app.Scenes().SetDrawEnabled(false);
+    ASSERT_TRUE(app.Scenes().LoadSceneNow("_Game"));  // as Run() starts a --play game
+    app.GetEngine().AdvanceBy(5.0);
+    std::set<std::string> effects;
+    for (const auto& e : hb->AudioLog())
+        if (e.kind == engine::AudioLogEntry::Kind::Play && !e.loop && e.volume > 0.0f)
+            effects.insert(fs::path(e.file).filename().string());
+    // The start beep, the first turn and the "Let's play" voice.
+    for (const char* sound : {"game_start_beep.wav", "turn.wav", "lets_play.wav"})
+        EXPECT_TRUE(effects.count(sound)) << sound << " not played; " << effects.size() << " effects played";
 }
 
 // Minimising and restoring the window: sounds pause, and the application

@@ -178,6 +178,96 @@ TEST_F(RpcControllerTest, ReplyHandlersUpdateTheStoreAndCallBack) {
     Reply("nosuchcall", true, "null");
 }
 
+TEST_F(RpcControllerTest, BalanceAndProfileRepliesReachTheStoreBeforeTheirEvents) {
+    ConnectNow();
+    std::vector<std::string> heard;
+    rpc->EventDelegateEditProfile.Subscribe([&](const EditProfileResModel& r) {
+        heard.push_back("edit:" + app::PreferenceManager::GetUserProfile()->UName.value_or("") + "/" + *r.UName);
+    });
+    rpc->EventWithdrawAmount.Subscribe([&](double coins) {
+        heard.push_back("withdraw:" + app::ToJson(app::PreferenceManager::GetUserProfile()->Coins) + "/" +
+                        app::ToJson(coins));
+    });
+    rpc->EventUserProfileUpdated.Subscribe([&] {
+        auto p = app::PreferenceManager::GetUserProfile();
+        heard.push_back("profile:" + app::ToJson(p->Coins) + "/" + app::ToJson(p->FunCoins));
+    });
+    Reply("editprofile", true, R"({"UserId":"42","UName":"Ravi","CountryId":"91","PPic":"p.png"})");
+    Reply("withdrawamount", true, R"({"Coins":12.5})");
+    Reply("collectreward", true, R"({"Coins":30,"FunCoins":700,"RewardCoins":5})");
+    Reply("editprofile", false, "null", "Name taken");  // refused: toast only
+    EXPECT_EQ(heard, (std::vector<std::string>{"edit:Ravi/Ravi", "withdraw:12.5/12.5", "profile:30.0/700.0"}));
+    EXPECT_EQ(app::PreferenceManager::GetUserProfile()->CountryId, "91");
+    EXPECT_EQ(ui.Count("toast:Name taken"), 1);
+
+    Reply("getcontactusdata", false, R"({"BaseUrl":"https://refused.example"})");
+    Reply("getcontactusdata", true, R"({"BaseUrl":"https://up.example"})");
+    EXPECT_EQ(app::PreferenceManager::GetContactUsData().BaseUrl, "https://up.example");
+
+    // A registration remembers the device id as the login and calls back once the user is announced.
+    int registered = 0;
+    rpc->RegisterUser({}, [&](const app::UserProfileModel&) { ++registered; });
+    Reply("registeruser", true, kProfile);
+    EXPECT_EQ(registered, 0);
+    EXPECT_EQ(app::PreferenceManager::GetLoginCred()->Pin, "device-1");
+    EXPECT_EQ(app::PreferenceManager::GetLoginCred()->MobNo, "9876543210");
+    ASSERT_EQ(hub->SentTo("ConnectUser").size(), 1u);
+    hub->Push("OnConnectUser", R"({"Msg":"ok","LobbyId":"main"})");
+    EXPECT_EQ(registered, 1);
+}
+
+TEST_F(RpcControllerTest, MaintenanceReplyWithoutDataLeavesTheScaleRatio) {
+    std::vector<std::string> posted;
+    std::string body;
+    RpcController::Services rs;
+    rs.ui = &ui;
+    rs.controlPanelBase = "https://panel.example/";
+    rs.deviceFacts = [] { return RpcController::DeviceFacts{"", "M", "N", "Linux", 720, 1280}; };
+    rs.post = [&](const std::string& url, const RpcController::Fields& fields,
+                  std::function<void(std::optional<std::string>, std::string)> done) {
+        std::string line = url;
+        for (const auto& [k, v] : fields) line += " " + k + "=" + v;
+        posted.push_back(line);
+        done(std::nullopt, body);
+    };
+    rpc.reset();
+    rpc = std::make_unique<RpcController>(*server, rs);
+    ASSERT_TRUE(app::PreferenceManager::SetScaleRatio(0.75f));
+    int notes = 0;
+    auto token = RpcController::OnGetScaleRatio.Subscribe([&] { ++notes; });
+    struct Case {
+        const char* reply;
+        bool called, model;
+        float ratio;
+    } cases[] = {
+        {R"({"Method":"authorize","Status":true,"Data":null})", true, false, 0.75f},
+        {R"({"Method":"authorize","Status":true,"Data":{"ScaleRatio":0.9}})", true, true, 0.9f},
+        {"<html>proxy</html>", false, false, 0.9f},  // no JSON: no callback
+    };
+    for (const auto& c : cases) {
+        body = c.reply;
+        bool called = false, model = false;
+        rpc->CheckForMaintenanceAndUpdateApi(
+            [&](const RpcResponseModel&, const std::optional<MaintenanceUpdateModel>& m) {
+                called = true;
+                model = m.has_value();
+            },
+            [](const std::string&) {});
+        EXPECT_EQ(called, c.called) << c.reply;
+        EXPECT_EQ(model, c.model) << c.reply;
+        EXPECT_FLOAT_EQ(app::PreferenceManager::GetScaleRatio(), c.ratio) << c.reply;
+    }
+    EXPECT_EQ(notes, 1);
+    RpcController::OnGetScaleRatio.Unsubscribe(token);
+
+    body = R"({"Status":true})";
+    rpc->UpdateDeviceInfo();
+    EXPECT_EQ(posted.back(),
+              "https://panel.example/api/update-device-info UserId=42 Installer= DeviceModel=M DeviceName=N Os=Linux "
+              "Width=720 Height=1280");
+    EXPECT_EQ(posted.front(), "https://panel.example/api/authorize Width=720 Height=1280");
+}
+
 TEST_F(RpcControllerTest, CallsMadeWhileDisconnectedAreMergedByName) {
     hub->connectOnOpen = false;
     rpc->GetGiftList({});

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "NetFixture.h"
+#include "app/DeviceManager.h"
 
 using namespace pellino;
 using namespace pellino::net;
@@ -217,6 +218,38 @@ TEST_F(ServerManagerTest, ConnectWithoutNetworkOrAddress) {
     conn.Connect([] {}, [&](std::string e) { failure = e; });
     EXPECT_EQ(failure, "Invelid server address!");
     EXPECT_EQ(bare->opens, 0);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(ServerManagerTest, AnnouncementWithoutAGivenAddressCarriesTheDeviceManagersOne) {
+    rpc.reset();
+    server.reset();
+    app::DeviceManager::Services ds;
+    ds.httpGet = [](const std::string&, std::function<void(app::HttpResult)> done) {
+        const std::string body = "198.51.100.23\n";
+        done(app::HttpResult{true, std::vector<std::uint8_t>(body.begin(), body.end()), {}});
+    };
+    app::DeviceManager device("https://echo.example/", ds);
+    device.Start();
+
+    auto h = std::make_unique<RecordingHub>();
+    hub = h.get();
+    SignalRConnection::Services services;
+    services.scheduler = &scheduler;
+    services.ui = &ui;
+    ServerManager::Identity identity;
+    identity.deviceId = [] { return std::string("device-1"); };  // the address is left to the default
+    server = std::make_unique<ServerManager>(SignalRConnection::Settings{"127.0.0.1:5080", true},
+                                             *PayloadCipher::Create(kKey), std::move(h), services, identity);
+    ConnectNow();
+    server->ConnectUser(
+        "42", [] {}, [] {});
+    auto actor = hub->SentTo("ConnectUser");
+    ASSERT_EQ(actor.size(), 1u);
+    EXPECT_EQ(actor[0].json, R"({"UserId":"42","IpAddress":"198.51.100.23","Lat":0.0,"Long":0.0,"DeviceId":"device-1"})");
+    server.reset();  // before the device manager goes
 }
 
 }  // namespace

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
-// A fresh folder under the system temp folder, removed with everything in it at the end.
+// A fresh folder of its own under the system temp folder (mkdtemp, so two runs at once never
+// share one), removed with everything in it at the end.
 class TempDir {
 public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "pellino-test-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder " + tmpl + ": " + std::strerror(errno));
+        path_ = tmpl;
     }
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 

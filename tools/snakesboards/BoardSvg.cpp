@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "SnakeCurve.h"
 #include "game/snakes/board/SBoardGeometry.h"
@@ -73,8 +74,9 @@ void Cells(std::ostringstream& o, const Theme& th) {
 }
 
 // Cell numbers go on top of the snakes and ladders, each on a small light plate, so a
-// head or a ladder end never hides one.
-void Numbers(std::ostringstream& o) {
+// head or a ladder end never hides one. They are glyph outlines, not <text>: drawing the
+// board then needs no text engine.
+bool Numbers(std::ostringstream& o, const pellino::tools::TextOutline& font, std::string& error) {
     const double c = SBoardGeometry::CellSize;
     o << "  <g id=\"numbers\">\n";
     o << "    <g fill=\"#FFFFFF\" fill-opacity=\"0.82\" stroke=\"#3A3A48\" stroke-opacity=\"0.18\" stroke-width=\"1\">\n";
@@ -86,13 +88,31 @@ void Numbers(std::ostringstream& o) {
           << "\" width=\"" << Num(w) << "\" height=\"" << Num(0.21) << "\" rx=\"5\"/>\n";
     }
     o << "    </g>\n";
-    o << "    <g font-family=\"Noto Sans\" font-weight=\"700\" font-size=\"17\" fill=\"#3A3A48\" fill-opacity=\"0.9\">\n";
+    // Each digit's outline once; the numbers place copies of them.
+    o << "    <defs>\n";
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const auto run = font.Layout(std::string(1, digit), 17, 0, 0, 0, pellino::tools::TextAnchor::Start, error);
+        if (!run) return false;
+        o << "      <path id=\"digit" << digit << "\" d=\"" << run->PathData() << "\"/>\n";
+    }
+    o << "    </defs>\n";
+    o << "    <g fill=\"#3A3A48\" fill-opacity=\"0.9\">\n";
+    char at[64];
     for (int n = 1; n <= 100; ++n) {
         const Vec m = Center(n);
-        o << "      <text x=\"" << Num(m.x - c / 2 + 0.045) << "\" y=\"" << Num(m.y - c / 2 + 0.195) << "\">" << n
-          << "</text>\n";
+        // Baseline start of the number, on the same 0.1-unit grid as the rest of the picture.
+        const double x = std::stod(Num(m.x - c / 2 + 0.045)), y = std::stod(Num(m.y - c / 2 + 0.195));
+        const auto run = font.Layout(std::to_string(n), 17, 0, x, y, pellino::tools::TextAnchor::Start, error);
+        if (!run) return false;
+        o << "      ";
+        for (const auto& glyph : run->glyphs) {
+            std::snprintf(at, sizeof at, "\" x=\"%.2f\" y=\"%.2f\"/>", glyph.x, glyph.y);
+            o << "<use href=\"#digit" << glyph.text << at;
+        }
+        o << "\n";
     }
     o << "    </g>\n  </g>\n";
+    return true;
 }
 
 void Ladder(std::ostringstream& o, const pellino::snakes::Info& l) {
@@ -204,7 +224,8 @@ void Snake(std::ostringstream& o, const pellino::snakes::Info& s, int level) {
 
 }  // namespace
 
-std::string BoardSvg(const pellino::snakes::SLevel& level) {
+std::optional<std::string> BoardSvg(const pellino::snakes::SLevel& level, const pellino::tools::TextOutline& font,
+                                    std::string& error) {
     const Theme& th = Themes[static_cast<size_t>(level.Level) % Themes.size()];
     const double half = SBoardGeometry::PictureSize / 2.0;
     std::ostringstream o;
@@ -231,7 +252,7 @@ std::string BoardSvg(const pellino::snakes::SLevel& level) {
     o << "  </g>\n  <g id=\"snakes\">\n";
     for (const auto& s : level.Snakes) Snake(o, s, level.Level);
     o << "  </g>\n";
-    Numbers(o);
+    if (!Numbers(o, font, error)) return std::nullopt;
     o << "</svg>\n";
     return o.str();
 }

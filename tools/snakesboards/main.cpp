@@ -125,10 +125,22 @@ std::string Table() {
 
 int main(int argc, char** argv) {
     const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::path(PELLINO_SOURCE_DIR);
+    std::string error;
+    const fs::path fontFile = root / "assets/fonts/NotoSans-Bold.ttf";
+    const auto font = pellino::tools::TextOutline::Open(fontFile.string(), error);
+    if (!font) {
+        std::fprintf(stderr, "snakesboards: %s\n", error.c_str());
+        return 1;
+    }
     bool ok = true;
-    for (const SLevel& l : SLevelTable::LevelsInfo())
-        ok &= Write(root / "assets/sprites/GamePlay/SLevels" / ("Level_" + std::to_string(l.Level) + ".svg"),
-                    pellino::snakesboards::BoardSvg(l));
+    for (const SLevel& l : SLevelTable::LevelsInfo()) {
+        const auto svg = pellino::snakesboards::BoardSvg(l, *font, error);
+        if (!svg) {
+            std::fprintf(stderr, "snakesboards: level %d: %s\n", l.Level, error.c_str());
+            return 1;
+        }
+        ok &= Write(root / "assets/sprites/GamePlay/SLevels" / ("Level_" + std::to_string(l.Level) + ".svg"), *svg);
+    }
     ok &= Write(root / "assets/data/snakes/levels.json", Json());
     ok &= Write(root / "src/game/snakes/board/SSnakeWaypoints.cpp", Table());
     return ok ? 0 : 1;

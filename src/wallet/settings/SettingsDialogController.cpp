@@ -36,6 +36,11 @@ void SettingsDialogController::OnLayoutLoaded(const nlohmann::json&) {
     BtnContactUs = &Bind<Button>(*this, "BtnContactUs");
     BtnLogout = &Bind<Button>(*this, "BtnLogout");
     BtnChangePassword = &Bind<Button>(*this, "BtnChangePassword");
+    Panel = &Bind<Node>(*this, "Panel");
+    panelSize_ = Panel->Size();
+    panelLayout_.clear();
+    for (const auto& child : Panel->Children()) panelLayout_.push_back(child->Position());
+    logoutRow_ = BtnLogout->Position().y - BtnChangePassword->Position().y;
 }
 
 std::unique_ptr<Node> SettingsDialogController::CloneSelf() const {
@@ -56,6 +61,9 @@ void SettingsDialogController::InitDialog() {
     ToggleChat->SetIsOnWithoutNotify(prefs && PreferenceManager::GetChatStatus());
     ToggleEmoji->SetIsOnWithoutNotify(prefs && PreferenceManager::GetEmojiStatus());
     contact_ = prefs ? PreferenceManager::GetContactUsData() : app::ContactModel{};
+    const bool logout = OffersLogout();
+    BtnLogout->SetActive(logout);
+    FitPanel(logout);
 
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
@@ -88,6 +96,24 @@ void SettingsDialogController::InitDialog() {
     BtnChangePassword->OnClick.AddListener([this] {
         if (hooks_.ChangePassword) hooks_.ChangePassword(0);
     });
+}
+
+void SettingsDialogController::FitPanel(bool withLogout) {
+    // Without the Logout row the panel ends below the last button row with the same margin.
+    const float shrink = withLogout ? 0.0f : logoutRow_;
+    Panel->SetSize({panelSize_.x, panelSize_.y - shrink});
+    const auto& children = Panel->Children();
+    for (size_t i = 0; i < children.size() && i < panelLayout_.size(); ++i)
+        children[i]->SetPosition({panelLayout_[i].x, panelLayout_[i].y + shrink / 2});
+}
+
+bool SettingsDialogController::OffersLogout() {
+    if (!PreferenceManager::HasInstance() || !PreferenceManager::GetLoginCred()) return false;
+    // A game against the computer or pass-and-play runs on the device alone: nothing to log out of.
+    auto* scenes = SceneManager::TryInstance();
+    if (!scenes || scenes->ActiveSceneName() != app::Constant::SCENE_GAME) return true;
+    const auto table = PreferenceManager::GetTableInfo();
+    return !table || (table->gameType != app::GameType::COMPUTER && table->gameType != app::GameType::LOCAL);
 }
 
 void SettingsDialogController::Open(const app::NullableString& link) {

@@ -8,10 +8,13 @@
 // switches only store their state. The three link buttons open the addresses of the
 // contact record read when the dialog was shown (empty links when none is stored).
 // Logout and change-password are account actions of the login screens; they reach
-// them through Hooks. Every listener is removed when the dialog hides.
+// them through Hooks. Logout is offered only where there is a saved login to forget, and
+// not inside a game on the device (against the computer or pass-and-play). Every listener
+// is removed when the dialog hides.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -58,6 +61,8 @@ protected:
 
 private:
     void RemoveListeners();
+    static bool OffersLogout();
+    void FitPanel(bool withLogout);
     void Open(const app::NullableString& link);
 
     engine::Button* BtnOff = nullptr;
@@ -72,6 +77,10 @@ private:
     engine::Button* BtnContactUs = nullptr;
     engine::Button* BtnLogout = nullptr;
     engine::Button* BtnChangePassword = nullptr;
+    engine::Node* Panel = nullptr;
+    engine::Vec2 panelSize_;
+    std::vector<engine::Vec2> panelLayout_;  // the panel's children as laid out
+    float logoutRow_ = 0;                    // height of the Logout row
     app::ContactModel contact_;
     Hooks hooks_;
 };

@@ -38,9 +38,12 @@ protected:
         if (HasFatalFailure()) return;
         h->Scenes().SetDrawEnabled(false);  // timings only; nothing here needs pixels
         platform::Device::Options o;
-        o.dataDir = (std::filesystem::temp_directory_path() / "pellino-ads-device").string();
+        o.dataDir = deviceDir.Path();
         o.launcher = [](const std::vector<std::string>&) { return false; };
-        device = std::make_unique<platform::Device>(o);
+        std::string problem;
+        device = platform::Device::Open(std::move(o), problem);
+        ASSERT_NE(device, nullptr) << problem;
+        ASSERT_FALSE(device->DeviceId().empty());
         device->SetReachabilityOverride(true);
     }
 
@@ -81,6 +84,7 @@ protected:
     }
     TestAdvertController* Overlay() const { return service->Overlay(); }
 
+    TempDir deviceDir;
     std::unique_ptr<platform::Device> device;
     std::unique_ptr<DesktopAdvertService> service;
     std::unique_ptr<GoogleAdsManager> ads;

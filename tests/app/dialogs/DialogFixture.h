@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "app/dialogs/DialogTypes.h"
 #include "engine/scene/TypeRegistry.h"
+#include "support/TempDir.h"
 
 namespace pellino::testing {
 
@@ -22,9 +22,7 @@ namespace pellino::testing {
 // screens that later fill those scenes.
 class OverlayAssets {
 public:
-    OverlayAssets() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("pellino-overlays-" + std::to_string(rd()) + std::to_string(rd()));
+    OverlayAssets() : dir_(temp_.Path()) {
         std::filesystem::create_directories(dir_ / "screens");
         const std::filesystem::path real = PELLINO_TEST_ASSET_DIR;
         for (const char* sub : {"sprites", "fonts", "sounds", "text", "data"})
@@ -36,15 +34,10 @@ public:
                 << R"(", "children": [{"type": "Image", "name": "Background", "sprite": "background", "stretch": true, "raycastTarget": false}]})";
         }
     }
-    ~OverlayAssets() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    OverlayAssets(const OverlayAssets&) = delete;
-    OverlayAssets& operator=(const OverlayAssets&) = delete;
     const std::filesystem::path& Dir() const { return dir_; }
 
 private:
+    TempDir temp_;
     std::filesystem::path dir_;
 };
 

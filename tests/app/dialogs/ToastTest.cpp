@@ -87,8 +87,8 @@ TEST_F(ToastTest, ReplacingAFadingToastLeavesTheNewOneUntouched) {
 }
 
 TEST_F(ToastTest, ApplicationManagerToastsGoThroughTheDialogLayer) {
-    auto cache = std::filesystem::temp_directory_path() / "pellino-toast-cache";
-    app::ApplicationManager appManager(app::ApplicationManager::Services{}, cache.string());
+    TempDir cache;
+    app::ApplicationManager appManager(app::ApplicationManager::Services{}, cache.Path());
     // The dialog manager becomes the toast host when it is shown.
     manager->SetActive(false);
     manager->SetActive(true);

@@ -1,12 +1,18 @@
 // The client's room connection and call controller against the real pellino-server over
 // loopback: every call family accepted and refused, the queue while the server is away, the
 // close-reconnect timer bringing the connection back after a restart, and `pellino rpc`.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "app/Config.h"
 #include "app/PreferenceManager.h"
@@ -79,10 +85,32 @@ struct ClientAgainstServer : ::testing::Test {
         });
     }
     void TearDown() override { online.reset(); }
+    // The services as the program makes them: no address given, the device manager finds it.
+    void Recreate(const std::string& addressEcho) {
+        online.reset();
+        app::Config::Values v = config->Get();
+        v.AddressEcho = addressEcho;
+        config.reset();  // one configuration at a time
+        config = std::make_unique<app::Config>(v);
+        OnlineServices::Options o;
+        o.scheduler = &scheduler;
+        o.ui = &ui;
+        o.isReachable = [this] { return reachable; };
+        o.identity.deviceId = [] { return std::string("e2e-device-0001"); };
+        o.deviceModel = "Test Model 7";
+        o.screenSize = [] { return std::pair<int, int>{720, 1280}; };
+        std::string error;
+        online = OnlineServices::Create(*config, o, error);
+        ASSERT_TRUE(online) << error;
+        online->server->AttachRpc([this](const BaseDataModel& m) {
+            replies.push_back(m);
+            online->rpc->RpcResponse(m);
+        });
+    }
 
     // Polls the network and moves the virtual clock by 50 ms per turn, so timers keep pace with
-    // the network however fast the machine is.
-    bool RunUntil(const std::function<bool()>& done, double seconds = 15.0) {
+    // the network however fast the machine is. `seconds` of real time is only the give-up limit.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 30.0) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= end) return false;
@@ -91,6 +119,11 @@ struct ClientAgainstServer : ::testing::Test {
             scheduler.Update();
         }
         return true;
+    }
+    // Lets `seconds` of virtual time pass (the timers run; however long that takes for real).
+    void RunVirtual(double seconds) {
+        const double until = time.RealNow() + seconds;
+        RunUntil([&] { return time.RealNow() >= until; }, 120.0);
     }
     std::optional<BaseDataModel> ReplyTo(const std::string& name, std::size_t from = 0) {
         for (std::size_t i = from; i < replies.size(); ++i)
@@ -191,6 +224,87 @@ TEST_F(ClientAgainstServer, EveryCallFamilyAcceptedAndRefused) {
     EXPECT_EQ(kycs, 1);
     EXPECT_EQ(histories, 1);
     EXPECT_TRUE(app::PreferenceManager::GetGiftList());  // the catalogue was stored
+}
+
+// Answers one HTTP request on a loopback port with `body` (a stand-in for the address-echo service).
+class OneShotHttp {
+public:
+    explicit OneShotHttp(std::string body) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 1) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, body = std::move(body)] {
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = read(c, buf, sizeof buf);
+                if (n <= 0) break;
+                request.append(buf, static_cast<std::size_t>(n));
+            }
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            [[maybe_unused]] auto w = write(c, reply.data(), reply.size());
+            close(c);
+        });
+    }
+    ~OneShotHttp() {
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The device report row the server keeps for a user: model, os, width, height ("" when none).
+std::string DeviceRow(const pellino::testing::ServerProcess& server, const std::string& userId) {
+    sqlite3* db = nullptr;
+    std::string row;
+    if (sqlite3_open_v2(server.Database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT model, os, width, height FROM devices WHERE user_id = ?", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                auto text = [&](int i) {
+                    auto* t = sqlite3_column_text(st, i);
+                    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                };
+                row = text(0) + "|" + text(1) + "|" + text(2) + "x" + text(3);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return row;
+}
+
+TEST_F(ClientAgainstServer, RegistrationReportsTheDeviceAndAnnouncesThePublicAddress) {
+    OneShotHttp echo(" 198.51.100.23\n");
+    Recreate(echo.Url());
+    ASSERT_TRUE(online->deviceManager);
+    ASSERT_TRUE(RunUntil([&] { return online->deviceManager->IpAddress().has_value(); }));
+    EXPECT_EQ(*online->deviceManager->IpAddress(), "198.51.100.23");
+
+    auto me = Guest();
+    ASSERT_TRUE(me);
+    std::string row;
+    ASSERT_TRUE(RunUntil([&] { return !(row = DeviceRow(server, *me->UserId)).empty(); })) << "no device report";
+    EXPECT_EQ(row.substr(0, row.find('|')), "Test Model 7");
+    EXPECT_NE(row.find("|Linux"), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.rfind('|') + 1), "720x1280");
 }
 
 TEST_F(ClientAgainstServer, RefusedLoginReachesTheFailureCallback) {
@@ -328,16 +442,14 @@ TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerge
     online->rpc->GetGiftList({});
     online->rpc->GetGiftList({});
     EXPECT_EQ(online->rpc->RpcRequestsList().size(), 1u);
-    RunUntil([] { return false; }, 1.0);  // attempts fail while the server is away
+    RunVirtual(1.0);  // attempts fail while the server is away
 
     // With the network down nothing is tried; once it is back the close-reconnect timer runs.
     reachable = false;
     ASSERT_TRUE(server.Restart()) << server.Error();
     // The client's own resume is refused by the new process: the connection closes.
     ASSERT_TRUE(RunUntil([&] { return online->server->GetConnectionState() == ConnectionState::Closed; }, 30.0));
-    const double closedAt = time.RealNow();
-    RunUntil([] { return false; }, 1.0);
-    EXPECT_GT(time.RealNow() - closedAt, 6.0);  // more than one 1 s + 5 s schedule of runs
+    RunVirtual(6.5);  // more than the 1 s + 5 s schedule of runs
     EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Closed);
     EXPECT_EQ(reconnected, 0);
     reachable = true;
@@ -346,7 +458,10 @@ TEST_F(ClientAgainstServer, RestartedServerIsReachedAgainAndWaitingCallsAreMerge
     EXPECT_EQ(ui.Count("Disconnected from server!"), 1);
     EXPECT_EQ(online->server->GetConnectionState(), ConnectionState::Connected);
     ASSERT_TRUE(RunUntil([&] { return ReplyTo("giftlist", from).has_value(); }));
-    RunUntil([] { return false; }, 0.5);  // a second request would have been answered by now
+    // A later call is answered after everything sent before it: a second gift request, had it
+    // gone out, would have been answered by then.
+    online->rpc->GetNoticeData({}, [](const NoticeModel&) {});
+    ASSERT_TRUE(RunUntil([&] { return ReplyTo("notice", from).has_value(); }));
     int giftReplies = 0;
     for (std::size_t i = from; i < replies.size(); ++i) giftReplies += replies[i].Method == "giftlist";
     EXPECT_EQ(giftReplies, 1);

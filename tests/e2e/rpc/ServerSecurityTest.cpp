@@ -108,6 +108,19 @@ TEST(ServerSecurity, SessionsBindLoginsAndRefuseEverythingElse) {
     EXPECT_EQ(mallory.Rpc("editprofile", {{"UserId", id}, {"UName", "Owned"}})["Message"], "Not allowed");
     EXPECT_EQ(mallory.Rpc("collectreward", {{"UserId", id}})["Message"], "Not allowed");
 
+    // The pages at the addresses the client opens (with their trailing slash).
+    auto get = [](Client& who, const std::string& url) {
+        platform::http::HttpClient http(who.net);
+        int code = 0;
+        http.Get(url, [&](platform::http::HttpResponse r) { code = r.status; });
+        who.RunUntil([&] { return code != 0; });
+        return code;
+    };
+    EXPECT_EQ(get(alice, server.BaseUrl() + "rules/?LUDO"), 200);
+    EXPECT_EQ(get(alice, server.BaseUrl() + "payment/?id=" + id + "&planid=1"), 200);
+    EXPECT_EQ(get(alice, server.BaseUrl() + "user/ledger/?userid=" + id), 200);
+    EXPECT_EQ(get(mallory, server.BaseUrl() + "user/ledger/?userid=" + id), 403);
+
     // A forged upload for Alice from Mallory's session.
     platform::http::HttpClient web(mallory.net);
     int status = 0;
@@ -167,4 +180,27 @@ TEST(ServerSecurity, ALoginOutlivesARestartOfTheServerButNotItsConnections) {
     EXPECT_EQ(bob.Send("ConnectUser", {{"UserId", id}, {"IpAddress", ""}, {"Lat", 0}, {"Long", 0}, {"DeviceId", "bob-device"}}).first,
               "OnConnectUser");
     EXPECT_TRUE(bob.Rpc("getprofile", {{"UserId", id}})["Status"].get<bool>());
+}
+
+#include "TestCertificates.h"
+
+TEST(ServerSecurity, ServesHttpsWithItsCertificateAndTheClientChecksIt) {
+    TempDir certs;
+    pellino::testing::TestCertificates made;
+    ASSERT_TRUE(made.Make(certs.Path()));
+    pellino::testing::ServerProcess server(
+        std::map<std::string, std::string>{{"PELLINO_SERVER_TLS_CERT", made.certFile}, {"PELLINO_SERVER_TLS_KEY", made.keyFile}});
+    ASSERT_TRUE(server.Start()) << server.Error();
+    const std::string url = "https://" + server.Address() + "/signalr";
+
+    Client trusting(url);
+    trusting.net.SetCaFile(made.caFile);
+    ASSERT_TRUE(trusting.Start());
+    json reg = trusting.Rpc("registeruser", {{"MobNo", "tls-device"}, {"UName", "T"}, {"PIN", "tls-device"}, {"DeviceId", "tls-device"},
+                                             {"RegType", "GUEST"}});
+    EXPECT_TRUE(reg["Status"].get<bool>()) << reg.dump();
+    EXPECT_EQ(reg["Data"]["UserId"].get<std::string>().empty(), false);
+
+    Client stranger(url);  // the system's authorities do not know the test's
+    EXPECT_FALSE(stranger.Start());
 }

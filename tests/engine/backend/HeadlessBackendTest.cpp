@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/backend/common/ImageFiles.h"
+#include "support/TempDir.h"
 
 namespace pellino::engine {
 namespace {
@@ -178,16 +179,15 @@ TEST_F(HeadlessTest, ScreenshotIsAReadablePngOfTheFrame) {
     Renderer& r = backend->GetRenderer();
     r.Clear(Color(0, 1, 0, 1));
     r.DrawQuad(nullptr, Box(0, 0, 8, 8), Rect{0, 0, 1, 1}, Color::Red());
-    const auto path = std::filesystem::temp_directory_path() / "pellino_headless_shot.png";
-    std::filesystem::remove(path);
-    ASSERT_TRUE(backend->SaveScreenshot(path.string()));
-    auto loaded = backend::LoadImageFile(path.string());
+    const TempDir dir;
+    const std::string path = dir.File("shot.png");
+    ASSERT_TRUE(backend->SaveScreenshot(path));
+    auto loaded = backend::LoadImageFile(path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->width, 64);
     EXPECT_EQ(loaded->height, 48);
     ExpectNear(At(*loaded, 2, 2), {255, 0, 0, 255}, 1, "png red");
     ExpectNear(At(*loaded, 30, 30), {0, 255, 0, 255}, 1, "png green");
-    std::filesystem::remove(path);
 }
 
 TEST_F(HeadlessTest, SavePngKeepsStraightAlphaAndFailsCleanly) {
@@ -197,14 +197,15 @@ TEST_F(HeadlessTest, SavePngKeepsStraightAlphaAndFailsCleanly) {
     img.rgba.assign(3 * 2 * 4, 0);
     img.rgba[0] = 200;
     img.rgba[3] = 100;  // semi-transparent red at (0,0)
-    const auto path = std::filesystem::temp_directory_path() / "pellino_headless_alpha.png";
-    ASSERT_TRUE(backend->SavePng(img, path.string()));
-    auto loaded = backend::LoadImageFile(path.string());
+    const TempDir dir;
+    const std::string path = dir.File("alpha.png");
+    ASSERT_TRUE(backend->SavePng(img, path));
+    auto loaded = backend::LoadImageFile(path);
     ASSERT_TRUE(loaded.has_value());
     ExpectNear(At(*loaded, 0, 0), {200, 0, 0, 100}, 0, "straight alpha kept");
     std::filesystem::remove(path);
-    EXPECT_FALSE(backend->SavePng(img, "/nonexistent-dir/x.png"));
-    EXPECT_FALSE(backend->SavePng(PixelImage{}, path.string()));
+    EXPECT_FALSE(backend->SavePng(img, dir.File("no-such-folder/x.png")));
+    EXPECT_FALSE(backend->SavePng(PixelImage{}, path));
 }
 
 TEST_F(HeadlessTest, VirtualClockMovesOnlyWhenAdvanced) {
@@ -242,13 +243,14 @@ TEST_F(HeadlessTest, ScriptedEventsArriveInOrderOnce) {
 }
 
 TEST_F(HeadlessTest, AudioLogRecordsCallsWithVirtualTime) {
-    const auto wav = std::filesystem::temp_directory_path() / "pellino_headless_beep.wav";
-    std::ofstream(wav) << "RIFF";
+    const TempDir dir;
+    const std::string wav = dir.File("beep.wav");
+    TempDir::Write(wav, "RIFF");
     AudioDevice& audio = backend->Audio();
     EXPECT_FALSE(audio.Load("/no/such/sound.wav").has_value());
-    auto id = audio.Load(wav.string());
+    auto id = audio.Load(wav);
     ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(audio.Load(wav.string()), id) << "loaded once";
+    EXPECT_EQ(audio.Load(wav), id) << "loaded once";
     EXPECT_FALSE(audio.Play(*id + 5, 1.0f, false).has_value());
 
     backend->AdvanceClock(1.5);
@@ -268,7 +270,7 @@ TEST_F(HeadlessTest, AudioLogRecordsCallsWithVirtualTime) {
     using K = AudioLogEntry::Kind;
     EXPECT_EQ(log[0].kind, K::Play);
     EXPECT_DOUBLE_EQ(log[0].time, 1.5);
-    EXPECT_EQ(log[0].file, wav.string());
+    EXPECT_EQ(log[0].file, wav);
     EXPECT_FLOAT_EQ(log[0].volume, 0.4f);
     EXPECT_TRUE(log[0].loop);
     EXPECT_EQ(log[1].kind, K::Play);
@@ -278,12 +280,11 @@ TEST_F(HeadlessTest, AudioLogRecordsCallsWithVirtualTime) {
     EXPECT_EQ(log[2].kind, K::SetVolume);
     EXPECT_EQ(log[2].channel, *music);
     EXPECT_EQ(log[3].kind, K::Stop);
-    EXPECT_EQ(log[3].file, wav.string());
+    EXPECT_EQ(log[3].file, wav);
     EXPECT_EQ(log[4].kind, K::Pause);
     EXPECT_EQ(log[5].kind, K::StopAll);
     backend->ClearAudioLog();
     EXPECT_TRUE(backend->AudioLog().empty());
-    std::filesystem::remove(wav);
 }
 
 TEST_F(HeadlessTest, TextInputAndSafeAreaAreObservable) {

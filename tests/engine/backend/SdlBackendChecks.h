@@ -3,10 +3,11 @@
 // a PNG screenshot, fonts, waiting and polling.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
 
 #include "engine/Backend.h"
 #include "engine/backend/common/ImageFiles.h"
+#include "support/TempDir.h"
 
 namespace pellino::engine {
 
@@ -26,13 +27,13 @@ inline void ExerciseBackend(Backend& backend) {
     EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 0], 255);
     EXPECT_EQ(frame.rgba[(10 * frame.width + 10) * 4 + 2], 0);
     EXPECT_EQ(frame.rgba[(50 * frame.width + 50) * 4 + 2], 255);
-    const auto path = std::filesystem::temp_directory_path() / "pellino_sdl_shot.png";
-    ASSERT_TRUE(backend.SaveScreenshot(path.string()));
-    auto loaded = backend::LoadImageFile(path.string());
+    const TempDir dir;
+    const std::string path = dir.File("shot.png");
+    ASSERT_TRUE(backend.SaveScreenshot(path));
+    auto loaded = backend::LoadImageFile(path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->width, frame.width);
     EXPECT_EQ(loaded->height, frame.height);
-    std::filesystem::remove(path);
     backend.Present();
     EXPECT_TRUE(backend.Fonts().Measure(FontStyle{}, "हिन्दी Ludo").has_value());
 

@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/MixerAudioDevice.h"
 #include "engine/backend/sdl/SdlEventMapper.h"
 #include "SdlBackendChecks.h"
+#include "support/TempDir.h"
 
 namespace pellino::engine {
 namespace {
@@ -159,8 +160,8 @@ TEST_F(EventMapperTest, MinimiseAndRestorePauseAndResumeOnce) {
 
 // ---- audio ----
 
-std::filesystem::path WriteTone(const char* name, int samples) {
-    auto path = std::filesystem::temp_directory_path() / name;
+std::filesystem::path WriteTone(const TempDir& dir, const char* name, int samples) {
+    const std::filesystem::path path = dir.File(name);
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -175,11 +176,12 @@ std::filesystem::path WriteTone(const char* name, int samples) {
 TEST(MixerAudio, WithoutAnAudioDeviceCallsAreAcceptedSilently) {
     // Override: an SDL_AUDIODRIVER set in the environment would win otherwise.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    const TempDir dir;
     {
         backend::MixerAudioDevice audio;
         EXPECT_FALSE(audio.EnsureOpen());
         EXPECT_TRUE(audio.Silent());
-        const auto wav = WriteTone("pellino_silent.wav", 100);
+        const auto wav = WriteTone(dir, "silent.wav", 100);
         auto id = audio.Load(wav.string());
         ASSERT_TRUE(id.has_value());
         EXPECT_FALSE(audio.Load("/no/such.wav").has_value());
@@ -189,19 +191,19 @@ TEST(MixerAudio, WithoutAnAudioDeviceCallsAreAcceptedSilently) {
         audio.Stop(*ch);
         audio.PauseAll(true);
         audio.StopAll();
-        std::filesystem::remove(wav);
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 TEST(MixerAudio, PlaysOnTheDummyDeviceAndStaleIdsStopNothing) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    const TempDir dir;
     {
         backend::MixerAudioDevice audio;
         // Nothing is opened until the first sound is loaded.
         EXPECT_TRUE(audio.Silent());
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-        const auto wav = WriteTone("pellino_tone.wav", 441);  // 20 ms
+        const auto wav = WriteTone(dir, "tone.wav", 441);  // 20 ms
         auto id = audio.Load(wav.string());
         if (audio.Silent()) GTEST_SKIP() << "no dummy audio driver in this SDL";
         EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -223,7 +225,6 @@ TEST(MixerAudio, PlaysOnTheDummyDeviceAndStaleIdsStopNothing) {
         ASSERT_TRUE(third.has_value());
         audio.StopAll();
         EXPECT_EQ(Mix_Playing(-1), 0);
-        std::filesystem::remove(wav);
     }
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
@@ -260,6 +261,7 @@ TEST(WindowFit, TheFirstWindowShrinksToTheUsableAreaKeepingItsShape) {
 TEST(SdlBackend, RunsOnTheDummyVideoDriver) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    const TempDir dir;
     {
         auto backend = CreateSdlBackend(SmallWindow());
         ASSERT_NE(backend, nullptr);

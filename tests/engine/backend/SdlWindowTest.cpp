@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "SdlBackendChecks.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -44,7 +45,14 @@ TEST(SdlBackend, OpensARealWindow) {
         BackendOptions options = SmallWindow();
         options.forceGpu = gpu;
         const auto start = std::chrono::steady_clock::now();
-        auto backend = CreateSdlBackend(options);
+        // Now and then SDL's X11 driver cannot open the display again right
+        // after the previous window of the same process closed it (the
+        // client opens one window per process); a few tries are allowed.
+        std::unique_ptr<Backend> backend;
+        for (int attempt = 0; attempt < 5 && !backend; ++attempt) {
+            if (attempt > 0) SDL_Delay(200);
+            backend = CreateSdlBackend(options);
+        }
         ASSERT_NE(backend, nullptr);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%s renderer \"%s\" created in %.3f s\n", gpu ? "gpu" : "software",

@@ -11,6 +11,7 @@
 #include "TempAssets.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "support/TempDir.h"
 
 namespace pellino::engine {
 namespace {
@@ -61,11 +62,10 @@ TEST(RenderTest, ScreenshotOfALayoutIsNotBlank) {
     EXPECT_LT(red.g, 80);
     // PELLINO_SCREENSHOT_DIR keeps the picture for a look by eye.
     const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR");
-    const auto path = (keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path()) /
-                      "pellino_showcase_test.png";
-    EXPECT_TRUE(h.SaveScreenshot(path.string()));
+    const TempDir temp;
+    const auto path = std::filesystem::path(keep ? keep : temp.Path()) / "pellino_showcase_test.png";
+    ASSERT_TRUE(h.SaveScreenshot(path.string()));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    if (!keep) std::filesystem::remove(path);
 }
 
 TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,21 @@ TEST(ResourcesTest, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
     EXPECT_FALSE(DecodePng(big));
     // At the limit the header check lets a picture through to the decoder.
     EXPECT_EQ(ReadPictureSize(WithClaimedSize(png, 2048, 2048))->width, 2048);
+}
+
+// Lettering in the art is drawn as outlines: a <text> would start fontconfig and pango in
+// every client that shows the sprite (tools/svg-text-paths converts one).
+TEST(Sprites, NoPictureNeedsTheTextEngine) {
+    std::vector<std::string> withText;
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(PELLINO_TEST_ASSET_DIR) + "/sprites")) {
+        if (entry.path().extension() != ".svg") continue;
+        ++pictures;
+        if (TempDir::ReadAll(entry.path().string()).find("<text") != std::string::npos)
+            withText.push_back(entry.path().filename().string());
+    }
+    EXPECT_GT(pictures, 50);
+    EXPECT_EQ(withText, std::vector<std::string>{});
 }
 
 }  // namespace

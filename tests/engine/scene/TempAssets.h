@@ -3,28 +3,20 @@
 // (linked) plus layout files written by the test.
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace pellino::engine::testing {
 
 class TempAssets {
 public:
-    TempAssets() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("pellino-scene-" + std::to_string(rd()) + std::to_string(rd()));
+    TempAssets() : dir_(temp_.Path()) {
         std::filesystem::create_directories(dir_ / "screens" / "prefabs");
         const std::filesystem::path real = PELLINO_TEST_ASSET_DIR;
         for (const char* sub : {"sprites", "fonts", "sounds", "text"})
             if (std::filesystem::exists(real / sub)) std::filesystem::create_directory_symlink(real / sub, dir_ / sub);
     }
-    ~TempAssets() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempAssets(const TempAssets&) = delete;
-    TempAssets& operator=(const TempAssets&) = delete;
-
     const std::filesystem::path& Dir() const { return dir_; }
     // Writes <dir>/screens/<relative>.
     void WriteScreen(const std::string& relative, const std::string& text) const {
@@ -34,6 +26,7 @@ public:
     }
 
 private:
+    TempDir temp_;
     std::filesystem::path dir_;
 };
 

@@ -36,6 +36,7 @@ TEST(NetworkService, VirtualClockWaitsForARequestInFlight) {
         virtualNow += 1.0 / 60.0;
     }
     double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    // Unpaced, the loop would reach 10 virtual seconds at once and never see the reply.
     ASSERT_TRUE(arrivedAt);
     // The virtual clock did not get further than real time. It may lag behind it on a busy
     // machine (a frame's own work is not waited for), so only the upper bound is certain.

@@ -159,7 +159,7 @@ TEST_F(HubConnectionTest, KeepAliveLossIsNoticedSlowThenReconnecting) {
     auto c = Connect(Options());
     bool slow = false;
     c->SetSlow([&] { slow = true; });
-    // Keep-alive every 0.3 s, so the client's timeout is 0.6 s and its warning 0.4 s.
+    // Keep-alive every 0.5 s, so the client's timeout is 1 s and its warning 0.67 s.
     env.hub->Faults().stopKeepAlives = true;
     ASSERT_TRUE(env.RunUntil([&] { return slow; }, 3.0));
     EXPECT_EQ(c->State(), ConnectionState::Connected);

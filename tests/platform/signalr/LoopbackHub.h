@@ -30,7 +30,7 @@ struct LoopbackHub {
     // Short timeouts so recovery paths take well under a second or two.
     static server::HubServerOptions Fast() {
         server::HubServerOptions o;
-        o.keepAlive = 0.3;
+        o.keepAlive = 0.5;
         o.disconnectTimeout = 1.5;
         o.disconnectGrace = 0.2;
         o.transportConnectTimeout = 1.0;

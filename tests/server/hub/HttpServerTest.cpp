@@ -53,6 +53,8 @@ TEST_F(HttpServerTest, RoutesByPathWithoutRegardToCaseAndLimitsBodies) {
     post.body = "a=1";
     post.contentType = "application/x-www-form-urlencoded";
     EXPECT_EQ(Send(post).body, "kyc a=1");
+    post.url = env.Url("/api/Kyc/");  // a trailing slash finds the same page
+    EXPECT_EQ(Send(post).body, "kyc a=1");
     post.body = std::string(2000, 'x');
     EXPECT_EQ(Send(post).status, 413);
     EXPECT_EQ(Get("/user/ledger/?userid=a%2Bb").body, "prefix /user/ledger/ a+b");

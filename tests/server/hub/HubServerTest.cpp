@@ -80,7 +80,7 @@ TEST_F(HubServerTest, NegotiateAnswersLikeTheReferenceServer) {
     json n = Negotiate();
     EXPECT_EQ(n["Url"], "/signalr");
     EXPECT_EQ(n["ProtocolVersion"], "1.5");
-    EXPECT_EQ(n["KeepAliveTimeout"], 0.6);
+    EXPECT_EQ(n["KeepAliveTimeout"], 1.0);
     EXPECT_EQ(n["DisconnectTimeout"], 1.5);
     EXPECT_EQ(n["TryWebSockets"], true);
     std::string token = n["ConnectionToken"];

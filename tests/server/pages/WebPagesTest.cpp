@@ -203,3 +203,37 @@ TEST_F(Web, DeviceInfoOnlyForTheSessionsUser) {
     EXPECT_EQ(pages->UpdateDeviceInfo(Post("/api/update-device-info", fields, "")).status, 403);
     EXPECT_EQ(Rows("devices"), 1);
 }
+
+#include "net/wire/RpcRecords.h"
+#include "net/wire/WebRecords.h"
+
+namespace {
+std::vector<std::string> KeysOf(const pellino::app::Json& j) {
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+template <class T>
+void ExpectWebRecord(const pellino::app::Json& data) {
+    ASSERT_TRUE(data.is_object());
+    EXPECT_EQ(KeysOf(data), KeysOf(pellino::app::ToJsonValue(T{})));
+    T record;
+    ASSERT_TRUE(pellino::app::RecordFromJson(data, record));
+    EXPECT_EQ(pellino::app::ToJsonValue(record), data);
+}
+}  // namespace
+
+TEST_F(Web, RepliesReadBackAsTheClientsRecords) {
+    config.Maintenance.StartDate = "2026-12-24T10:00:00";
+    auto authorize = pellino::app::Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
+    ExpectWebRecord<pellino::net::RpcResponseModel>(authorize);
+    ExpectWebRecord<pellino::net::MaintenanceModel>(authorize["Data"]["MaintenanceModel"]);
+    ExpectWebRecord<pellino::net::UpdateModel>(authorize["Data"]["ActiveAppVersion"]);
+    EXPECT_EQ(KeysOf(authorize["Data"]), KeysOf(pellino::app::ToJsonValue(pellino::net::MaintenanceUpdateModel{})));
+    auto upload = pellino::app::Json::parse(
+        pages->UploadProfilePic(Post("/api/UploadProfilePic", {{"ProfilePic", PngBase64()}, {"UserId", id}})).body);
+    ExpectWebRecord<pellino::net::UploadMediaModel>(upload["Data"]);
+    auto kyc = pellino::app::Json::parse(pages->Kyc(Post("/api/Kyc", {{"UserId", id}, {"Name", "A"}, {"Address", "B"}, {"PanCard", PngBase64()},
+                                                                       {"AdhaarCardFront", PngBase64()}, {"AdhaarCardBack", PngBase64()}})).body);
+    ExpectWebRecord<pellino::net::KycModel>(kyc["Data"]);
+}

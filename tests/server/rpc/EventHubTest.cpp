@@ -187,3 +187,24 @@ TEST_F(Hub, MalformedMessagesAreDroppedAndRepliesEchoTheActionCode) {
     for (auto it = r.begin(); it != r.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"Type", "RoomId", "LobbyId", "Method", "Message", "Data", "Status", "ActionCode"}));
 }
+
+TEST_F(Hub, SwitchingMovesToAnotherRoomAndLostSeatsExpireFromTheRunningGame) {
+    Open("c1");
+    std::string a = RegisterMobile("c1", "9876543210");
+    const std::string lobby = "FUN_LUDO_ONLINE_CLASSIC_2_10";
+    hub->JoinRoom("c1", JoinMap("2", lobby, "").dump());
+    std::string first = LastBody("c1")["RoomId"];
+    hub->JoinRoom("c1", JoinMap("5", lobby, "").dump());
+    ASSERT_EQ(LastMethod("c1"), "OnSwitchRoom");
+    std::string second = LastBody("c1")["RoomId"];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Call("c1", "currentgame", nullptr)["Data"]["RoomId"], second);
+
+    hub->Disconnected("c1");  // PlayerTtl 30 in the join's options
+    now += 29;
+    hub->Tick();
+    EXPECT_TRUE(store->CurrentGameOf(std::stoll(a)));
+    now += 1;
+    hub->Tick();
+    EXPECT_FALSE(store->CurrentGameOf(std::stoll(a)));
+}

@@ -49,9 +49,10 @@ struct HubFixture : ::testing::Test {
         settings.WelcomeCoins = 100;
         settings.WelcomeFunCoins = 5000;
         settings.PublicUrl = "http://127.0.0.1:9/";
-        Json contact;
-        contact["Email"] = "help@pellino.test";
-        contact["BaseUrl"] = settings.PublicUrl;
+        Json contact = {{"Email", "help@pellino.test"}, {"Facebook", ""}, {"Twitter", ""}, {"Instagram", ""}, {"SupportContact", ""},
+                        {"TermsUrl", ""}, {"PrivacyPolicyUrl", ""}, {"BaseUrl", settings.PublicUrl},
+                        {"GameRuleUrl", settings.PublicUrl + "rules/"}, {"IsAddCoinVisible", true}, {"Website", ""},
+                        {"ShareLink", ""}, {"BrandName", "Pellino"}};
         contact["WithdrawalCharges"] = Json::parse(R"([{"Charge":2,"WType":"WALLET","CType":"PERCENT","Gst":18},
             {"Charge":5,"WType":"UPI","CType":"FIXED","Gst":18},{"Charge":1.5,"WType":"BANK","CType":"PERCENT","Gst":18}])");
         store->SetSetting("contact", contact.dump());

@@ -88,6 +88,13 @@ TEST_F(Accounts, RepeatedFailedLoginsAreSlowedDown) {
     EXPECT_NE(r["Message"].get<std::string>().find("try again"), std::string::npos);
     now += 2;
     EXPECT_TRUE(Login("c2", "9876543210", "secret123")["Status"].get<bool>());
+
+    // One address trying many accounts is slowed down too, later than one account is.
+    Open("c3", "", "10.0.0.8");
+    for (int i = 0; i < 20; ++i) Login("c3", "90000000" + std::to_string(10 + i), "guess1234");
+    EXPECT_FALSE(Login("c3", "9876543210", "secret123")["Status"].get<bool>());
+    Open("c4", "", "10.0.0.9");
+    EXPECT_TRUE(Login("c4", "9876543210", "secret123")["Status"].get<bool>());
 }
 
 TEST_F(Accounts, GuestsComeBackToTheirAccountFromTheSameDevice) {

@@ -26,11 +26,16 @@ TEST_F(Wallet, ProfileEditsAcceptOnlyOwnPicturesAndSaneNames) {
     ASSERT_TRUE(Status(r));
     EXPECT_EQ(r["Data"]["UName"], "Ravi");
     EXPECT_EQ(r["Data"]["PPic"], "7");
-    for (const char* pic : {"../../etc/passwd", "u999-abc.png", "http://evil/x.png"})
+    EXPECT_TRUE(Status(Call("c1", "editprofile", {{"UserId", id}, {"PPic", "3.png"}})));
+    for (const char* pic : {"../../etc/passwd", "u999-abc.png", "http://evil/x.png", "../x", "a b"})
         EXPECT_FALSE(Status(Call("c1", "editprofile", {{"UserId", id}, {"PPic", pic}}))) << pic;
     EXPECT_FALSE(Status(Call("c1", "editprofile", {{"UserId", id}, {"UName", "   "}})));
-    EXPECT_TRUE(Status(Call("c1", "editprofile", {{"UserId", id}, {"PPic", "http://127.0.0.1:9/uploads/profile/u" + id + "-ab12.png"}})));
+    const std::string address = "http://127.0.0.1:9/uploads/profile/u" + id + "-ab12.png";
+    Json r2 = Call("c1", "editprofile", {{"UserId", id}, {"PPic", address}});
+    EXPECT_TRUE(Status(r2));
+    EXPECT_EQ(r2["Data"]["PPic"], address);  // shown by address, stored by name
     EXPECT_EQ(store->GetAccount(key)->Picture, "u" + id + "-ab12.png");
+    EXPECT_EQ(Call("c1", "getprofile", {{"UserId", id}})["Data"]["PPic"], address);
     EXPECT_EQ(store->GetAccount(key)->Name, "Ravi");
 }
 

@@ -130,12 +130,22 @@ TEST_F(Fixture, GiftClaimsAndPurchasesWriteLedgerRowsInTheSameTransaction) {
     EXPECT_EQ(Count("gift_claims"), 1);  // the refused claim left no row
     EXPECT_EQ(store->BalanceOf(id).Coins, 40 * 100);
     ASSERT_EQ(store->ClaimsOf(id).size(), 1u);
+    // A rejection gives back what the claim took, even after the gift's price changed.
+    store->ReplaceGifts({{1, "Phone", "p.png", 90}, {2, "Watch", "w.png", 50}});
+    std::int64_t claim = store->PendingClaims().at(0).Id;
+    EXPECT_EQ(store->DecideClaim(claim, false, "out of stock", 7), Outcome::Done);
+    EXPECT_EQ(store->DecideClaim(claim, true, "", 7), Outcome::Refused);
+    EXPECT_EQ(store->BalanceOf(id).Coins, 100 * 100);
+    EXPECT_TRUE(store->PendingClaims().empty());
+    EXPECT_EQ(store->ClaimGift(id, 1, 7), Outcome::Done);
+    EXPECT_EQ(store->DecideClaim(store->PendingClaims().at(0).Id, true, "", 8), Outcome::Done);
+    EXPECT_EQ(store->BalanceOf(id).Coins, 10 * 100);
 
     store->ReplacePlans({{3, "Starter", "99", 100, "100 chips"}});
     EXPECT_EQ(store->BuyPlan(id, 3, "pay-1", 7), Outcome::Done);
     EXPECT_EQ(store->BuyPlan(id, 3, "pay-1", 8), Outcome::Refused);  // same payment twice
     EXPECT_EQ(store->BuyPlan(id, 4, "pay-2", 8), Outcome::NotFound);
-    EXPECT_EQ(store->BalanceOf(id).Coins, 140 * 100);
+    EXPECT_EQ(store->BalanceOf(id).Coins, 110 * 100);
 }
 
 TEST_F(Fixture, RejectedWithdrawalsAreRefundedWithASecondRow) {

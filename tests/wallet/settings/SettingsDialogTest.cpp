@@ -1,18 +1,19 @@
 // The settings dialog: switches follow and persist the preferences, music order, links.
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "app/CoreServices.h"
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
+#include "app/models/TableInfoModel.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
-#include "platform/crypto/SecretBox.h"
-#include "platform/prefs/KeyValueStore.h"
 #include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::testing {
@@ -24,27 +25,18 @@ using wallet::SettingsDialogController;
 
 class SettingsDialogTest : public DialogFixture {
 protected:
-    SettingsDialogTest() : DialogFixture([](engine::TypeRegistry& r) { wallet::RegisterSettingsTypes(r); }) {
-        std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("pellino-settings-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir);
-        box = platform::SecretBox::LoadOrCreate((dir / "secret.key").string());
-        OpenStore();
-    }
-    ~SettingsDialogTest() override {
-        prefs.reset();
-        store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    SettingsDialogTest() : DialogFixture([](engine::TypeRegistry& r) { wallet::RegisterSettingsTypes(r); }) {}
+    // Opens (or, a second time, reopens as a restart would) the data folder the way the program does.
     void OpenStore() {
-        prefs.reset();
-        store.reset();
-        store = platform::KeyValueStore::Open((dir / "prefs.db").string(), box);
-        prefs = std::make_unique<PreferenceManager>(*store);
+        core.reset();
+        std::string error;
+        core = app::CoreServices::Open(dir.File("data"), error);
+        ASSERT_NE(core, nullptr) << error;
     }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenStore());
         DialogFixture::SetUp();
+        if (HasFatalFailure()) return;
         audio = std::make_unique<app::AudioManager>(h->Backend().Audio(), h->Res());
         dialog = h->Scenes().InstantiateAs<SettingsDialogController>("Settings/SettingsDialog", *h->Scenes().SceneRoot());
         ASSERT_NE(dialog, nullptr);
@@ -60,10 +52,8 @@ protected:
                 PreferenceManager::GetEmojiStatus()};
     }
 
-    std::filesystem::path dir;
-    std::shared_ptr<const platform::SecretBox> box;
-    std::unique_ptr<platform::KeyValueStore> store;
-    std::unique_ptr<PreferenceManager> prefs;
+    TempDir dir;
+    std::unique_ptr<app::CoreServices> core;
     std::unique_ptr<app::AudioManager> audio;
     SettingsDialogController* dialog = nullptr;
     std::vector<std::string> opened;
@@ -87,7 +77,7 @@ TEST_F(SettingsDialogTest, EachSwitchIsStoredUnderItsOwnKeyAndSurvivesARestart) 
         EXPECT_EQ(Stored(), expected) << "after switch " << i;
         dialog->HideDialog();
     }
-    OpenStore();
+    ASSERT_NO_FATAL_FAILURE(OpenStore());
     EXPECT_EQ(Stored(), std::vector<bool>(5, false)) << "persisted";
     dialog->InitDialog();
     for (auto* t : Toggles()) EXPECT_FALSE(t->IsOn());
@@ -118,6 +108,70 @@ TEST_F(SettingsDialogTest, HiddenDialogNoLongerWritesAndLinksAreEmptyWithoutACon
     EXPECT_FALSE(dialog->ActiveSelf());
     dialog->ChatToggle().SetIsOn(false);
     EXPECT_TRUE(PreferenceManager::GetChatStatus()) << "listeners removed on hide";
+}
+
+TEST_F(SettingsDialogTest, EveryButtonLabelFitsOnOneLineInsideItsButton) {
+    dialog->InitDialog();
+    h->Frame();
+    int labels = 0;
+    for (auto* button : dialog->FindAllOfType<engine::Button>()) {
+        auto* label = button->FindDeepAs<engine::Text>("Txt");
+        if (!label || label->GetText().empty()) continue;
+        ++labels;
+        EXPECT_EQ(label->LineCount(), 1) << button->Name() << ": \"" << label->GetText() << "\" wraps";
+        EXPECT_LE(label->PreferredSize().x, label->Size().x) << button->Name();
+        EXPECT_LE(label->Size().x, button->Size().x) << button->Name();
+    }
+    EXPECT_GE(labels, 5) << "privacy, terms, contact, change password, logout";
+    // PELLINO_SCREENSHOT_DIR keeps a picture of the dialog for a look by eye.
+    if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/settings_dialog.png"));
+    }
+}
+
+TEST_F(SettingsDialogTest, LogoutIsOfferedOnlyWhereThereIsALoginToForget) {
+    struct Case {
+        const char* name;
+        const char* scene;
+        bool loggedIn;
+        app::GameType table;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"lobby with a saved login", "_Lobby", true, app::GameType::COMPUTER, true},
+        {"lobby without a login", "_Lobby", false, app::GameType::NONE, false},
+        {"game against the computer", "_Game", true, app::GameType::COMPUTER, false},
+        {"pass-and-play game", "_Game", true, app::GameType::LOCAL, false},
+        {"computer game started without a login", "_Game", false, app::GameType::COMPUTER, false},
+        {"online game", "_Game", true, app::GameType::ONLINE, true},
+        {"private game", "_Game", true, app::GameType::PRIVATE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreferenceManager::SaveLoginCred(c.loggedIn ? std::optional<app::LoginReqModel>(app::LoginReqModel{
+                                                          "9876543210", std::nullopt, "pin", std::nullopt, std::nullopt})
+                                                    : std::nullopt);
+        app::TableInfoModel table;
+        table.gameType = c.table;
+        ASSERT_TRUE(PreferenceManager::SetTableInfo(table));
+        ASSERT_TRUE(h->Load(c.scene)) << Errors();
+        auto* shown = h->Scenes().InstantiateAs<SettingsDialogController>("Settings/SettingsDialog", *h->Scenes().SceneRoot());
+        ASSERT_NE(shown, nullptr);
+        shown->InitDialog();
+        h->Frame();
+        auto* logout = shown->FindDeep("BtnLogout");
+        ASSERT_NE(logout, nullptr);
+        EXPECT_EQ(logout->ActiveInHierarchy(), c.offered);
+        // The other account action and the links stay, and the panel ends the same distance
+        // below its last button either way (no empty Logout row).
+        EXPECT_TRUE(shown->FindDeep("BtnChangePassword")->ActiveInHierarchy());
+        EXPECT_TRUE(shown->FindDeep("BtnContactUs")->ActiveInHierarchy());
+        const engine::Node* panel = shown->FindDeep("Panel");
+        const engine::Node* last = c.offered ? logout : shown->FindDeep("BtnChangePassword");
+        EXPECT_FLOAT_EQ(panel->Size().y / 2 - (last->Position().y + last->Size().y / 2), 125.0f);
+        const engine::Node* title = shown->FindDeep("TitleBar");
+        EXPECT_FLOAT_EQ(title->Position().y + panel->Size().y / 2, 65.0f) << "title bar stays on the top edge";
+    }
 }
 
 }  // namespace

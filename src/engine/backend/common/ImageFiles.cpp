@@ -11,6 +11,25 @@
 
 namespace pellino::engine::backend {
 
+bool WritePng(const PixelImage& image, std::FILE* stream) {
+    if (stream == nullptr || image.Empty() ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+        return false;
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    // Speed over size: a screenshot is written at once and read by a person
+    // or a test, and the default compression took a fifth of a start-up.
+    png.flags = PNG_IMAGE_FLAG_FAST;
+    const bool ok = png_image_write_to_stdio(&png, stream, 0, image.rgba.data(), image.width * 4, nullptr) != 0;
+    if (!ok) spdlog::warn("ImageFiles::WritePng: {}", png.message);
+    png_image_free(&png);
+    return ok;
+}
+
 bool SavePngFile(const PixelImage& image, const std::string& path) {
     if (image.Empty() || image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         spdlog::warn("ImageFiles::SavePngFile::{}: empty image", path);
@@ -25,17 +44,8 @@ bool SavePngFile(const PixelImage& image, const std::string& path) {
         spdlog::warn("ImageFiles::SavePngFile::{}: {}", path, std::strerror(errno));
         return false;
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    // Speed over size: a screenshot is written at once and read by a person
-    // or a test, and the default compression took a fifth of a start-up.
-    png.flags = PNG_IMAGE_FLAG_FAST;
-    const bool encoded = png_image_write_to_stdio(&png, file, 0, image.rgba.data(), image.width * 4, nullptr) != 0;
-    const std::string encodeError = encoded ? std::string() : png.message;
-    png_image_free(&png);
+    const bool encoded = WritePng(image, file);
+    const std::string encodeError = "the picture could not be encoded";
     const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int flushErrno = errno;
     const bool closed = std::fclose(file) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 // PNG files through libpng, for screenshots and tests.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,10 @@ namespace pellino::engine::backend {
 // Writes straight-alpha RGBA8 pixels as a PNG; false (logged) on failure,
 // with a partly written file removed.
 bool SavePngFile(const PixelImage& image, const std::string& path);
+
+// Encodes the pixels as a PNG into an open stream, favouring speed over size;
+// false on failure (the caller checks and closes the stream).
+bool WritePng(const PixelImage& image, std::FILE* stream);
 
 // Reads a PNG into RGBA8; nothing on failure.
 std::optional<PixelImage> LoadImageFile(const std::string& path);

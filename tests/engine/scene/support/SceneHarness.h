@@ -6,7 +6,7 @@
 //   ASSERT_TRUE(h.Load("_Splash"));
 //   h.Advance(1.5);                          // exactly 1.5 s of virtual time
 //   EXPECT_TRUE(h.Click("BtnLogin"));        // through real input routing
-//   h.SaveScreenshot("/tmp/splash.png");
+//   h.SaveScreenshot(dir.File("splash.png"));  // dir: a TempDir
 #include <filesystem>
 #include <functional>
 #include <memory>

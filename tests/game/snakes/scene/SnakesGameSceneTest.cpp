@@ -3,7 +3,6 @@
 // and a computer game ends in the real result dialog.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "SceneHarness.h"
 #include "SnakesSceneFixture.h"
@@ -19,6 +18,8 @@
 #include "game/ui/GameWinDialogController.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
+#include "support/TempDir.h"
+#include "support/TestGameServices.h"
 
 namespace pellino::snakes::testing {
 namespace {
@@ -33,6 +34,7 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
         RegisterSnakesTypes(r);
     };
     engine::testing::SceneHarness h(o);
+    pellino::testing::InstalledGameServices services;
     auto store = platform::KeyValueStore::OpenInMemory(
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 3)));
     app::PreferenceManager prefs(*store);
@@ -70,7 +72,8 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
     h.GetEngine().SetHooks(&h.Scenes());
     h.Advance(0.5);
     EXPECT_TRUE(game->GameWinDialog->ActiveInHierarchy());
-    h.SaveScreenshot((std::filesystem::temp_directory_path() / "snakes_result.png").string());
+    const TempDir shots;
+    EXPECT_TRUE(h.SaveScreenshot(shots.File("snakes_result.png")));
 }
 
 }  // namespace
