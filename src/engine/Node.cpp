@@ -488,10 +488,15 @@ void Node::UpdateTree(float deltaTime) {
 }
 
 namespace {
-bool IsUnder(const Node& n, const Node& root) {
-    for (const Node* p = &n; p != nullptr; p = p->Parent())
-        if (p == &root) return true;
-    return false;
+// In root's subtree and active in the hierarchy, in one walk up the parents
+// (fixed ticks ask it for every registered node many times a frame).
+bool ActiveUnder(const Node& n, const Node& root) {
+    bool under = false;
+    for (const Node* p = &n; p != nullptr; p = p->Parent()) {
+        if (!p->ActiveSelf()) return false;
+        if (p == &root) under = true;
+    }
+    return under;
 }
 }  // namespace
 
@@ -515,7 +520,7 @@ void Node::FixedUpdateTree(float fixedDeltaTime) {
     for (const auto& e : snapshot) {
         if (!StillAlive(e, mark)) continue;
         Node* n = e.node;
-        if (!n->Started() || n->IsDestroyed() || !IsUnder(*n, *this) || !n->ActiveInHierarchy()) continue;
+        if (!n->Started() || n->IsDestroyed() || !ActiveUnder(*n, *this)) continue;
         n->FixedUpdate(fixedDeltaTime);
     }
     if (owner) inUse = false;
