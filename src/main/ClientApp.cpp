@@ -17,7 +17,7 @@
 #include "app/UIScaleManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
@@ -127,7 +127,7 @@ app::PinColor ColorByName(const std::string& name) {
 ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 ClientApp::~ClientApp() {
     // The game services point into this program's services.
-    table::GameServices::Clear();
+    game::GameServices::Clear();
 }
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
@@ -255,9 +255,7 @@ bool ClientApp::Init() {
     ads.invokeAfter = [](float seconds, std::function<void()> fn) {
         engine::Scheduler::Instance().Invoke({}, "GoogleAdsLoaderTimeout", seconds, std::move(fn));
     };
-    ads.hideLoader = [] {
-        if (auto* d = app::ApplicationDialogManager::TryInstance()) d->HideLoader();
-    };
+    ads.hideLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
     const std::string& unit = s.config->Get().AdvertUnit;
     s.googleAds = std::make_unique<app::GoogleAdsManager>(unit.empty() ? std::string("desktop-test-unit") : unit,
                                                           std::move(ads));
@@ -314,13 +312,22 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
 void ClientApp::InstallGameSceneHooks() {
     auto& s = *services_;
     // What the game screens need, handed in here rather than looked up by the games.
-    table::GameServices game;
-    game.HideBlockingLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
-    game.StopBackgroundMusic = [audio = s.audio.get()] { audio->StopBgMusic(); };
-    game.LoadScene = [scenes = s.scenes.get()](const std::string& scene) { scenes->LoadScene(scene); };
-    game.IsInternetAvailable = [appManager = s.appManager.get()] { return appManager->GetInternetStatus(); };
-    game.Vibrate = [appManager = s.appManager.get()] { appManager->Vibrate(); };
-    table::GameServices::Install(std::move(game));
+    game::GameServices services;
+    services.HideBlockingLoader = [] { app::ApplicationDialogManager::Instance().HideLoader(); };
+    services.StopBackgroundMusic = [audio = s.audio.get()] { audio->StopBgMusic(); };
+    services.LoadScene = [scenes = s.scenes.get()](const std::string& scene) { scenes->LoadScene(scene); };
+    services.IsInternetAvailable = [appManager = s.appManager.get()] { return appManager->GetInternetStatus(); };
+    services.Vibrate = [appManager = s.appManager.get()] { appManager->Vibrate(); };
+    services.LoadPicture = [appManager = s.appManager.get()](const std::string& source,
+                                                             game::GameServices::ShowPictureFn show) {
+        appManager->GetImageFromURL(source, std::move(show));
+    };
+    services.ConfirmDialog = [](const std::string& title, const std::string& message, const std::string& yes,
+                                const std::string& no, std::function<void()> onYes) {
+        app::ApplicationDialogManager::Instance().ShowConfirmationDialog(title, message, yes, no, std::move(onYes), {});
+    };
+    services.SetOfflineMode = [appManager = s.appManager.get()](bool offline) { appManager->SetOfflineMode(offline); };
+    game::GameServices::Install(std::move(services));
     // Game-scene wiring that later screens will own: with --seed the dice and
     // computer players are seeded; a game started from the command line goes
     // back to the splash when it is left, as there is no lobby to go to yet.

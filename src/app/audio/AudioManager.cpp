@@ -1,6 +1,6 @@
 #include "app/audio/AudioManager.h"
 
-#include <cassert>
+#include "app/SingleInstance.h"
 
 #include <spdlog/spdlog.h>
 
@@ -24,8 +24,7 @@ AudioManager::~AudioManager() {
 }
 
 AudioManager& AudioManager::Instance() {
-    assert(instance_ && "the audio manager is made with the first scene");
-    return *instance_;
+    return RequireInstance(instance_);
 }
 
 bool AudioManager::SoundOn() const {

@@ -1,6 +1,6 @@
 #include "app/dialogs/ApplicationDialogManager.h"
 
-#include <cassert>
+#include "app/SingleInstance.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,8 +29,7 @@ ApplicationDialogManager::~ApplicationDialogManager() {
 }
 
 ApplicationDialogManager& ApplicationDialogManager::Instance() {
-    assert(instance_ && "the dialog manager is made by the first scene");
-    return *instance_;
+    return RequireInstance(instance_);
 }
 
 ApplicationDialogManager* ApplicationDialogManager::TryInstance() { return instance_; }

@@ -43,7 +43,7 @@ public:
     ~ApplicationDialogManager() override;
     std::string_view TypeName() const override { return "ApplicationDialogManager"; }
 
-    static ApplicationDialogManager& Instance();  // asserts that one is shown
+    static ApplicationDialogManager& Instance();  // stops loudly when none was created
     static ApplicationDialogManager* TryInstance();
     // Builds the manager from its layout under the persistent root; nullptr when the
     // layout is broken (errors logged).

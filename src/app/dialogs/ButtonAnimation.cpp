@@ -29,7 +29,7 @@ std::unique_ptr<Node> ButtonAnimation::CloneSelf() const {
 
 void ButtonAnimation::OnEnable() {
     Node* button = Parent();
-    if (!button || !TweenManager::TryInstance()) return;
+    if (!button) return;  // the shake needs the running engine's tweens: without one this stops loudly
     shake_.Kill();
     // The shake decays to nothing inside each round, so every round ends on the rest scale.
     shake_ = Tween::ShakeScale(*button, delay, {strength, strength}, vibrato, random, /*fadeOut=*/true)

@@ -16,7 +16,7 @@ void ExitGameDialogController::OnLayoutLoaded(const nlohmann::json&) {
     BtnConfirm = &Bind<Button>(*this, "BtnConfirm");
     BtnCancel = &Bind<Button>(*this, "BtnCancel");
     BtnConfirm->OnClick.AddListener([] {
-        if (auto* engine = Engine::TryInstance()) engine->RequestQuit();
+        Engine::Instance().RequestQuit();
     });
     BtnCancel->OnClick.AddListener([this] { Hide(); });
 }

@@ -29,7 +29,7 @@ Node* PopDialog::Target() const {
 
 void PopDialog::OnEnable() {
     Node* target = Target();
-    if (!target || !TweenManager::TryInstance()) return;
+    if (!target) return;  // the pop needs the running engine's tweens: without one this stops loudly
     TweenManager::Instance().KillTweensOf(*target);
     auto seq = Tween::Sequence(*target);
     seq.AppendCallback([h = target->GetHandle()] {

@@ -4,7 +4,7 @@
 
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "game/ludo/LGameController.h"
@@ -89,12 +89,12 @@ void GameUiBridge::PlaceHand(LPlayerController& seat, bool isLeft, engine::Vec2 
     hand->SetPosition(rest);
 }
 
-void GameUiBridge::StopBackgroundMusic() { table::GameServices::StopMusic(); }
+void GameUiBridge::StopBackgroundMusic() { game::GameServices::StopMusic(); }
 
-void GameUiBridge::LoadLobby() { table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY)); }
+void GameUiBridge::LoadLobby() { game::GameServices::Load(std::string(app::Constant::SCENE_LOBBY)); }
 
 void GameUiBridge::OpenGameRules(LGameController& game) {
-    if (!table::GameServices::InternetAvailable()) {
+    if (!game::GameServices::InternetAvailable()) {
         game.ShowToast("Please check internet connection!", true);
         return;
     }
@@ -102,6 +102,6 @@ void GameUiBridge::OpenGameRules(LGameController& game) {
     gameui::GameRuleDialogController::OpenIn(game, app::Game::LUDO);
 }
 
-void GameUiBridge::Vibrate() { table::GameServices::VibrateDevice(); }
+void GameUiBridge::Vibrate() { game::GameServices::VibrateDevice(); }
 
 }  // namespace pellino::ludo

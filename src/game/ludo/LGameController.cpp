@@ -10,7 +10,7 @@
 #include "app/Constant.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "engine/Tween.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
@@ -139,7 +139,7 @@ void LGameController::UseRecords(app::TableInfoModel table, std::vector<app::LPl
 void LGameController::OnEnable() {
     GameUiBridge::StopBackgroundMusic();
     if (recordOwnUser_) UserProfile.UserId = *recordOwnUser_;
-    else if (table::GameServices::PreferencesPresent("the user profile"))
+    else if (game::GameServices::PreferencesPresent("the user profile"))
         if (auto profile = app::PreferenceManager::GetUserProfile()) UserProfile = *profile;
     CurrentInstance() = this;
     // The screens beside the game roots exist only once the whole scene is built.
@@ -182,7 +182,7 @@ void LGameController::StartGame() {
     LBaseGameController::StartGame();
     SetDefaultPlayer();
     if (recordTable_) tableInfo = *recordTable_;
-    else if (table::GameServices::PreferencesPresent("the game settings"))
+    else if (game::GameServices::PreferencesPresent("the game settings"))
         tableInfo = app::PreferenceManager::GetTableInfo().value_or(app::TableInfoModel{});
     tableInfo.Plugin = std::string(app::Constant::PLUGIN_LUDO);
     SetGameMaxPlayers(4);
@@ -205,7 +205,7 @@ engine::Routine LGameController::InitLocalGame() {
     spdlog::info("{}::::InitGame", kLog);
     std::vector<app::LPlayerData> players;
     if (recordPlayers_) players = *recordPlayers_;
-    else if (table::GameServices::PreferencesPresent("the players"))
+    else if (game::GameServices::PreferencesPresent("the players"))
         players = app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>{});
     co_await engine::Wait(0.2f);
     SetPlayersData(players);

@@ -40,7 +40,7 @@
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
 #include "game/snakes/SnakesLocalSource.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/board/SBoardGeometry.h"
 #include "game/snakes/board/SSeatLayout.h"
@@ -137,7 +137,7 @@ void SGameController::BindSharedScreens() {
 }
 
 void SGameController::GameRules() {
-    if (!table::GameServices::InternetAvailable()) {
+    if (!game::GameServices::InternetAvailable()) {
         ShowToast("Please check internet connection!", true);
         return;
     }
@@ -187,7 +187,7 @@ void SGameController::StartGame() {
     if (!built_) BuildScene();
     LBaseGameController::StartGame();
     SetDefaultPlayer();
-    if (table::GameServices::PreferencesPresent("the game settings"))
+    if (game::GameServices::PreferencesPresent("the game settings"))
         if (auto stored = app::PreferenceManager::GetTableInfo()) tableInfo = *stored;
     tableInfo.Plugin = std::string(app::Constant::PLUGIN_SNAKE_AND_LADDER);
     // No picture until a level is applied.
@@ -218,7 +218,7 @@ void SGameController::StartGame() {
 engine::Routine SGameController::InitLocalGame() {
     spdlog::info("{}::{}::::InitGame", Now(), TypeName());
     std::vector<app::LPlayerData> players;
-    if (table::GameServices::PreferencesPresent("the players"))
+    if (game::GameServices::PreferencesPresent("the players"))
         if (auto stored = app::PreferenceManager::GetPlayersGameData()) players = *stored;
     co_await engine::Wait(StartDelay);
     SetPlayersData(players);
@@ -397,7 +397,7 @@ void SGameController::ResetPath() {
 // ---- players ----------------------------------------------------------------------------
 
 std::string SGameController::DeviceUserId() const {
-    if (!table::GameServices::PreferencesPresent("the user profile")) return {};
+    if (!game::GameServices::PreferencesPresent("the user profile")) return {};
     const auto profile = app::PreferenceManager::GetUserProfile();
     return profile && profile->UserId ? *profile->UserId : std::string();
 }
@@ -883,7 +883,7 @@ void SGameController::LeavePlayerResponse() {
         OnLeave();
         return;
     }
-    table::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
+    game::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
 }
 
 void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) {

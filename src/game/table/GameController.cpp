@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/PreferenceManager.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "game/table/LBaseGameController.h"
 
 namespace pellino::table {
@@ -20,7 +20,7 @@ void GameController::Start() {
 }
 
 void GameController::ChooseGame() {
-    if (!GameServices::PreferencesPresent("the game settings")) {
+    if (!game::GameServices::PreferencesPresent("the game settings")) {
         if (Ludo) Ludo->SetActive(false);
         if (SnakeAndLadders) SnakeAndLadders->SetActive(false);
         return;

@@ -12,7 +12,7 @@
 #include "engine/widgets/Text.h"
 #include "game/table/LPlayerPositionController.h"
 #include "game/rules/SeatOrder.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "game/table/ResultBanner.h"
 
 #include "game/ui/GameMenuController.h"
@@ -36,7 +36,7 @@ void LBaseGameController::StartGame() {
     tableInfo = app::TableInfoModel{};
     // The application's blocking loader (shown while the game was being opened), not the game's own
     // synchronisation overlay, which only online resynchronisation shows and the pawn sort hides.
-    table::GameServices::HideLoader();
+    game::GameServices::HideLoader();
 }
 
 void LBaseGameController::SetGameMaxPlayers(int MaxPlayer) {

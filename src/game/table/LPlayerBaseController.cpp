@@ -9,6 +9,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
+#include "game/services/GameServices.h"
 #include "game/table/ActionTimeController.h"
 #include "game/table/DiceController.h"
 #include "game/table/Pawn.h"
@@ -208,19 +209,15 @@ void LPlayerBaseController::ShowPicture(const std::string& path) {
     profileSprite_ = path;
     if (!ImgProfilePic) return;
     auto pic = ImgProfilePic->GetHandleAs<engine::Image>();
-    if (ApplicationManager::HasInstance()) {
-        ApplicationManager::Instance().GetImageFromURL(path, [pic](const app::PictureSource& src) {
-            if (!pic) return;
-            if (!src.builtInPath.empty()) {
-                pic->SetSprite(src.builtInPath);
-            } else if (!src.encoded.empty()) {
-                const std::string_view bytes(reinterpret_cast<const char*>(src.encoded.data()), src.encoded.size());
-                if (auto sprite = engine::Resources::SpriteFromEncoded("profile", bytes)) pic->SetSprite(sprite);
-            }
-        });
-    } else if (auto* res = engine::Resources::TryInstance(); res && res->HasSprite(path)) {
-        pic->SetSprite(path);
-    }
+    game::GameServices::ShowPicture(path, [pic](const app::PictureSource& src) {
+        if (!pic) return;
+        if (!src.builtInPath.empty()) {
+            pic->SetSprite(src.builtInPath);
+        } else if (!src.encoded.empty()) {
+            const std::string_view bytes(reinterpret_cast<const char*>(src.encoded.data()), src.encoded.size());
+            if (auto sprite = engine::Resources::SpriteFromEncoded("profile", bytes)) pic->SetSprite(sprite);
+        }
+    });
 }
 
 void LPlayerBaseController::SetProfileRotation(float angle) {

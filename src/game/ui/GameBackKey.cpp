@@ -56,13 +56,15 @@ std::unique_ptr<Node> GameBackKey::CloneSelf() const {
 
 void GameBackKey::OnEnable() {
     if (listener_ != 0) return;
-    if (auto* engine = Engine::TryInstance()) listener_ = engine->AddBackKeyListener([this] { return OnBackKey(); });
+    // The back key comes from the running engine: without one this stops loudly.
+    listener_ = Engine::Instance().AddBackKeyListener([this] { return OnBackKey(); });
 }
 
 void GameBackKey::OnDisable() { Unlisten(); }
 
 void GameBackKey::Unlisten() {
     if (listener_ == 0) return;
+    // A screen torn down after the engine: its listeners went with it, so there is nothing to remove.
     if (auto* engine = Engine::TryInstance()) engine->RemoveBackKeyListener(listener_);
     listener_ = 0;
 }

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/dialogs/ApplicationDialogManager.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
+#include "game/services/GameServices.h"
 #include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::gameui {
@@ -83,12 +83,10 @@ void GameMenuController::LeaveGame() {
         if (a && a->LeaveNow) a->LeaveNow();
         return;
     }
-    auto* dialogs = app::ApplicationDialogManager::TryInstance();
-    if (!dialogs) return;
     std::function<void()> request = a ? a->RequestLeave : std::function<void()>{};
     // The server answers the leave request; only its answer takes the user to the lobby.
-    dialogs->ShowConfirmationDialog("Exit to Lobby", "Are you sure you want to leave the game?", "Yes", "No",
-                                    std::move(request), {}, TextAlign::MiddleCenter);
+    game::GameServices::Confirm("Exit to Lobby", "Are you sure you want to leave the game?", "Yes", "No",
+                                std::move(request));
 }
 
 }  // namespace pellino::gameui

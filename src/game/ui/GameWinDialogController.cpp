@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PreferenceManager.h"
+#include "game/services/GameServices.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/GridLayoutGroup.h"
@@ -43,7 +44,7 @@ std::unique_ptr<Node> GameWinDialogController::CloneSelf() const {
 
 std::string GameWinDialogController::LocalUserId() const {
     if (!localUserId_.empty()) return localUserId_;
-    if (!app::PreferenceManager::HasInstance()) return {};
+    if (!game::GameServices::PreferencesPresent("the user id")) return {};
     auto profile = app::PreferenceManager::GetUserProfile();
     return profile && profile->UserId ? *profile->UserId : std::string();
 }

@@ -29,15 +29,14 @@ void HandIcon::SetPosition(bool IsLeft, Vec2 handPosition, Vec2 anim) {
 }
 
 void HandIcon::OnEnable() {
-    auto* tweens = TweenManager::TryInstance();
-    if (!tweens) return;
-    tweens->KillTweensOf(*this);
+    // The swing needs the running engine's tweens: without one this stops loudly.
+    TweenManager::Instance().KillTweensOf(*this);
     Node::SetPosition(sourcePosition);
     Tween::Move(*this, {animPosition.x, sourcePosition.y}, SwingSeconds).Loops(-1, LoopType::Yoyo);
 }
 
 void HandIcon::OnDisable() {
-    if (auto* tweens = TweenManager::TryInstance()) tweens->KillTweensOf(*this);
+    TweenManager::Instance().KillTweensOf(*this);
     Node::SetPosition(sourcePosition);
 }
 

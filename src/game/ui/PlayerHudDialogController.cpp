@@ -14,6 +14,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "game/services/GameServices.h"
 
 namespace pellino::gameui {
 
@@ -68,14 +69,14 @@ void PlayerHudDialogController::InitDialog(const PlayerHudEntry& player, std::fu
     OnClickEmoji_ = std::move(OnClickEmoji);
     txtEmojiCost->SetText(std::to_string(emojiCost));
 
-    if (app::ApplicationManager::HasInstance()) {
+    {
         const bool builtIn = app::Extensions::IsBuiltInPictureName(player.ProfilePicUrl);
         const std::string source = builtIn
                                        ? app::ApplicationManager::GetDefaultUserImagePath(player.ProfilePicUrl,
                                                                                           player.ProfilePicUrl)
                                        : player.ProfilePicUrl;
         auto picture = ImgProfilePic->GetHandleAs<Image>();
-        app::ApplicationManager::Instance().GetImageFromURL(source, [picture](const app::PictureSource& pic) {
+        game::GameServices::ShowPicture(source, [picture](const app::PictureSource& pic) {
             if (picture && !pic.builtInPath.empty()) picture->SetSprite(std::string_view(pic.builtInPath));
         });
     }

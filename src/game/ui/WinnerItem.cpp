@@ -4,19 +4,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
+#include "app/Extensions.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "game/services/GameServices.h"
 
 namespace pellino::gameui {
 
 using namespace engine;
-
-namespace {
-// A picture reference this short names a built-in avatar; anything longer is an address.
-constexpr size_t BuiltInPictureMaxLength = 6;
-}
 
 WinnerItem::WinnerItem(std::string name) : Node(std::move(name)) {}
 
@@ -58,7 +55,7 @@ void WinnerItem::SetData(const LWinningDataModel& data, bool IsLocalGame) {
         txtWinAmount->SetText(FormatWinAmount(data.WinAmt));
     }
 
-    const bool builtIn = data.PicUrl.size() <= BuiltInPictureMaxLength;
+    const bool builtIn = app::Extensions::IsBuiltInPictureName(data.PicUrl);
     const std::string source =
         builtIn ? app::ApplicationManager::GetDefaultUserImagePath(data.PicUrl, data.PicUrl) : data.PicUrl;
     auto picture = ImgProfilePic->GetHandleAs<Image>();
@@ -71,11 +68,7 @@ void WinnerItem::SetData(const LWinningDataModel& data, bool IsLocalGame) {
             if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) picture->SetSprite(sprite);
         }
     };
-    if (app::ApplicationManager::HasInstance()) {
-        app::ApplicationManager::Instance().GetImageFromURL(source, show);
-    } else if (builtIn) {
-        show(app::PictureSource{source, {}});
-    }
+    game::GameServices::ShowPicture(source, show);
 }
 
 }  // namespace pellino::gameui

@@ -20,15 +20,14 @@ std::unique_ptr<Node> YourTurnItem::CloneSelf() const {
 }
 
 void YourTurnItem::OnEnable() {
-    auto* tweens = TweenManager::TryInstance();
-    if (!tweens) return;
-    tweens->KillTweensOf(*this);
+    // The pulse needs the running engine's tweens: without one this stops loudly.
+    TweenManager::Instance().KillTweensOf(*this);
     SetScale(1.0f);
     Tween::Scale(*this, PulseScale, PulseSeconds).Loops(-1, LoopType::Yoyo);
 }
 
 void YourTurnItem::OnDisable() {
-    if (auto* tweens = TweenManager::TryInstance()) tweens->KillTweensOf(*this);
+    TweenManager::Instance().KillTweensOf(*this);
     SetScale(1.0f);
 }
 

@@ -3,6 +3,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
+#include "game/services/GameServices.h"
 
 namespace pellino::lobby {
 
@@ -88,7 +89,7 @@ bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayer
         return app::PreferenceManager::SetTableInfo(table) && app::PreferenceManager::SetPlayersGameData(seats);
     });
     if (!stored) return false;
-    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().SetOfflineMode(true);
+    game::GameServices::SetOffline(true);
     return true;
 }
 

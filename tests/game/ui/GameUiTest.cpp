@@ -29,6 +29,7 @@
 #include "game/ui/WinParticle.h"
 #include "game/ui/WinnerItem.h"
 #include "game/ui/YourTurnItem.h"
+#include "support/TestGameServices.h"
 #include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::testing {
@@ -42,9 +43,18 @@ using engine::AudioLogEntry;
 class GameUiTest : public DialogFixture {
 protected:
     GameUiTest() : DialogFixture([](engine::TypeRegistry& r) { RegisterGameUiTypes(r); }) {}
+    ~GameUiTest() override { game::GameServices::Clear(); }
 
     void SetUp() override {
         DialogFixture::SetUp();
+        // The screens reach pictures and the yes/no question through the services the program installs.
+        game::GameServices services;
+        services.LoadPicture = ShowLoadedPicture;
+        services.ConfirmDialog = [this](const std::string& title, const std::string& message, const std::string& yes,
+                                        const std::string& no, std::function<void()> onYes) {
+            manager->ShowConfirmationDialog(title, message, yes, no, std::move(onYes), {});
+        };
+        game::GameServices::Install(std::move(services));
         ASSERT_TRUE(h->Load("_Game")) << Errors();
         audio = std::make_unique<app::AudioManager>(h->Backend().Audio(), h->Res(),
                                                     app::AudioManager::Switches{[] { return true; }, [] { return true; }});

@@ -1,4 +1,7 @@
 // Seat lists of games on the device, as the set-up screens build them.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -6,6 +9,7 @@
 #include "support/TempDir.h"
 #include "app/CoreServices.h"
 #include "app/PreferenceManager.h"
+#include "game/services/GameServices.h"
 #include "lobby/setup/DeviceGameSetup.h"
 
 using namespace pellino;
@@ -87,7 +91,12 @@ namespace {
 struct StoredGame : ::testing::Test {
     TempDir dir;
     std::unique_ptr<app::CoreServices> core;
+    std::vector<bool> offlineSwitches;  // what the set-up told the application
+    ~StoredGame() override { game::GameServices::Clear(); }
     void SetUp() override {
+        game::GameServices services;
+        services.SetOfflineMode = [this](bool offline) { offlineSwitches.push_back(offline); };
+        game::GameServices::Install(std::move(services));
         std::string error;
         app::CoreServices::Options options;
         options.store.busyTimeoutMs = 50;
@@ -100,6 +109,7 @@ struct StoredGame : ::testing::Test {
 TEST_F(StoredGame, TableAndSeatsAreStoredTogetherOrNotAtAll) {
     auto ludo = lobby::NewComputerTable(app::Game::LUDO);
     ASSERT_TRUE(lobby::StoreDeviceGame(ludo, lobby::ComputerSeats(2, "1")));
+    EXPECT_EQ(offlineSwitches, std::vector<bool>{true}) << "a stored device game is played offline";
 
     // Another instance holds the database: the snakes game cannot be stored, and nothing of it is.
     sqlite3* other = nullptr;
@@ -108,6 +118,7 @@ TEST_F(StoredGame, TableAndSeatsAreStoredTogetherOrNotAtAll) {
     auto snakes = lobby::NewComputerTable(app::Game::SNAKE_AND_LADDERS);
     snakes.MaxPlayer = 4;
     EXPECT_FALSE(lobby::StoreDeviceGame(snakes, lobby::ComputerSeats(4, "1")));
+    EXPECT_EQ(offlineSwitches.size(), 1u) << "a game that was not stored changes nothing";
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 

@@ -1,5 +1,7 @@
 #include "LudoSceneFixture.h"
 
+#include "support/TestGameServices.h"
+
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -58,13 +60,17 @@ std::string RecordingObserver::Trace() const {
 }
 
 LudoScene::LudoScene(int width, int height) {
-    table::GameServices services;
+    game::GameServices services;
     services.HideBlockingLoader = [this] { ++serviceCalls.hideLoader; };
     services.StopBackgroundMusic = [this] { ++serviceCalls.stopMusic; };
     services.LoadScene = [this](const std::string& scene) { serviceCalls.scenes.push_back(scene); };
     services.IsInternetAvailable = [this] { return serviceCalls.online; };
     services.Vibrate = [this] { ++serviceCalls.vibrate; };
-    table::GameServices::Install(std::move(services));
+    services.LoadPicture = pellino::testing::ShowLoadedPicture;
+    services.ConfirmDialog = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                                std::function<void()>) { ADD_FAILURE() << "a device game asks no questions"; };
+    services.SetOfflineMode = [](bool) {};
+    game::GameServices::Install(std::move(services));
     engine::testing::SceneHarness::Options options;
     options.width = width;
     options.height = height;
@@ -86,7 +92,7 @@ LudoScene::LudoScene(int width, int height) {
 
 LudoScene::~LudoScene() {
     GameSound::SetSink({});
-    table::GameServices::Clear();
+    game::GameServices::Clear();
 }
 
 double LudoScene::Now() const { return engine::Engine::Instance().GetTime().Now(); }

@@ -11,7 +11,7 @@
 #include "engine/backend/headless/RecordingAudioDevice.h"
 #include "game/ludo/LGameController.h"
 #include "game/table/GameObserver.h"
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 #include "game/rules/Random.h"
 
 namespace pellino::ludo::testing {

@@ -19,6 +19,7 @@
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "support/TempDir.h"
+#include "support/TestGameServices.h"
 
 namespace pellino::snakes::testing {
 namespace {
@@ -33,6 +34,7 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
         RegisterSnakesTypes(r);
     };
     engine::testing::SceneHarness h(o);
+    pellino::testing::InstalledGameServices services;
     auto store = platform::KeyValueStore::OpenInMemory(
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 3)));
     app::PreferenceManager prefs(*store);

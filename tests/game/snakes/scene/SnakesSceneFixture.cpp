@@ -1,6 +1,7 @@
 #include "SnakesSceneFixture.h"
 
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
+#include "support/TestGameServices.h"
 
 #include <algorithm>
 
@@ -54,13 +55,17 @@ SnakesScene::SnakesScene(int width, int height) : h(HarnessOptions(width, height
         platform::SecretBox::FromKey(platform::Bytes(platform::SecretBox::KeySize, 7));
     store_ = platform::KeyValueStore::OpenInMemory(box);
     prefs_ = std::make_unique<app::PreferenceManager>(*store_);
-    table::GameServices services;
+    game::GameServices services;
     services.HideBlockingLoader = [] {};
     services.StopBackgroundMusic = [] {};
     services.LoadScene = [this](const std::string& scene) { loadedScenes.push_back(scene); };
     services.IsInternetAvailable = [] { return true; };
     services.Vibrate = [] {};
-    table::GameServices::Install(std::move(services));
+    services.LoadPicture = pellino::testing::ShowLoadedPicture;
+    services.ConfirmDialog = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                                std::function<void()>) { ADD_FAILURE() << "a device game asks no questions"; };
+    services.SetOfflineMode = [](bool) {};
+    game::GameServices::Install(std::move(services));
     table::GameSound::SetSink([this](app::AUDIO a) {
         sounds.push_back(a);
         soundTimes.push_back(Now());
@@ -88,7 +93,7 @@ SnakesScene::~SnakesScene() {
     h.GetEngine().SetHooks(&h.Scenes());
     table::GameSound::SetSink(nullptr);
     if (game) game->SetObserver(nullptr);
-    table::GameServices::Clear();
+    game::GameServices::Clear();
 }
 
 double SnakesScene::Now() const { return const_cast<engine::testing::SceneHarness&>(h).GetEngine().GetTime().Now(); }

@@ -1,10 +1,10 @@
-#include "game/table/GameServices.h"
+#include "game/services/GameServices.h"
 
 #include <spdlog/spdlog.h>
 
 #include "app/PreferenceManager.h"
 
-namespace pellino::table {
+namespace pellino::game {
 
 namespace {
 GameServices& Current() {
@@ -37,6 +37,9 @@ std::string GameServices::Missing() {
     add(static_cast<bool>(s.LoadScene), "LoadScene");
     add(static_cast<bool>(s.IsInternetAvailable), "IsInternetAvailable");
     add(static_cast<bool>(s.Vibrate), "Vibrate");
+    add(static_cast<bool>(s.LoadPicture), "LoadPicture");
+    add(static_cast<bool>(s.ConfirmDialog), "ConfirmDialog");
+    add(static_cast<bool>(s.SetOfflineMode), "SetOfflineMode");
     return out;
 }
 
@@ -60,10 +63,24 @@ void GameServices::VibrateDevice() {
     if (Present(Current().Vibrate, "Vibrate")) Current().Vibrate();
 }
 
+void GameServices::ShowPicture(const std::string& source, ShowPictureFn show) {
+    if (Present(Current().LoadPicture, "LoadPicture")) Current().LoadPicture(source, std::move(show));
+}
+
+void GameServices::Confirm(const std::string& title, const std::string& message, const std::string& yes,
+                           const std::string& no, std::function<void()> onYes) {
+    if (Present(Current().ConfirmDialog, "ConfirmDialog"))
+        Current().ConfirmDialog(title, message, yes, no, std::move(onYes));
+}
+
+void GameServices::SetOffline(bool offline) {
+    if (Present(Current().SetOfflineMode, "SetOfflineMode")) Current().SetOfflineMode(offline);
+}
+
 bool GameServices::PreferencesPresent(const char* what) {
     if (app::PreferenceManager::HasInstance()) return true;
     spdlog::error("no preferences to read {} from: create them in the composition root", what);
     return false;
 }
 
-}  // namespace pellino::table
+}  // namespace pellino::game
