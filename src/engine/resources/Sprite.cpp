@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -267,6 +268,23 @@ std::shared_ptr<Texture> Sprite::TextureFor(Renderer& renderer, float pixelW, fl
         if (cache_[i].renderer == &renderer && cache_[i].w == w && cache_[i].h == h) {
             if (i + 1 != cache_.size()) std::rotate(cache_.begin() + static_cast<ptrdiff_t>(i),
                                                     cache_.begin() + static_cast<ptrdiff_t>(i) + 1, cache_.end());
+            return cache_.back().texture;
+        }
+    }
+    // While the size is changing, a cached raster up to twice as large serves
+    // too: the renderer scales it down, and a tween shrinking from a large
+    // size does not rasterise (and keep) a picture for every step on the way.
+    if (!pixels_ && repeats_ < 2) {
+        size_t best = cache_.size();
+        for (size_t i = 0; i < cache_.size(); ++i) {
+            const CacheEntry& c = cache_[i];
+            if (c.renderer != &renderer || c.w < w || c.h < h || c.w > 2 * w || c.h > 2 * h) continue;
+            if (best == cache_.size() || static_cast<int64_t>(c.w) * c.h < static_cast<int64_t>(cache_[best].w) * cache_[best].h)
+                best = i;
+        }
+        if (best != cache_.size()) {
+            std::rotate(cache_.begin() + static_cast<ptrdiff_t>(best), cache_.begin() + static_cast<ptrdiff_t>(best) + 1,
+                        cache_.end());
             return cache_.back().texture;
         }
     }

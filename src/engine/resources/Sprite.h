@@ -53,7 +53,10 @@ public:
     // new size are rasterised at a size rounded up to a step, so a tween that
     // changes the size reuses a few textures; asked for the same size as the
     // previous two calls, they are rasterised at exactly that size (a steady
-    // sprite is then copied one to one). Raster sprites return their one
+    // sprite is then copied one to one). While the size changes, a cached
+    // texture up to twice the quantised size is reused instead of rasterising
+    // a new one (a tween shrinking from a large size keeps its first raster).
+    // Raster sprites return their one
     // texture. A vector sprite whose document turns out to be unreadable
     // gives the placeholder's texture (logged once). Null when the size is
     // not drawable.

@@ -107,6 +107,37 @@ TEST(ResourcesTest, TexturesAreCachedPerQuantisedSize) {
     EXPECT_EQ(sprite->TextureFor(r, 0, 100), nullptr);
 }
 
+// A zoom that grows a sprite and shrinks it back rasterises on the way up
+// only: on the way down the renderer scales a cached raster that is at most
+// twice the size. Once the size stands still the sprite gets an exact raster.
+TEST(ResourcesTest, ShrinkingTweenReusesLargerRasters) {
+    Resources res(PELLINO_TEST_ASSET_DIR);
+    auto sprite = res.GetSprite("circle");
+    ASSERT_TRUE(sprite);
+    CountingRenderer r;
+    for (float s = 100; s <= 500; s += 3) ASSERT_TRUE(sprite->TextureFor(r, s, s));
+    const int grown = sprite->RasterCount();
+    EXPECT_GE(grown, 4);
+    for (float s = 500; s >= 100; s -= 3) {
+        auto tex = sprite->TextureFor(r, s, s);
+        ASSERT_TRUE(tex);
+        const int q = Sprite::QuantiseSize(s);
+        EXPECT_GE(tex->Width(), q) << s;
+        EXPECT_LE(tex->Width(), 2 * q) << s;
+    }
+    // The growth leaves its four largest rasters (320 to 512) cached; they
+    // serve every step down to 160, and one new raster serves the rest.
+    EXPECT_EQ(sprite->RasterCount() - grown, 1);
+    for (int i = 0; i < 3; ++i) sprite->TextureFor(r, 101, 101);
+    auto steady = sprite->TextureFor(r, 101, 101);
+    ASSERT_TRUE(steady);
+    EXPECT_EQ(steady->Width(), 101);
+    // A larger size than anything cached is rasterised, never upscaled.
+    auto bigger = sprite->TextureFor(r, 700, 700);
+    ASSERT_TRUE(bigger);
+    EXPECT_EQ(bigger->Width(), Sprite::QuantiseSize(700));
+}
+
 TEST(ResourcesTest, RasterisedSvgHasItsShapeAndStraightAlpha) {
     auto sprite = Sprite::FromSvg(
         "half", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10">
