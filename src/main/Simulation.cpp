@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
 #include "game/ludo/LGameController.h"
 #include "game/rules/Random.h"
@@ -150,6 +151,8 @@ int RunScene(const SimOptions& options, SimulationRecorder& rec, RunStats& stats
     if (!app.Init()) return 1;
     auto& scenes = app.Scenes();
     scenes.SetDrawEnabled(false);
+    // Nothing reads the sounds the games play; a log of them only grows.
+    if (auto* headless = app.Headless()) headless->SetAudioRecording(false);
     auto& engine = app.GetEngine();
 
     int exitCode = 0;

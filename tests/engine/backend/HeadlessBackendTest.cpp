@@ -287,6 +287,37 @@ TEST_F(HeadlessTest, AudioLogRecordsCallsWithVirtualTime) {
     EXPECT_TRUE(backend->AudioLog().empty());
 }
 
+TEST_F(HeadlessTest, AudioWithRecordingOffLogsNothingButStillPlays) {
+    const TempDir dir;
+    const std::string wav = dir.File("beep.wav");
+    TempDir::Write(wav, "RIFF");
+    AudioDevice& audio = backend->Audio();
+    auto id = audio.Load(wav);
+    ASSERT_TRUE(id.has_value());
+    auto& device = static_cast<RecordingAudioDevice&>(audio);
+
+    backend->SetAudioRecording(false);
+    auto a = audio.Play(*id, 0.5f, true);
+    auto b = audio.Play(*id, 0.5f, false);
+    ASSERT_TRUE(a.has_value() && b.has_value());
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(device.ActiveChannels(), 2u);
+    audio.SetVolume(*a, 0.2f);
+    audio.Stop(*a);
+    EXPECT_EQ(device.ActiveChannels(), 1u);
+    audio.PauseAll(true);
+    audio.StopAll();
+    EXPECT_EQ(device.ActiveChannels(), 0u);
+    EXPECT_TRUE(backend->AudioLog().empty());
+
+    backend->SetAudioRecording(true);
+    auto c = audio.Play(*id, 1.0f, false);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_NE(*c, *b) << "channel numbers keep counting while not recording";
+    ASSERT_EQ(backend->AudioLog().size(), 1u);
+    EXPECT_EQ(backend->AudioLog()[0].channel, *c);
+}
+
 TEST_F(HeadlessTest, TextInputAndSafeAreaAreObservable) {
     EXPECT_FALSE(backend->TextInputActive());
     backend->StartTextInput();

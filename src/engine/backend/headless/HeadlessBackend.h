@@ -62,6 +62,8 @@ public:
     // What the audio device was asked to do, with virtual times.
     const std::vector<AudioLogEntry>& AudioLog() const { return audio_.Log(); }
     void ClearAudioLog() { audio_.ClearLog(); }
+    // Runs that never read the log turn it off (see RecordingAudioDevice).
+    void SetAudioRecording(bool on) { audio_.SetRecording(on); }
 
     bool TextInputActive() const { return textInput_; }
     int PresentedFrames() const { return presented_; }

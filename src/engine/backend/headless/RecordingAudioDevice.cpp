@@ -26,7 +26,8 @@ std::optional<int> RecordingAudioDevice::Play(SoundId sound, float volume, bool 
     if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size()) return std::nullopt;
     const int channel = nextChannel_++;
     channels_[channel] = sounds_[sound];
-    log_.push_back({AudioLogEntry::Kind::Play, clock_(), sounds_[sound], std::clamp(volume, 0.0f, 1.0f), loop, channel});
+    if (recording_)
+        log_.push_back({AudioLogEntry::Kind::Play, clock_(), sounds_[sound], std::clamp(volume, 0.0f, 1.0f), loop, channel});
     return channel;
 }
 
@@ -36,10 +37,12 @@ void RecordingAudioDevice::Stop(int channel) {
         file = it->second;
         channels_.erase(it);
     }
+    if (!recording_) return;
     log_.push_back({AudioLogEntry::Kind::Stop, clock_(), file, 0.0f, false, channel});
 }
 
 void RecordingAudioDevice::SetVolume(int channel, float volume) {
+    if (!recording_) return;
     std::string file;
     if (auto it = channels_.find(channel); it != channels_.end()) file = it->second;
     log_.push_back({AudioLogEntry::Kind::SetVolume, clock_(), file, std::clamp(volume, 0.0f, 1.0f), false, channel});
@@ -47,10 +50,12 @@ void RecordingAudioDevice::SetVolume(int channel, float volume) {
 
 void RecordingAudioDevice::StopAll() {
     channels_.clear();
+    if (!recording_) return;
     log_.push_back({AudioLogEntry::Kind::StopAll, clock_(), {}, 0.0f, false, -1});
 }
 
 void RecordingAudioDevice::PauseAll(bool paused) {
+    if (!recording_) return;
     log_.push_back({paused ? AudioLogEntry::Kind::Pause : AudioLogEntry::Kind::Resume, clock_(), {}, 0.0f, false, -1});
 }
 

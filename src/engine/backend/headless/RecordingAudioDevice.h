@@ -35,6 +35,10 @@ public:
 
     const std::vector<AudioLogEntry>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
+    // Off: calls still load sounds and open and close channels, but nothing is
+    // logged (for long runs that never read the log). On by default.
+    void SetRecording(bool on) { recording_ = on; }
+    bool Recording() const { return recording_; }
     // Channels started and not stopped (looping or not: no durations here).
     std::size_t ActiveChannels() const { return channels_.size(); }
 
@@ -45,6 +49,7 @@ private:
     std::map<int, std::string> channels_;
     int nextChannel_ = 0;
     std::vector<AudioLogEntry> log_;
+    bool recording_ = true;
 };
 
 }  // namespace pellino::engine
