@@ -338,7 +338,9 @@ void Scheduler::Update() {
 
         // Reschedule (or retire) before calling, so that a cancel from inside
         // the callback sees the right state.
-        std::function<void()> fn = i.fn;
+        // A one-shot item is retired now, so its call moves out instead of
+        // being copied (the copy allocates for any sizeable capture).
+        std::function<void()> fn = i.interval == 0.0 ? std::move(i.fn) : i.fn;
         if (i.interval > 0.0) {
             i.due += i.interval;
             i.seq = m.nextSeq++;
