@@ -260,22 +260,62 @@ private:
 };
 
 // A single value animated from a start (read when it starts) to an end.
+// The plain node properties are built in (no callables to allocate per
+// tween); anything else goes through capture and apply.
 class Tweener : public TweenCore {
 public:
+    enum class Prop : uint8_t { None, Position, WorldPosition, Scale, Rotation, Alpha };
+
     double duration = 0.0;
     std::function<void()> capture;
     std::function<void(float eased, float linear)> apply;
     bool captured = false;
+    Prop prop = Prop::None;
+    NodeHandle node;
+    Vec2 startV;
+    Vec2 toV;
+    float startF = 0.0f;
+    float toF = 0.0f;
 
     double CycleDuration() const override { return duration; }
     void Render(double tau) override {
         if (!TargetAlive()) return;
         if (!captured) {
             captured = true;
-            if (capture) capture();
+            if (prop != Prop::None)
+                CaptureProp();
+            else if (capture)
+                capture();
         }
         const float p = duration > 0.0 ? static_cast<float>(std::clamp(tau / duration, 0.0, 1.0)) : 1.0f;
-        if (apply) apply(EaseValue(ease, p), p);
+        if (prop != Prop::None)
+            ApplyProp(EaseValue(ease, p));
+        else if (apply)
+            apply(EaseValue(ease, p), p);
+    }
+
+private:
+    void CaptureProp() {
+        if (!node) return;
+        switch (prop) {
+            case Prop::Position: startV = node->Position(); break;
+            case Prop::WorldPosition: startV = node->WorldPosition(); break;
+            case Prop::Scale: startV = node->Scale(); break;
+            case Prop::Rotation: startF = node->Rotation(); break;
+            case Prop::Alpha: startF = node->Alpha(); break;
+            case Prop::None: break;
+        }
+    }
+    void ApplyProp(float e) {
+        if (!node) return;
+        switch (prop) {
+            case Prop::Position: node->SetPosition(LerpV(startV, toV, e)); break;
+            case Prop::WorldPosition: node->SetWorldPosition(LerpV(startV, toV, e)); break;
+            case Prop::Scale: node->SetScale(LerpV(startV, toV, e)); break;
+            case Prop::Rotation: node->SetRotation(LerpF(startF, toF, e)); break;
+            case Prop::Alpha: node->SetAlpha(LerpF(startF, toF, e)); break;
+            case Prop::None: break;
+        }
     }
 };
 
@@ -560,19 +600,17 @@ Vec2 CatmullRom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float u) {
 
 Tween Tween::Move(Node& node, Vec2 to, float duration) {
     auto t = NewTweener(duration);
-    auto h = node.GetHandle();
-    auto start = std::make_shared<Vec2>();
-    t->capture = [h, start] { if (h) *start = h->Position(); };
-    t->apply = [h, start, to](float e, float) { if (h) h->SetPosition(LerpV(*start, to, e)); };
+    t->prop = Tweener::Prop::Position;
+    t->node = node.GetHandle();
+    t->toV = to;
     return Register(t, &node);
 }
 
 Tween Tween::MoveWorld(Node& node, Vec2 to, float duration) {
     auto t = NewTweener(duration);
-    auto h = node.GetHandle();
-    auto start = std::make_shared<Vec2>();
-    t->capture = [h, start] { if (h) *start = h->WorldPosition(); };
-    t->apply = [h, start, to](float e, float) { if (h) h->SetWorldPosition(LerpV(*start, to, e)); };
+    t->prop = Tweener::Prop::WorldPosition;
+    t->node = node.GetHandle();
+    t->toV = to;
     return Register(t, &node);
 }
 
@@ -580,28 +618,25 @@ Tween Tween::Scale(Node& node, float to, float duration) { return Scale(node, Ve
 
 Tween Tween::Scale(Node& node, Vec2 to, float duration) {
     auto t = NewTweener(duration);
-    auto h = node.GetHandle();
-    auto start = std::make_shared<Vec2>();
-    t->capture = [h, start] { if (h) *start = h->Scale(); };
-    t->apply = [h, start, to](float e, float) { if (h) h->SetScale(LerpV(*start, to, e)); };
+    t->prop = Tweener::Prop::Scale;
+    t->node = node.GetHandle();
+    t->toV = to;
     return Register(t, &node);
 }
 
 Tween Tween::Rotate(Node& node, float degrees, float duration) {
     auto t = NewTweener(duration);
-    auto h = node.GetHandle();
-    auto start = std::make_shared<float>();
-    t->capture = [h, start] { if (h) *start = h->Rotation(); };
-    t->apply = [h, start, degrees](float e, float) { if (h) h->SetRotation(LerpF(*start, degrees, e)); };
+    t->prop = Tweener::Prop::Rotation;
+    t->node = node.GetHandle();
+    t->toF = degrees;
     return Register(t, &node);
 }
 
 Tween Tween::Fade(Node& node, float alpha, float duration) {
     auto t = NewTweener(duration);
-    auto h = node.GetHandle();
-    auto start = std::make_shared<float>();
-    t->capture = [h, start] { if (h) *start = h->Alpha(); };
-    t->apply = [h, start, alpha](float e, float) { if (h) h->SetAlpha(LerpF(*start, alpha, e)); };
+    t->prop = Tweener::Prop::Alpha;
+    t->node = node.GetHandle();
+    t->toF = alpha;
     return Register(t, &node);
 }
 
