@@ -492,8 +492,8 @@ void TweenManager::Update() {
     }
 
     for (size_t i = 0; i < m.cores.size(); ++i) {
-        auto c = m.cores[i];
-        if (Dead(*c)) continue;
+        if (Dead(*m.cores[i])) continue;
+        auto c = m.cores[i];  // kept alive while its callbacks run
         const double target = std::min(targetOf(*c), c->Total());
         if (target < 0.0) continue;
         c->last = std::max(c->last, target);
