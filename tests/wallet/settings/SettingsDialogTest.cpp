@@ -118,8 +118,9 @@ TEST_F(SettingsDialogTest, SwitchesShowTheirStateOnTheFrameTheDialogOpens) {
             EXPECT_LT(ColourDistance(track, want), 60) << "track shows " << track.Hex();
             EXPECT_GT(ColourDistance(knobSide, want), 120) << "knob side shows " << knobSide.Hex();
         }
-        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR"))
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
             EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/settings_switches_" + std::to_string(round) + ".png"));
+        }
         dialog->HideDialog();
     }
 }
