@@ -35,7 +35,9 @@ void Toggle::Set(bool on, bool notify) {
     }
     isOn_ = on;
     if (g && on) g->NotifyToggleOn(*this, notify);
-    PlayEffect(!ActiveInHierarchy());
+    // The knob slides only on a switch that has been on screen: one just shown (or
+    // hidden) takes its place at once, so its first frame matches its colour.
+    PlayEffect(!ActiveInHierarchy() || !updatedSinceEnable_);
     if (notify) OnValueChanged.Invoke(isOn_);
 }
 
@@ -130,6 +132,7 @@ void Toggle::OnPointerClick(const PointerEvent& e) {
 
 void Toggle::Update(float deltaTime) {
     Selectable::Update(deltaTime);
+    updatedSinceEnable_ = true;
     if (!knobMoving_) return;
     float target = isOn_ ? 1.0f : 0.0f;
     float step = deltaTime / switchDuration_;
@@ -148,6 +151,7 @@ void Toggle::Start() {
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
+    updatedSinceEnable_ = false;
     PlayEffect(true);
 }
 

@@ -6,7 +6,8 @@
 //
 // Switch style: with a knob path, the knob slides between KnobOffPosition
 // and KnobOnPosition (its "pos" in the layout: the anchored position) in SwitchDuration seconds whenever the value changes,
-// and the target graphic takes OnColor / OffColor when they are set.
+// and the target graphic takes OnColor / OffColor when they are set. A value set
+// while hidden, or after showing but before the first frame, places the knob at once.
 //
 // Layout properties: "isOn", "graphic", "offGraphic", "group" (the name of a
 // ToggleGroup found among the ancestors or their descendants), "knob",
@@ -96,6 +97,8 @@ private:
     // Knob travel 0 = off position, 1 = on position.
     float knobT_ = 0.0f;
     bool knobMoving_ = false;
+    // False from enabling until the first Update: the switch has not been drawn yet.
+    bool updatedSinceEnable_ = false;
 };
 
 }  // namespace pellino::engine

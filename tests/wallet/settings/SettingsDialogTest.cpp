@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "support/ScreenPixels.h"
 #include "app/CoreServices.h"
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
@@ -81,6 +82,47 @@ TEST_F(SettingsDialogTest, EachSwitchIsStoredUnderItsOwnKeyAndSurvivesARestart) 
     EXPECT_EQ(Stored(), std::vector<bool>(5, false)) << "persisted";
     dialog->InitDialog();
     for (auto* t : Toggles()) EXPECT_FALSE(t->IsOn());
+}
+
+TEST_F(SettingsDialogTest, SwitchesShowTheirStateOnTheFrameTheDialogOpens) {
+    // On and off alternate, so both looks are checked; all five start from the layout's off.
+    const std::vector<bool> state = {true, false, true, false, true};
+    const std::vector<decltype(&PreferenceManager::SetBgMusicStatus)> setters = {
+        &PreferenceManager::SetBgMusicStatus, &PreferenceManager::SetAudioStatus, &PreferenceManager::SetVibrationStatus,
+        &PreferenceManager::SetChatStatus, &PreferenceManager::SetEmojiStatus};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first open" : "reopened with every switch flipped");
+        for (size_t i = 0; i < 5; ++i)
+            setters[i](state[i] != (round == 1) ? EnableStatus::ENABLE : EnableStatus::DISABLE);
+        dialog->InitDialog();
+        h->Frame();
+        const engine::PixelImage frame = h->RenderFrame();
+        for (size_t i = 0; i < 5; ++i) {
+            engine::Toggle& t = *Toggles()[i];
+            const bool on = state[i] != (round == 1);
+            SCOPED_TRACE(t.Name());
+            ASSERT_EQ(t.IsOn(), on);
+            const engine::Node* knob = t.FindDeep("Knob");
+            ASSERT_NE(knob, nullptr);
+            // The knob already stands at its end: right of the track's centre when on, left when off.
+            const engine::Vec2 end = on ? t.KnobOnPosition() : t.KnobOffPosition();
+            const engine::Vec2 centre = t.LocalRect().Center();
+            EXPECT_NEAR(t.WorldToLocal(h->CenterOf(*knob)).x - centre.x, end.x, 0.01f);
+            // And the picture agrees: the knob is drawn on that side, the track's colour shows on the other.
+            const auto pixel = [&](float dx) {
+                return PixelAt(frame, h->GetCanvas().CanvasToPixels(t.LocalToWorld({centre.x + dx, centre.y})));
+            };
+            const Rgb track = pixel(-end.x);
+            const Rgb knobSide = pixel(end.x);
+            const Rgb want = on ? Rgb{0x03, 0x95, 0x43} : Rgb{0xB9, 0xB6, 0xCF};
+            EXPECT_LT(ColourDistance(track, want), 60) << "track shows " << track.Hex();
+            EXPECT_GT(ColourDistance(knobSide, want), 120) << "knob side shows " << knobSide.Hex();
+        }
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/settings_switches_" + std::to_string(round) + ".png"));
+        }
+        dialog->HideDialog();
+    }
 }
 
 TEST_F(SettingsDialogTest, MusicStopsBeforeSwitchingOffAndStartsAfterSwitchingOn) {
