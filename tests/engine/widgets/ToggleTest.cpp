@@ -160,6 +160,8 @@ TEST_F(ToggleTest, SwitchKnobSlidesToTheNewSide) {
     t.SetKnobPositions({-30, 0}, {30, 0});
     t.SetSwitchDuration(0.2f);
     EXPECT_EQ(knob.Position(), Vec2(-30, 0));
+    // One frame on screen first: a switch set before its first frame jumps instead.
+    root.UpdateTree(0.0f);
     Tap(t);
     root.UpdateTree(0.1f);
     EXPECT_GT(knob.Position().x, -30.0f);
