@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/splash/DialogAutoUpdateController.h"
 #include "account/splash/SplahsDot.h"
 #include "account/splash/SplashController.h"
 #include "engine/scene/TypeRegistry.h"
@@ -11,6 +12,7 @@ namespace pellino::account {
 void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<SplashController>("SplashController");
     registry.Register<SplahsDot>("SplahsDot");
+    registry.Register<DialogAutoUpdateController>("DialogAutoUpdateController");
 }
 
 }  // namespace pellino::account

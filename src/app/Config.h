@@ -18,6 +18,9 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
+//   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
+//   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
+//   download_page  = "https://.../download/"   # PELLINO_DOWNLOAD_PAGE: where an outdated packaged copy is sent
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -31,6 +34,13 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
+        // The release public key that update packages must be signed with; no update is installed without it.
+        std::string ReleasePublicKey;
+        // The installer step for a checked update package; empty = the desktop's package installer.
+        std::vector<std::string> UpdateInstaller;
+        // The page an outdated copy from a distribution package is sent to; empty: the control
+        // panel's "/download/" page.
+        std::string DownloadPage;
     };
     // A value or the error text.
     template <class T>
@@ -65,6 +75,9 @@ public:
     // A configured payload key of the wrong length, as a message naming where it was set; checked at
     // start so that a wrong key is found before the first connection.
     std::optional<std::string> PayloadKeyProblem() const;
+    // The download page: download_page, else the control-panel address + "/download/" (empty
+    // without either).
+    std::string DownloadPageUrl() const;
     // Whether an address may be used: https/wss always, http/ws only with the plain-HTTP switch.
     bool IsAllowedAddress(std::string_view url) const;
 

@@ -47,6 +47,8 @@ public:
     // Null with a window.
     engine::HeadlessBackend* Headless();
     const std::string& DataDir() const { return dataDir_; }
+    // The desktop's device services (tests switch its network reachability).
+    platform::Device& GetDevice();
 
     // Writes the game settings record and the seat list exactly as the
     // computer and offline set-up screens do, and switches offline mode on.

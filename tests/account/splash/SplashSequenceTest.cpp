@@ -1,0 +1,395 @@
+// The splash of the whole client (headless, virtual clock) against a real pellino-server on
+// loopback: maintenance notices, the version comparison, both update paths with a real signed
+// package, the remembered login, the running-game re-join and the ways the splash falls back to
+// offline play when nothing can be reached.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "account/splash/DialogAutoUpdateController.h"
+#include "account/splash/SplashController.h"
+#include "account/splash/SplashServices.h"
+#include "app/ApplicationManager.h"
+#include "app/PreferenceManager.h"
+#include "app/dialogs/ApplicationDialogManager.h"
+#include "app/dialogs/ConfirmationDialogController.h"
+#include "app/dialogs/InfoDialogController.h"
+#include "app/dialogs/ToastController.h"
+#include "e2e/rpc/ServerProcess.h"
+#include "engine/Engine.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/widgets/Text.h"
+#include "main/ClientApp.h"
+#include "net/RpcController.h"
+#include "net/ServerManager.h"
+#include "platform/device/Device.h"
+#include "support/SignedPackage.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace pellino;
+using account::SplashController;
+using app::ApplicationDialogManager;
+
+namespace {
+
+struct ClientSetup {
+    std::string version = "0.1.0";
+    platform::update::InstallKind kind = platform::update::InstallKind::Direct;
+    std::string releaseKey;
+    std::vector<std::string> installer;
+    bool reachable = true;
+};
+
+class SplashFlow : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<pellino::testing::ServerProcess> server;
+    std::unique_ptr<main::ClientApp> app;
+    std::vector<std::string> openedLinks;
+
+    void TearDown() override {
+        app.reset();
+        server.reset();
+    }
+
+    // Starts pellino-server with this configuration file text and environment.
+    void StartServer(const std::string& toml = "", std::map<std::string, std::string> env = {}) {
+        const fs::path file = fs::path(dir.Path()) / "server.toml";
+        std::ofstream(file) << toml;
+        env["PELLINO_SERVER_CONFIG"] = file.string();
+        server = std::make_unique<pellino::testing::ServerProcess>(env);
+        ASSERT_TRUE(server->Start()) << server->Error();
+    }
+
+    // Builds the client pointed at the server (or at a closed port) without loading a scene.
+    void BuildClient(const ClientSetup& setup = {}) {
+        const std::string address = server ? "http://" + server->Address() : "http://127.0.0.1:1";
+        setenv("PELLINO_PAYLOAD_KEY", pellino::testing::ServerProcess::Key, 1);
+        setenv("PELLINO_ROOM_SERVER", address.c_str(), 1);
+        setenv("PELLINO_CONTROL_PANEL", address.c_str(), 1);
+        setenv("PELLINO_ALLOW_PLAIN_HTTP", "1", 1);
+        setenv("PELLINO_RELEASE_PUBLIC_KEY", setup.releaseKey.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+        unsetenv("PELLINO_CONFIG");
+        main::ClientOptions o;
+        o.headless = true;
+        o.dataDir = (fs::path(dir.Path()) / "client").string();
+        app = std::make_unique<main::ClientApp>(o);
+        ASSERT_TRUE(app->Init());
+        app->Scenes().SetDrawEnabled(false);  // nothing here is looked at
+        app->GetDevice().SetReachabilityOverride(setup.reachable);
+        auto services = account::SplashServices::Current();
+        services.appVersion = [v = setup.version] { return v; };
+        services.installKind = [k = setup.kind] { return k; };
+        services.installerCommand = setup.installer;
+        services.openLink = [this](const std::string& url) {
+            openedLinks.push_back(url);
+            return true;
+        };
+        account::SplashServices::Install(services);
+    }
+
+    void StartSplash(const ClientSetup& setup = {}) {
+        BuildClient(setup);
+        ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
+    }
+
+    // Runs frames of 50 ms of game time, giving the network a moment of real time between them,
+    // until `done` holds; the real-time limit only ends a test that would hang.
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 30.0) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            app->GetEngine().AdvanceBy(0.05, 0.05);
+            usleep(500);
+        }
+        return true;
+    }
+    void RunVirtual(double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            app->GetEngine().AdvanceBy(0.05, 0.05);
+            usleep(200);
+        }
+    }
+
+    std::string Scene() const { return app->Scenes().ActiveSceneName(); }
+    static app::InfoDialogController& Info() { return ApplicationDialogManager::Instance().InfoDialog(); }
+    static app::ConfirmationDialogController& Confirm() { return ApplicationDialogManager::Instance().ConfirmationDialog(); }
+    static bool InfoShows(const std::string& title) {
+        return Info().ActiveInHierarchy() && Info().Title().GetText() == title;
+    }
+    static bool OfferShows() {
+        return Confirm().ActiveInHierarchy() && Confirm().Title().GetText() == "No Internet" &&
+               Confirm().MessageText().GetText() == "Please proceed to play offline game!";
+    }
+    static bool ToastShows(const std::string& text) {
+        for (auto& t : ApplicationDialogManager::Instance().Toasts())
+            if (t && t->Message() == text) return true;
+        return false;
+    }
+
+    // Taps a button as a person would: the pointer goes down and up over its centre, and only
+    // counts when the button is what lies under it.
+    bool Tap(engine::Node& scope, std::string_view name) {
+        engine::Node* node = scope.FindDeep(name);
+        if (!node || !node->ActiveInHierarchy()) return false;
+        const engine::Vec2 point = node->LocalToWorld(node->LocalRect().Center());
+        bool reaches = false;
+        for (engine::Node* n = app->Scenes().ReceiverAt(point); n; n = n->Parent()) reaches |= n == node;
+        if (!reaches) return false;
+        app->Headless()->Click(app->Scenes().GetCanvas().CanvasToPixels(point));
+        app->GetEngine().AdvanceBy(0.05);
+        return true;
+    }
+
+    // A mobile account made through the client's own calls; returns its PIN.
+    std::string RegisterMobile(const std::string& mobile) {
+        auto& rpc = net::RpcController::Instance();
+        const std::string pin = "first1pin";
+        bool connected = false;
+        net::ServerManager::Instance().Connect([&] { connected = true; }, [](std::string) {});
+        EXPECT_TRUE(RunUntil([&] { return connected; }));
+        std::optional<net::OtpResModel> otp;
+        rpc.GetOtp({mobile, "Asha", pin, "", "", "", app::RegType::MOBILE}, [&](const net::OtpResModel& r) { otp = r; });
+        EXPECT_TRUE(RunUntil([&] { return otp.has_value(); }));
+        net::RegisterReqModel reg;
+        reg.MobNo = mobile;
+        reg.UName = "Asha";
+        reg.PIN = pin;
+        reg.Otp = server->LastCode(mobile);
+        reg.DeviceId = app::ApplicationManager::Instance().GetDeviceId();
+        reg.RegType = app::RegType::MOBILE;
+        std::optional<app::UserProfileModel> profile;
+        rpc.RegisterUser(reg, [&](const app::UserProfileModel& p) { profile = p; });
+        EXPECT_TRUE(RunUntil([&] { return profile.has_value(); }));
+        return pin;
+    }
+};
+
+TEST_F(SplashFlow, NoRememberedLoginOpensTheLoginScene) {
+    StartServer();
+    StartSplash();
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    EXPECT_FALSE(Info().ActiveInHierarchy());
+    EXPECT_TRUE(RunUntil([&] { return app::PreferenceManager::GetContactUsData().BaseUrl.has_value(); }))
+        << "the contact record was asked for";
+}
+
+TEST_F(SplashFlow, RefusedRememberedLoginShowsTheServersMessageAndOpensTheLoginScene) {
+    StartServer();
+    BuildClient();
+    app::LoginReqModel remembered;
+    remembered.MobNo = "9000000001";
+    remembered.Pin = "wrong7pin";
+    ASSERT_TRUE(app::PreferenceManager::SaveLoginCred(remembered));
+    ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    auto toasts = ApplicationDialogManager::Instance().Toasts();
+    ASSERT_FALSE(toasts.empty()) << "the refusal is shown";
+    EXPECT_FALSE(toasts.back()->Message().empty());
+}
+
+// A blocking notice holds a copy that is not newer than the server's version: "OK" asks again
+// and the notice comes back. A newer copy, and any copy under a non-blocking notice (even an
+// outdated one: the update check is skipped on this path), go on to the login.
+TEST_F(SplashFlow, MaintenanceNoticeHoldsOnlyWhatItBlocks) {
+    struct Case {
+        bool blocking;
+        const char* installed;
+        bool held;
+    } cases[] = {{true, "1.5", true}, {true, "1.6", false}, {false, "1.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.blocking ? "blocking, " : "non-blocking, ") + c.installed);
+        StartServer(std::string("[maintenance]\nenabled = true\nblocking = ") + (c.blocking ? "true" : "false") +
+                    "\nmessage = \"Back at noon\"\nandroid_latest = \"1.5\"\n");
+        StartSplash({.version = c.installed});
+        ASSERT_TRUE(RunUntil([&] { return InfoShows("Maintenance"); }));
+        EXPECT_EQ(Info().MessageText().GetText(), "Back at noon");
+        const int checks = SplashController::ChecksStarted();
+        ASSERT_TRUE(Tap(Info(), "BtnAction"));
+        if (c.held) {
+            ASSERT_TRUE(RunUntil([&] { return SplashController::ChecksStarted() == checks + 1 && InfoShows("Maintenance"); }));
+            RunVirtual(1.0);
+            EXPECT_EQ(Scene(), "_Splash");
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+            EXPECT_EQ(SplashController::ChecksStarted(), checks) << "no second check on the way through";
+        }
+        TearDown();
+    }
+}
+
+// Versions compare as numbers: "1.10" reads 1.1, which is older than 1.9, so no update is
+// offered; "1.5" against an installed "1.10" is newer, and a packaged copy is sent to the
+// download page, with the dialog staying after "Update".
+TEST_F(SplashFlow, VersionsCompareAsNumbers) {
+    StartServer("[maintenance]\nandroid_latest = \"1.10\"\n");
+    StartSplash({.version = "1.9", .kind = platform::update::InstallKind::DistributionPackage});
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    EXPECT_FALSE(InfoShows("Alert"));
+    TearDown();
+
+    StartServer("[maintenance]\nandroid_latest = \"1.5\"\n");
+    StartSplash({.version = "1.10", .kind = platform::update::InstallKind::DistributionPackage});
+    ASSERT_TRUE(RunUntil([&] { return InfoShows("Alert"); }));
+    EXPECT_EQ(Info().MessageText().GetText(), "Please Update Your App for better experience!");
+    ASSERT_TRUE(Tap(Info(), "BtnAction"));
+    ASSERT_EQ(openedLinks.size(), 1u);
+    EXPECT_EQ(openedLinks[0], "http://" + server->Address() + "/download/");
+    RunVirtual(1.0);
+    EXPECT_TRUE(InfoShows("Alert")) << "the update is mandatory";
+    EXPECT_EQ(Scene(), "_Splash");
+    EXPECT_FALSE(SplashController::Instance()->DialogAutoUpdate()->ActiveSelf());
+}
+
+// A direct install downloads the package, checks its signature against the release key and
+// hands it to the installer only when it is good; a bad one is deleted and never handed over.
+TEST_F(SplashFlow, AutomaticUpdateHandsOverOnlyAPackageSignedWithTheReleaseKey) {
+    const fs::path work = fs::path(dir.Path()) / "work";
+    fs::create_directories(work);
+    test::SignedPackage signedPackage(work);
+    signedPackage.WriteSignature();
+    const test::ReleaseKey otherKey;
+    for (bool good : {true, false}) {
+        SCOPED_TRACE(good ? "signed with the release key" : "signed with another key");
+        const fs::path recorded = work / (good ? "handed-good" : "handed-bad");
+        StartServer("[maintenance]\nandroid_latest = \"9.9\"\n",
+                    {{"PELLINO_SERVER_UPDATE_PACKAGE", signedPackage.package.string()}});
+        ClientSetup setup;
+        setup.releaseKey = good ? signedPackage.key.PublicBase64() : otherKey.PublicBase64();
+        setup.installer = {"/bin/sh", "-c", "printf '%s' \"$1\" > '" + recorded.string() + "'", "sh"};
+        StartSplash(setup);
+        auto* dialog = SplashController::Instance()->DialogAutoUpdate();
+        ASSERT_TRUE(RunUntil([&] { return dialog->ActiveSelf(); }));
+        EXPECT_EQ(dialog->FindDeepAs<engine::Text>("TxtVersion")->GetText(), "Current Version: 0.1.0");
+        const fs::path saved = account::DialogAutoUpdateController::PackagePath();
+        if (good) {
+            ASSERT_TRUE(RunUntil([&] { return app->GetEngine().QuitRequested(); }));
+            ASSERT_TRUE(RunUntil([&] { return fs::exists(recorded); }));
+            std::ifstream in(recorded);
+            std::string handed((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(handed, saved.string());
+            EXPECT_EQ(test::ReleaseKey::ReadFile(saved), test::ReleaseKey::ReadFile(signedPackage.package));
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return ToastShows("The update could not be verified"); }));
+            EXPECT_FALSE(dialog->ActiveSelf());
+            EXPECT_FALSE(fs::exists(saved)) << "a refused package is deleted";
+            EXPECT_FALSE(app->GetEngine().QuitRequested());
+            // With no way online, the splash offers offline play.
+            ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
+            usleep(200000);
+            EXPECT_FALSE(fs::exists(recorded)) << "a refused package never reaches the installer";
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SplashFlow, ProgressTextRoundsHalvesToEven) {
+    EXPECT_EQ(account::DialogAutoUpdateController::ProgressText(0.125f), "Complete: 12 %");
+    EXPECT_EQ(account::DialogAutoUpdateController::ProgressText(0.375f), "Complete: 38 %");
+    EXPECT_EQ(account::DialogAutoUpdateController::ProgressText(1.0f), "Complete: 100 %");
+}
+
+// A running game found at login opens the game scene as a re-join: a private table's code is
+// shorter than 11 characters, a matchmaking room's name is longer.
+TEST_F(SplashFlow, RunningGameAtLoginIsJoinedAgainByItsRoomName) {
+    for (bool privateTable : {true, false}) {
+        SCOPED_TRACE(privateTable ? "private table" : "online room");
+        StartServer();
+        BuildClient();
+        const std::string mobile = privateTable ? "9876500011" : "9876500012";
+        const std::string pin = RegisterMobile(mobile);
+        app::TableInfoModel table;
+        table.Plugin = "LudoPlugin";
+        table.MaxPlayer = 2;
+        table.BetAmount = 10;
+        if (privateTable) {
+            std::optional<net::CreatePvtTblResModel> created;
+            net::RpcController::Instance().CreatePvtTable({app::Game::LUDO, std::nullopt, 10, 2},
+                                                          [&](const net::CreatePvtTblResModel& r) { created = r; });
+            ASSERT_TRUE(RunUntil([&] { return created.has_value(); }));
+            table.LobbyName = "PRIVATE";
+            table.RoomName = created->TblId;
+        } else {
+            table.LobbyName = "FUN_LUDO_ONLINE_CLASSIC_2_10";
+        }
+        std::optional<net::RoomInfo> joined;
+        net::ServerManager::Instance().JoinGame(
+            table, privateTable ? net::GameJoinMode::CreateAndJoin : net::GameJoinMode::RandomJoin,
+            [&](const net::RoomInfo& r) { joined = r; }, [](const net::RoomInfo&) {}, !privateTable);
+        ASSERT_TRUE(RunUntil([&] { return joined.has_value(); }));
+
+        app::LoginReqModel remembered;
+        remembered.MobNo = mobile;
+        remembered.Pin = pin;
+        ASSERT_TRUE(app::PreferenceManager::SaveLoginCred(remembered));
+        ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
+        ASSERT_TRUE(RunUntil([&] { return Scene() == "_Game"; }));
+        auto stored = app::PreferenceManager::GetTableInfo();
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->gameType, privateTable ? app::GameType::PRIVATE : app::GameType::ONLINE);
+        EXPECT_TRUE(stored->IsJoinRoom);
+        EXPECT_EQ(stored->RoomId, joined->RoomId);
+        EXPECT_EQ(stored->LobbyId, joined->LobbyId);
+        EXPECT_FALSE(stored->RoomName.has_value());
+        TearDown();
+    }
+}
+
+// Without the network nothing is asked; the offer comes after the short wait, and when the
+// network is back exactly one check runs and the splash goes on.
+TEST_F(SplashFlow, NoNetworkAtStartAsksNothingUntilItComesBack) {
+    StartServer();
+    const int before = SplashController::ChecksStarted();
+    StartSplash({.reachable = false});
+    RunVirtual(2.0);
+    EXPECT_FALSE(OfferShows()) << "the offer waits a moment";
+    ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
+    RunVirtual(10.0);
+    EXPECT_EQ(SplashController::ChecksStarted(), before);
+    ASSERT_TRUE(Tap(Confirm(), "BtnCancel"));  // "No": the splash keeps waiting
+    app->GetDevice().SetReachabilityOverride(true);
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    EXPECT_EQ(SplashController::ChecksStarted(), before + 1);
+}
+
+// No server: the check fails, the splash retries with a growing wait and offers offline play;
+// "Yes" plays offline as a guest in the lobby.
+TEST_F(SplashFlow, NoServerLeadsToTheOfflineOffer) {
+    const int before = SplashController::ChecksStarted();
+    StartSplash();
+    ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
+    RunVirtual(20.0);
+    const int checks = SplashController::ChecksStarted() - before;
+    EXPECT_GE(checks, 3) << "the check is repeated";
+    EXPECT_LE(checks, 6) << "with a growing wait, not every frame";
+    if (!OfferShows()) {
+        // The offer comes back while nothing can be reached.
+        ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
+    }
+    ASSERT_TRUE(Tap(Confirm(), "BtnConfirm"));
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Lobby"; }));
+    EXPECT_TRUE(app::ApplicationManager::Instance().IsOfflineMode());
+}
+
+TEST(SplashVersion, ReadsTheLeadingNumberAsAFloat) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool atMost;
+    } cases[] = {{"1.10", "1.9", true},  {"1.9", "1.10", false}, {"1.5", "1.5", true}, {"0.1.0", "0.1", true},
+                 {"2", "1.99", false},   {"", "1.0", false},     {"1.0", "beta", false}, {" 1.2", "1.20", true}};
+    for (const auto& c : cases) EXPECT_EQ(SplashController::IsVersionAtMost(c.a, c.b), c.atMost) << c.a << " <= " << c.b;
+    EXPECT_FLOAT_EQ(*SplashController::ParseVersion("1.10"), 1.1f);
+}
+
+}  // namespace
