@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +32,7 @@
 #include "net/ServerManager.h"
 #include "platform/device/Device.h"
 #include "support/SignedPackage.h"
+#include "support/ClientDriver.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -45,19 +46,20 @@ struct ClientSetup {
     std::string version = "0.1.0";
     platform::update::InstallKind kind = platform::update::InstallKind::Direct;
     std::string releaseKey;
-    std::vector<std::string> installer;
-    bool reachable = true;
+    std::string installer;  // the update_installer setting's TOML list
+    std::optional<bool> reachable = true;
+    std::string firstScene = "_Splash";
 };
 
 class SplashFlow : public ::testing::Test {
 protected:
     TempDir dir;
     std::unique_ptr<pellino::testing::ServerProcess> server;
-    std::unique_ptr<main::ClientApp> app;
+    std::unique_ptr<pellino::testing::ClientDriver> client;
     std::vector<std::string> openedLinks;
 
     void TearDown() override {
-        app.reset();
+        client.reset();
         server.reset();
     }
 
@@ -70,27 +72,22 @@ protected:
         ASSERT_TRUE(server->Start()) << server->Error();
     }
 
-    // Builds the client pointed at the server (or at a closed port) without loading a scene.
-    void BuildClient(const ClientSetup& setup = {}) {
-        const std::string address = server ? "http://" + server->Address() : "http://127.0.0.1:1";
-        setenv("PELLINO_PAYLOAD_KEY", pellino::testing::ServerProcess::Key, 1);
-        setenv("PELLINO_ROOM_SERVER", address.c_str(), 1);
-        setenv("PELLINO_CONTROL_PANEL", address.c_str(), 1);
-        setenv("PELLINO_ALLOW_PLAIN_HTTP", "1", 1);
-        setenv("PELLINO_RELEASE_PUBLIC_KEY", setup.releaseKey.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
-        unsetenv("PELLINO_CONFIG");
-        main::ClientOptions o;
-        o.headless = true;
-        o.dataDir = (fs::path(dir.Path()) / "client").string();
-        app = std::make_unique<main::ClientApp>(o);
-        ASSERT_TRUE(app->Init());
-        app->Scenes().SetDrawEnabled(false);  // nothing here is looked at
-        app->GetDevice().SetReachabilityOverride(setup.reachable);
+    // Starts the client on the server (or on a closed port) at the splash, or at no scene.
+    void StartClient(const ClientSetup& setup = {}) {
+        pellino::testing::ClientDriver::Options o;
+        o.roomServer = server ? server->Address() : "127.0.0.1:1";
+        o.payloadKey = pellino::testing::ServerProcess::Key;
+        o.configLines.push_back("control_panel = \"http://" + o.roomServer + "\"");
+        if (!setup.releaseKey.empty()) o.configLines.push_back("release_public_key = \"" + setup.releaseKey + "\"");
+        if (!setup.installer.empty()) o.configLines.push_back("update_installer = " + setup.installer);
+        o.networkReachable = setup.reachable;
+        o.firstScene = setup.firstScene;
+        client = std::make_unique<pellino::testing::ClientDriver>(o);
+        ASSERT_TRUE(client->Started());
+        // Before the splash's first frame: the installed version and kind this test plays.
         auto services = account::SplashServices::Current();
         services.appVersion = [v = setup.version] { return v; };
         services.installKind = [k = setup.kind] { return k; };
-        services.installerCommand = setup.installer;
         services.openLink = [this](const std::string& url) {
             openedLinks.push_back(url);
             return true;
@@ -98,30 +95,10 @@ protected:
         account::SplashServices::Install(services);
     }
 
-    void StartSplash(const ClientSetup& setup = {}) {
-        BuildClient(setup);
-        ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
+    bool Until(const std::function<bool()>& done, std::string_view what, double virtualSeconds = 60) {
+        return client->AdvanceUntil(done, virtualSeconds, what);
     }
-
-    // Runs frames of 50 ms of game time, giving the network a moment of real time between them,
-    // until `done` holds; the real-time limit only ends a test that would hang.
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 30.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            app->GetEngine().AdvanceBy(0.05, 0.05);
-            usleep(500);
-        }
-        return true;
-    }
-    void RunVirtual(double seconds) {
-        for (double t = 0; t < seconds; t += 0.05) {
-            app->GetEngine().AdvanceBy(0.05, 0.05);
-            usleep(200);
-        }
-    }
-
-    std::string Scene() const { return app->Scenes().ActiveSceneName(); }
+    std::string Scene() { return client->SceneName(); }
     static app::InfoDialogController& Info() { return ApplicationDialogManager::Instance().InfoDialog(); }
     static app::ConfirmationDialogController& Confirm() { return ApplicationDialogManager::Instance().ConfirmationDialog(); }
     static bool InfoShows(const std::string& title) {
@@ -131,24 +108,9 @@ protected:
         return Confirm().ActiveInHierarchy() && Confirm().Title().GetText() == "No Internet" &&
                Confirm().MessageText().GetText() == "Please proceed to play offline game!";
     }
-    static bool ToastShows(const std::string& text) {
-        for (auto& t : ApplicationDialogManager::Instance().Toasts())
-            if (t && t->Message() == text) return true;
-        return false;
-    }
-
-    // Taps a button as a person would: the pointer goes down and up over its centre, and only
-    // counts when the button is what lies under it.
-    bool Tap(engine::Node& scope, std::string_view name) {
-        engine::Node* node = scope.FindDeep(name);
-        if (!node || !node->ActiveInHierarchy()) return false;
-        const engine::Vec2 point = node->LocalToWorld(node->LocalRect().Center());
-        bool reaches = false;
-        for (engine::Node* n = app->Scenes().ReceiverAt(point); n; n = n->Parent()) reaches |= n == node;
-        if (!reaches) return false;
-        app->Headless()->Click(app->Scenes().GetCanvas().CanvasToPixels(point));
-        app->GetEngine().AdvanceBy(0.05);
-        return true;
+    bool ToastSeen(const std::string& text) {
+        const auto& seen = client->Toasts();
+        return std::find(seen.begin(), seen.end(), text) != seen.end();
     }
 
     // A mobile account made through the client's own calls; returns its PIN.
@@ -157,10 +119,10 @@ protected:
         const std::string pin = "first1pin";
         bool connected = false;
         net::ServerManager::Instance().Connect([&] { connected = true; }, [](std::string) {});
-        EXPECT_TRUE(RunUntil([&] { return connected; }));
+        EXPECT_TRUE(Until([&] { return connected; }, "the room connection"));
         std::optional<net::OtpResModel> otp;
         rpc.GetOtp({mobile, "Asha", pin, "", "", "", app::RegType::MOBILE}, [&](const net::OtpResModel& r) { otp = r; });
-        EXPECT_TRUE(RunUntil([&] { return otp.has_value(); }));
+        EXPECT_TRUE(Until([&] { return otp.has_value(); }, "the one-time password"));
         net::RegisterReqModel reg;
         reg.MobNo = mobile;
         reg.UName = "Asha";
@@ -170,32 +132,30 @@ protected:
         reg.RegType = app::RegType::MOBILE;
         std::optional<app::UserProfileModel> profile;
         rpc.RegisterUser(reg, [&](const app::UserProfileModel& p) { profile = p; });
-        EXPECT_TRUE(RunUntil([&] { return profile.has_value(); }));
+        EXPECT_TRUE(Until([&] { return profile.has_value(); }, "the registration"));
         return pin;
     }
 };
 
 TEST_F(SplashFlow, NoRememberedLoginOpensTheLoginScene) {
     StartServer();
-    StartSplash();
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    StartClient();
+    ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
     EXPECT_FALSE(Info().ActiveInHierarchy());
-    EXPECT_TRUE(RunUntil([&] { return app::PreferenceManager::GetContactUsData().BaseUrl.has_value(); }))
-        << "the contact record was asked for";
+    EXPECT_TRUE(Until([&] { return app::PreferenceManager::GetContactUsData().BaseUrl.has_value(); }, "the contact record"));
 }
 
 TEST_F(SplashFlow, RefusedRememberedLoginShowsTheServersMessageAndOpensTheLoginScene) {
     StartServer();
-    BuildClient();
+    StartClient({.firstScene = ""});
     app::LoginReqModel remembered;
     remembered.MobNo = "9000000001";
     remembered.Pin = "wrong7pin";
     ASSERT_TRUE(app::PreferenceManager::SaveLoginCred(remembered));
-    ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
-    auto toasts = ApplicationDialogManager::Instance().Toasts();
-    ASSERT_FALSE(toasts.empty()) << "the refusal is shown";
-    EXPECT_FALSE(toasts.back()->Message().empty());
+    ASSERT_TRUE(client->Scenes().LoadSceneNow("_Splash"));
+    ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
+    ASSERT_FALSE(client->Toasts().empty()) << "the refusal is shown";
+    EXPECT_FALSE(client->LastToast().empty());
 }
 
 // A blocking notice holds a copy that is not newer than the server's version: "OK" asks again
@@ -211,18 +171,20 @@ TEST_F(SplashFlow, MaintenanceNoticeHoldsOnlyWhatItBlocks) {
         SCOPED_TRACE(std::string(c.blocking ? "blocking, " : "non-blocking, ") + c.installed);
         StartServer(std::string("[maintenance]\nenabled = true\nblocking = ") + (c.blocking ? "true" : "false") +
                     "\nmessage = \"Back at noon\"\nandroid_latest = \"1.5\"\n");
-        StartSplash({.version = c.installed});
-        ASSERT_TRUE(RunUntil([&] { return InfoShows("Maintenance"); }));
+        StartClient({.version = c.installed});
+        ASSERT_TRUE(Until([&] { return InfoShows("Maintenance"); }, "the maintenance notice"));
         EXPECT_EQ(Info().MessageText().GetText(), "Back at noon");
         const int checks = SplashController::ChecksStarted();
-        ASSERT_TRUE(Tap(Info(), "BtnAction"));
+        ASSERT_TRUE(client->Tap("BtnAction"));
         if (c.held) {
-            ASSERT_TRUE(RunUntil([&] { return SplashController::ChecksStarted() == checks + 1 && InfoShows("Maintenance"); }));
-            RunVirtual(1.0);
+            ASSERT_TRUE(Until([&] { return SplashController::ChecksStarted() == checks + 1 && InfoShows("Maintenance"); },
+                              "the notice again after a second check"));
+            client->Advance(1.0);
             EXPECT_EQ(Scene(), "_Splash");
         } else {
-            ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+            ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
             EXPECT_EQ(SplashController::ChecksStarted(), checks) << "no second check on the way through";
+            EXPECT_FALSE(SplashController::Instance() && SplashController::Instance()->DialogAutoUpdate()->ActiveSelf());
         }
         TearDown();
     }
@@ -233,19 +195,19 @@ TEST_F(SplashFlow, MaintenanceNoticeHoldsOnlyWhatItBlocks) {
 // download page, with the dialog staying after "Update".
 TEST_F(SplashFlow, VersionsCompareAsNumbers) {
     StartServer("[maintenance]\nandroid_latest = \"1.10\"\n");
-    StartSplash({.version = "1.9", .kind = platform::update::InstallKind::DistributionPackage});
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    StartClient({.version = "1.9", .kind = platform::update::InstallKind::DistributionPackage});
+    ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
     EXPECT_FALSE(InfoShows("Alert"));
     TearDown();
 
     StartServer("[maintenance]\nandroid_latest = \"1.5\"\n");
-    StartSplash({.version = "1.10", .kind = platform::update::InstallKind::DistributionPackage});
-    ASSERT_TRUE(RunUntil([&] { return InfoShows("Alert"); }));
+    StartClient({.version = "1.10", .kind = platform::update::InstallKind::DistributionPackage});
+    ASSERT_TRUE(Until([&] { return InfoShows("Alert"); }, "the update dialog"));
     EXPECT_EQ(Info().MessageText().GetText(), "Please Update Your App for better experience!");
-    ASSERT_TRUE(Tap(Info(), "BtnAction"));
+    ASSERT_TRUE(client->Tap("BtnAction"));
     ASSERT_EQ(openedLinks.size(), 1u);
     EXPECT_EQ(openedLinks[0], "http://" + server->Address() + "/download/");
-    RunVirtual(1.0);
+    client->Advance(1.0);
     EXPECT_TRUE(InfoShows("Alert")) << "the update is mandatory";
     EXPECT_EQ(Scene(), "_Splash");
     EXPECT_FALSE(SplashController::Instance()->DialogAutoUpdate()->ActiveSelf());
@@ -266,26 +228,28 @@ TEST_F(SplashFlow, AutomaticUpdateHandsOverOnlyAPackageSignedWithTheReleaseKey) 
                     {{"PELLINO_SERVER_UPDATE_PACKAGE", signedPackage.package.string()}});
         ClientSetup setup;
         setup.releaseKey = good ? signedPackage.key.PublicBase64() : otherKey.PublicBase64();
-        setup.installer = {"/bin/sh", "-c", "printf '%s' \"$1\" > '" + recorded.string() + "'", "sh"};
-        StartSplash(setup);
+        // An installer step that records the package it was handed.
+        setup.installer = "[\"/bin/sh\", \"-c\", \"printf '%s' \\\"$1\\\" > '" + recorded.string() + "'\", \"sh\"]";
+        StartClient(setup);
         auto* dialog = SplashController::Instance()->DialogAutoUpdate();
-        ASSERT_TRUE(RunUntil([&] { return dialog->ActiveSelf(); }));
-        EXPECT_EQ(dialog->FindDeepAs<engine::Text>("TxtVersion")->GetText(), "Current Version: 0.1.0");
+        ASSERT_TRUE(Until([&] { return dialog->ActiveSelf(); }, "the automatic update"));
+        EXPECT_EQ(client->Text("TxtVersion"), "Current Version: 0.1.0");
         const fs::path saved = account::DialogAutoUpdateController::PackagePath();
         if (good) {
-            ASSERT_TRUE(RunUntil([&] { return app->GetEngine().QuitRequested(); }));
-            ASSERT_TRUE(RunUntil([&] { return fs::exists(recorded); }));
+            ASSERT_TRUE(Until([&] { return client->GetEngine().QuitRequested(); }, "the quit request"));
+            for (int i = 0; i < 500 && !fs::exists(recorded); ++i) usleep(10000);  // the installer runs on its own
+            ASSERT_TRUE(fs::exists(recorded)) << "the installer step was started";
             std::ifstream in(recorded);
             std::string handed((std::istreambuf_iterator<char>(in)), {});
             EXPECT_EQ(handed, saved.string());
             EXPECT_EQ(test::ReleaseKey::ReadFile(saved), test::ReleaseKey::ReadFile(signedPackage.package));
         } else {
-            ASSERT_TRUE(RunUntil([&] { return ToastShows("The update could not be verified"); }));
+            ASSERT_TRUE(Until([&] { return ToastSeen("The update could not be verified"); }, "the refusal"));
             EXPECT_FALSE(dialog->ActiveSelf());
             EXPECT_FALSE(fs::exists(saved)) << "a refused package is deleted";
-            EXPECT_FALSE(app->GetEngine().QuitRequested());
+            EXPECT_FALSE(client->GetEngine().QuitRequested());
             // With no way online, the splash offers offline play.
-            ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
+            ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
             usleep(200000);
             EXPECT_FALSE(fs::exists(recorded)) << "a refused package never reaches the installer";
         }
@@ -305,18 +269,17 @@ TEST_F(SplashFlow, RunningGameAtLoginIsJoinedAgainByItsRoomName) {
     for (bool privateTable : {true, false}) {
         SCOPED_TRACE(privateTable ? "private table" : "online room");
         StartServer();
-        BuildClient();
+        StartClient({.firstScene = ""});
         const std::string mobile = privateTable ? "9876500011" : "9876500012";
         const std::string pin = RegisterMobile(mobile);
         app::TableInfoModel table;
-        table.Plugin = "LudoPlugin";
         table.MaxPlayer = 2;
         table.BetAmount = 10;
         if (privateTable) {
             std::optional<net::CreatePvtTblResModel> created;
             net::RpcController::Instance().CreatePvtTable({app::Game::LUDO, std::nullopt, 10, 2},
                                                           [&](const net::CreatePvtTblResModel& r) { created = r; });
-            ASSERT_TRUE(RunUntil([&] { return created.has_value(); }));
+            ASSERT_TRUE(Until([&] { return created.has_value(); }, "the private table"));
             table.LobbyName = "PRIVATE";
             table.RoomName = created->TblId;
         } else {
@@ -326,14 +289,14 @@ TEST_F(SplashFlow, RunningGameAtLoginIsJoinedAgainByItsRoomName) {
         net::ServerManager::Instance().JoinGame(
             table, privateTable ? net::GameJoinMode::CreateAndJoin : net::GameJoinMode::RandomJoin,
             [&](const net::RoomInfo& r) { joined = r; }, [](const net::RoomInfo&) {}, !privateTable);
-        ASSERT_TRUE(RunUntil([&] { return joined.has_value(); }));
+        ASSERT_TRUE(Until([&] { return joined.has_value(); }, "the room"));
 
         app::LoginReqModel remembered;
         remembered.MobNo = mobile;
         remembered.Pin = pin;
         ASSERT_TRUE(app::PreferenceManager::SaveLoginCred(remembered));
-        ASSERT_TRUE(app->Scenes().LoadSceneNow("_Splash"));
-        ASSERT_TRUE(RunUntil([&] { return Scene() == "_Game"; }));
+        ASSERT_TRUE(client->Scenes().LoadSceneNow("_Splash"));
+        ASSERT_TRUE(Until([&] { return Scene() == "_Game"; }, "the game scene"));
         auto stored = app::PreferenceManager::GetTableInfo();
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->gameType, privateTable ? app::GameType::PRIVATE : app::GameType::ONLINE);
@@ -350,15 +313,15 @@ TEST_F(SplashFlow, RunningGameAtLoginIsJoinedAgainByItsRoomName) {
 TEST_F(SplashFlow, NoNetworkAtStartAsksNothingUntilItComesBack) {
     StartServer();
     const int before = SplashController::ChecksStarted();
-    StartSplash({.reachable = false});
-    RunVirtual(2.0);
+    StartClient({.reachable = false});
+    client->Advance(2.0);
     EXPECT_FALSE(OfferShows()) << "the offer waits a moment";
-    ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
-    RunVirtual(10.0);
+    ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
+    client->Advance(10.0);
     EXPECT_EQ(SplashController::ChecksStarted(), before);
-    ASSERT_TRUE(Tap(Confirm(), "BtnCancel"));  // "No": the splash keeps waiting
-    app->GetDevice().SetReachabilityOverride(true);
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Login"; }));
+    ASSERT_TRUE(client->Tap("BtnCancel"));  // "No": the splash keeps waiting
+    client->SetNetworkReachable(true);
+    ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
     EXPECT_EQ(SplashController::ChecksStarted(), before + 1);
 }
 
@@ -366,18 +329,15 @@ TEST_F(SplashFlow, NoNetworkAtStartAsksNothingUntilItComesBack) {
 // "Yes" plays offline as a guest in the lobby.
 TEST_F(SplashFlow, NoServerLeadsToTheOfflineOffer) {
     const int before = SplashController::ChecksStarted();
-    StartSplash();
-    ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
-    RunVirtual(20.0);
+    StartClient();
+    ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
+    client->Advance(20.0);
     const int checks = SplashController::ChecksStarted() - before;
     EXPECT_GE(checks, 3) << "the check is repeated";
     EXPECT_LE(checks, 6) << "with a growing wait, not every frame";
-    if (!OfferShows()) {
-        // The offer comes back while nothing can be reached.
-        ASSERT_TRUE(RunUntil([&] { return OfferShows(); }));
-    }
-    ASSERT_TRUE(Tap(Confirm(), "BtnConfirm"));
-    ASSERT_TRUE(RunUntil([&] { return Scene() == "_Lobby"; }));
+    ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offer, still or again"));
+    ASSERT_TRUE(client->Tap("BtnConfirm"));
+    ASSERT_TRUE(Until([&] { return Scene() == "_Lobby"; }, "the lobby"));
     EXPECT_TRUE(app::ApplicationManager::Instance().IsOfflineMode());
 }
 
