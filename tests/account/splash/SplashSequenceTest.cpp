@@ -108,6 +108,13 @@ protected:
         return Confirm().ActiveInHierarchy() && Confirm().Title().GetText() == "No Internet" &&
                Confirm().MessageText().GetText() == "Please proceed to play offline game!";
     }
+    // PELLINO_SCREENSHOT_DIR keeps a picture of what is on screen for a look by eye.
+    void KeepPicture(const std::string& name, double settle = 0.5) {
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+            client->Advance(settle);  // the dialog's pop is over
+            EXPECT_TRUE(client->Screenshot((fs::path(keep) / (name + ".png")).string()));
+        }
+    }
     bool ToastSeen(const std::string& text) {
         const auto& seen = client->Toasts();
         return std::find(seen.begin(), seen.end(), text) != seen.end();
@@ -174,6 +181,7 @@ TEST_F(SplashFlow, MaintenanceNoticeHoldsOnlyWhatItBlocks) {
         StartClient({.version = c.installed});
         ASSERT_TRUE(Until([&] { return InfoShows("Maintenance"); }, "the maintenance notice"));
         EXPECT_EQ(Info().MessageText().GetText(), "Back at noon");
+        if (c.blocking && c.held) KeepPicture("splash-maintenance");
         const int checks = SplashController::ChecksStarted();
         ASSERT_TRUE(client->Tap("BtnAction"));
         if (c.held) {
@@ -204,6 +212,7 @@ TEST_F(SplashFlow, VersionsCompareAsNumbers) {
     StartClient({.version = "1.10", .kind = platform::update::InstallKind::DistributionPackage});
     ASSERT_TRUE(Until([&] { return InfoShows("Alert"); }, "the update dialog"));
     EXPECT_EQ(Info().MessageText().GetText(), "Please Update Your App for better experience!");
+    KeepPicture("splash-update-download-page");
     ASSERT_TRUE(client->Tap("BtnAction"));
     ASSERT_EQ(openedLinks.size(), 1u);
     EXPECT_EQ(openedLinks[0], "http://" + server->Address() + "/download/");
@@ -255,6 +264,22 @@ TEST_F(SplashFlow, AutomaticUpdateHandsOverOnlyAPackageSignedWithTheReleaseKey) 
         }
         TearDown();
     }
+}
+
+// A download that cannot be made keeps the dialog with its buttons: "Update Now" tries again,
+// the close button gives up, and with no way online the splash offers offline play.
+TEST_F(SplashFlow, AutomaticUpdateThatCannotDownloadKeepsItsButtons) {
+    StartServer("[maintenance]\nandroid_latest = \"9.9\"\n");  // no package is served
+    StartClient({.releaseKey = test::ReleaseKey().PublicBase64()});
+    ASSERT_TRUE(Until([&] { return client->Text("TxtDescription") == "The download failed. Tap Update Now to try again."; },
+                      "the failed download"));
+    KeepPicture("splash-auto-update");
+    EXPECT_EQ(client->Text("TxtProgress"), "Complete: 0 %");
+    ASSERT_TRUE(client->Tap("BtnUpdateNow")) << "a failed download can be tried again";
+    EXPECT_FALSE(client->GetEngine().QuitRequested());
+    ASSERT_TRUE(client->Tap("BtnClose"));
+    EXPECT_FALSE(SplashController::Instance()->DialogAutoUpdate()->ActiveSelf());
+    ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
 }
 
 TEST_F(SplashFlow, ProgressTextRoundsHalvesToEven) {
@@ -331,6 +356,7 @@ TEST_F(SplashFlow, NoServerLeadsToTheOfflineOffer) {
     const int before = SplashController::ChecksStarted();
     StartClient();
     ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
+    KeepPicture("splash-offline-offer");
     client->Advance(20.0);
     const int checks = SplashController::ChecksStarted() - before;
     EXPECT_GE(checks, 3) << "the check is repeated";
