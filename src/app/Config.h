@@ -18,6 +18,10 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
+//   facebook_auth_url, facebook_token_url, facebook_graph_url, facebook_client_id
+//   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
+//                                              # PELLINO_FACEBOOK_AUTH_URL, ... (the key in upper case)
+//   The sign-in addresses default to the room server's test sign-in pages.
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -31,6 +35,9 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
+        // Desktop social sign-in (empty: the room server's test sign-in pages).
+        std::string FacebookAuthUrl, FacebookTokenUrl, FacebookGraphUrl, FacebookClientId;
+        std::string GoogleAuthUrl, GoogleTokenUrl, GoogleUserInfoUrl, GoogleRevokeUrl, GoogleClientId;
     };
     // A value or the error text.
     template <class T>

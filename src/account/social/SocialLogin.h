@@ -40,6 +40,7 @@ public:
         std::string TokenUrl;      // code -> access token
         std::string GraphUrl;      // the Graph host, e.g. "https://graph.example" (no trailing "/")
         std::string ClientId;
+        bool AllowPlainHttp = false;  // http addresses besides https (the configuration's switch)
         double TimeoutSeconds = 300;  // the sign-in is given up after this long
     };
     struct Services {
@@ -58,7 +59,8 @@ public:
     SocialLogin(Settings settings, Services services);
     ~SocialLogin();
 
-    // The settings from the configuration file (facebook_* keys).
+    // The settings from the configuration file (facebook_* keys); an address left empty is the room
+    // server's test sign-in page.
     static Settings FromConfig(const app::Config& config);
 
     // Starts a sign-in and keeps both handlers (a sign-in still running is given up first).
