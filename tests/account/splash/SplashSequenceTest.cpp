@@ -241,8 +241,8 @@ TEST_F(SplashFlow, AutomaticUpdateHandsOverOnlyAPackageSignedWithTheReleaseKey) 
         setup.installer = "[\"/bin/sh\", \"-c\", \"printf '%s' \\\"$1\\\" > '" + recorded.string() + "'\", \"sh\"]";
         StartClient(setup);
         auto* dialog = SplashController::Instance()->DialogAutoUpdate();
-        ASSERT_TRUE(Until([&] { return dialog->ActiveSelf(); }, "the automatic update"));
-        EXPECT_EQ(client->Text("TxtVersion"), "Current Version: 0.1.0");
+        // On loopback the whole update may pass within a frame: the dialog is told by its text.
+        ASSERT_TRUE(Until([&] { return client->Text("TxtVersion") == "Current Version: 0.1.0"; }, "the automatic update"));
         const fs::path saved = account::DialogAutoUpdateController::PackagePath();
         if (good) {
             ASSERT_TRUE(Until([&] { return client->GetEngine().QuitRequested(); }, "the quit request"));
