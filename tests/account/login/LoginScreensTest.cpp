@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,9 @@
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/NetworkService.h"
+#include "platform/http/Url.h"
 #include "support/ClientDriver.h"
 
 using namespace pellino;
@@ -493,6 +498,55 @@ TEST_F(LoginScreens, KeyboardMovesSubmitsAndClosesTheForms) {
     // On the entry screen it is the application's back key: the exit question.
     d.Press(engine::Key::Escape);
     EXPECT_TRUE(app::ApplicationDialogManager::Instance().ExitGameDialog().ActiveInHierarchy());
+}
+
+// The test plays the browser that the Facebook button opens: it submits the server's test sign-in
+// page for Ravi Kumar and follows the redirect back to the client's loopback listener.
+TEST_F(LoginScreens, FacebookSignInRegistersFirstAndLastNameRunTogether) {
+    ClientDriver d(Options());
+    ASSERT_TRUE(d.Started());
+    auto* network = platform::http::NetworkService::TryInstance();
+    ASSERT_NE(network, nullptr);
+    platform::http::HttpClient browser(*network);
+    std::string opened;
+    bool returned = false;
+    d.GetDevice().SetLauncher([&](const std::vector<std::string>& argv) {
+        opened = argv.back();
+        platform::http::HttpRequest page;
+        page.url = opened;
+        browser.Send(page, [&](platform::http::HttpResponse r) {
+            std::map<std::string, std::string> form;
+            const std::regex hidden(R"re(<input type="hidden" name="([a-z_]+)" value="([^"]*)">)re");
+            for (std::sregex_iterator it(r.body.begin(), r.body.end(), hidden), end; it != end; ++it)
+                form[(*it)[1]] = (*it)[2];
+            std::smatch action;
+            std::regex_search(r.body, action, std::regex(R"re(<form method="post" action="([^"]+)">)re"));
+            platform::http::Fields fields(form.begin(), form.end());
+            fields.push_back({"first_name", "Ravi"});
+            fields.push_back({"last_name", "Kumar"});
+            fields.push_back({"email", "ravi.kumar@example.test"});
+            fields.push_back({"action", "allow"});
+            platform::http::HttpRequest post;
+            post.method = "POST";
+            post.url = "http://" + server_->Address() + std::string(action[1]);
+            post.contentType = "application/x-www-form-urlencoded";
+            post.body = platform::http::FormEncode(fields);
+            post.maxRedirects = 0;
+            browser.Send(post, [&](platform::http::HttpResponse redirect) {
+                platform::http::HttpRequest back;
+                back.url = redirect.Header("Location");
+                browser.Send(back, [&](platform::http::HttpResponse) { returned = true; });
+            });
+        });
+        return true;
+    });
+
+    ASSERT_TRUE(d.Tap("EntryScreen/BtnFb"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return returned; }, 30, "the browser's return"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby"));
+    auto profile = app::PreferenceManager::GetUserProfile();
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->UName, "RaviKumar");
 }
 
 }  // namespace
