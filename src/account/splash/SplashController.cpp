@@ -84,6 +84,12 @@ void SplashController::OnEnable() {
     // A start from here is an attempt to play online again.
     if (OnlinePlay() && app::ApplicationManager::HasInstance() && app::ApplicationManager::Instance().IsOfflineMode())
         app::ApplicationManager::Instance().SetOfflineMode(false);
+    // The dialog manager's update dialog opens its address with the same link opener.
+    if (auto* dialogs = Dialogs())
+        dialogs->ApplicationUpdateDialog().SetOpenLink([](const std::string& url) {
+            if (const auto& open = SplashServices::Current().openLink; !open || !open(url))
+                spdlog::warn("{}::the address \"{}\" could not be opened", kLog, url);
+        });
     auto self = GetHandleAs<SplashController>();
     internetToken_ = net::SignalRConnection::InternetStateChange.Subscribe([self](net::InternetState state) {
         if (self) self->OnInternetStateChange(state);
@@ -361,7 +367,8 @@ void SplashController::ShowOfflineOffer() {
     const float again = SplashServices::Current().offlineOfferAgain;
     if (!OfferOnScreen()) {
         // Declining keeps the "Connecting" loader behind the offer and the retries.
-        if (auto* dialogs = Dialogs()) dialogs->ShowLoader("Connecting");
+        if (OnlinePlay())
+            if (auto* dialogs = Dialogs()) dialogs->ShowLoader("Connecting");
         account::ShowOfflineOffer();
         offerShown_ = true;
     }
