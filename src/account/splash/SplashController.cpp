@@ -306,6 +306,14 @@ void SplashController::ValidateLogin() {
         return LoadScene(app::Constant::SCENE_LOGIN);
     }
     auto self = GetHandleAs<SplashController>();
+    // A login that is never answered (a lost reply, a refused announcement) must not leave the
+    // splash waiting for ever: after a while the sequence starts over.
+    Invoke("LoginWait", SplashServices::Current().loginWait, [self] {
+        if (!self || self->leaving_) return;
+        self->connecting_ = false;
+        if (auto* dialogs = Dialogs()) dialogs->HideLoader();
+        self->CheckFailed("the login was not answered");
+    });
     rpc.LoginUser(
         *credentials,
         [self](const app::UserProfileModel& profile) {
