@@ -308,6 +308,7 @@ void SplashController::ValidateLogin() {
     auto self = GetHandleAs<SplashController>();
     // A login that is never answered (a lost reply, a refused announcement) must not leave the
     // splash waiting for ever: after a while the sequence starts over.
+    CancelInvoke("LoginWait");
     Invoke("LoginWait", SplashServices::Current().loginWait, [self] {
         if (!self || self->leaving_) return;
         self->connecting_ = false;
@@ -361,6 +362,7 @@ void SplashController::ScheduleRetry() {
     if (!OnlinePlay()) return;
     const auto& s = SplashServices::Current();
     retryWait_ = retryWait_ <= 0 ? s.retryFirst : std::min(retryWait_ * 2, s.retryLongest);
+    CancelInvoke("RetryCheck");  // one retry waits at a time, however many failures led here
     Invoke("RetryCheck", retryWait_, [this] { CheckForMaintenanceAndUpdate(); });
 }
 
