@@ -335,8 +335,14 @@ TEST_F(LoginScreens, OfflineOfferPlaysAsAnOfflineGuest) {
     EXPECT_EQ(app::PreferenceManager::GetUserProfile(), std::nullopt);
     EXPECT_FALSE(app::ApplicationManager::Instance().IsOfflineMode());
 
-    // The login form offers it as soon as it opens; "Yes" plays offline as a guest.
+    // The login form offers it as soon as it opens (Escape answers the offer, not the form), and
+    // again on its login button; "Yes" plays offline as a guest.
     ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
+    ASSERT_TRUE(confirmation.ActiveInHierarchy());
+    d.Press(engine::Key::Escape);
+    EXPECT_FALSE(confirmation.ActiveInHierarchy());
+    ASSERT_TRUE(d.IsShown("LoginDialog"));
+    ASSERT_TRUE(d.Tap("LoginDialog/Panel/BtnLogin"));
     ASSERT_TRUE(confirmation.ActiveInHierarchy());
     ASSERT_TRUE(d.Tap("ConfirmationDialog/Panel/BtnConfirm"));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
