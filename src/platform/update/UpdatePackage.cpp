@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -223,10 +222,11 @@ InstallKind DetectInstallKind(const fs::path& binaryPath, const fs::path& dpkgIn
     fs::path binary = fs::weakly_canonical(binaryPath, ec);
     if (ec) binary = binaryPath;
     // The package database: "pellino.list", or "pellino:<arch>.list" for a package of one architecture.
-    for (const auto& entry : fs::directory_iterator(dpkgInfoDir, ec)) {
-        std::string name = entry.path().filename().string();
-        bool ours = name == "pellino.list" || (name.starts_with("pellino:") && name.ends_with(".list"));
-        if (ours && ListNames(entry.path(), binary)) return InstallKind::DistributionPackage;
+    if (ListNames(dpkgInfoDir / "pellino.list", binary)) return InstallKind::DistributionPackage;
+    for (fs::directory_iterator it(dpkgInfoDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.starts_with("pellino:") && name.ends_with(".list") && ListNames(it->path(), binary))
+            return InstallKind::DistributionPackage;
     }
     fs::path bin = binary.parent_path();
     if (bin.filename() == "bin" && fs::is_directory(bin.parent_path() / "share" / "pellino" / "assets", ec))
