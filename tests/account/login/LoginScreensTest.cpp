@@ -64,6 +64,7 @@ protected:
         o.firstScene = "_Login";
         o.roomServer = server_->Address();
         o.payloadKey = ServerProcess::Key;
+        o.configLines.push_back("control_panel = \"http://" + server_->Address() + "\"");
         o.networkReachable = network;
         return o;
     }
@@ -262,36 +263,36 @@ TEST_F(LoginScreens, FormChecksToastInTheirOrder) {
     EXPECT_EQ(d.SceneName(), "_Login");
 }
 
-// What a login leaves for the next start. (The next start's splash logs in with it; the login
-// scene itself forgets remembered credentials whenever it is shown, so the restarts below load no
-// scene before reading them.)
+// What a login leaves for the next start: the next start's splash logs in with remembered
+// credentials by itself and opens the login scene without them.
 TEST_F(LoginScreens, RememberMeOnAndOffAcrossStarts) {
     ClientDriver d(Options());
     ASSERT_TRUE(d.Started());
     const std::string mobileNo = NewMobileNo();
     RegisterByOtp(d, mobileNo, "remember12");
     ASSERT_FALSE(HasFatalFailure());
-    ClientDriver::Options noScene = Options();
-    noScene.firstScene.clear();
+    ClientDriver::Options splash = Options();
+    splash.firstScene = "_Splash";
 
-    // On: the typed credentials (trimmed) are remembered and survive a restart.
+    // On: the typed credentials (trimmed) are remembered; the next start goes to the lobby.
     ASSERT_TRUE(d.Restart());
     LogIn(d, mobileNo, "remember12 ", true);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(d.Restart(noScene));
     auto cred = app::PreferenceManager::GetLoginCred();
     ASSERT_TRUE(cred.has_value());
     EXPECT_EQ(cred->MobNo, mobileNo);
     EXPECT_EQ(cred->Pin, "remember12");
+    ASSERT_TRUE(d.Restart(splash));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby without typing"));
 
-    // Off: nothing is remembered, also after a restart.
+    // Off: nothing is remembered; the next start asks again.
     ASSERT_TRUE(d.Restart(Options()));
     EXPECT_EQ(app::PreferenceManager::GetUserProfile(), std::nullopt) << "the login scene forgets the stored profile";
     LogIn(d, mobileNo, "remember12", false);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(app::PreferenceManager::GetLoginCred(), std::nullopt);
-    ASSERT_TRUE(d.Restart(noScene));
-    EXPECT_EQ(app::PreferenceManager::GetLoginCred(), std::nullopt);
+    ASSERT_TRUE(d.Restart(splash));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Login"; }, 30, "the login scene"));
 }
 
 TEST_F(LoginScreens, GuestRegistrationReachesTheLobbyAndKeepsItsAccountOnThisInstall) {
@@ -334,8 +335,14 @@ TEST_F(LoginScreens, OfflineOfferPlaysAsAnOfflineGuest) {
     EXPECT_EQ(app::PreferenceManager::GetUserProfile(), std::nullopt);
     EXPECT_FALSE(app::ApplicationManager::Instance().IsOfflineMode());
 
-    // The login form offers it as soon as it opens; "Yes" plays offline as a guest.
+    // The login form offers it as soon as it opens (Escape answers the offer, not the form), and
+    // again on its login button; "Yes" plays offline as a guest.
     ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
+    ASSERT_TRUE(confirmation.ActiveInHierarchy());
+    d.Press(engine::Key::Escape);
+    EXPECT_FALSE(confirmation.ActiveInHierarchy());
+    ASSERT_TRUE(d.IsShown("LoginDialog"));
+    ASSERT_TRUE(d.Tap("LoginDialog/Panel/BtnLogin"));
     ASSERT_TRUE(confirmation.ActiveInHierarchy());
     ASSERT_TRUE(d.Tap("ConfirmationDialog/Panel/BtnConfirm"));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
