@@ -107,6 +107,28 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name) {
         if (layout::Read(*j, "letterbox", c)) canvas_.SetLetterboxColor(c);
     }
 
+    ShowScene(std::move(root), name);
+    result.ok = true;
+    return result;
+}
+
+LoadResult SceneManager::LoadSceneFromLayout(const std::string& name, const nlohmann::json& layoutJson) {
+    LoadResult result;
+    LoadContext ctx(name);
+    Node staging("Staging");
+    staging.SetActive(false);
+    Node* built = loader_.Build(layoutJson, staging, ctx);
+    if (!built || !ctx.Ok()) {
+        result.errors = ctx.Errors();
+        lastErrors_ = result.errors;
+        return result;
+    }
+    ShowScene(staging.DetachChild(*built), name);
+    result.ok = true;
+    return result;
+}
+
+void SceneManager::ShowScene(std::unique_ptr<Node> root, const std::string& name) {
     if (Node* old = sceneRoot_.Get()) {
         // Controllers unsubscribe in OnDisable; their timers and tweens end
         // with Destroy; the memory goes now so nothing of the old scene is
@@ -129,12 +151,10 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name) {
     sceneName_ = name;
     lastErrors_.clear();
     LayoutRoots();
-    result.ok = true;
 
     auto listeners = loadedListeners_;
     for (auto& [id, fn] : listeners)
         if (fn) fn(name);
-    return result;
 }
 
 void SceneManager::DontDestroyOnLoad(Node& node) {

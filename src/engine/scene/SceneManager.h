@@ -82,6 +82,9 @@ public:
     void LoadScene(std::string name);
     // Loads right away (start-up, tests). On failure the current scene stays.
     LoadResult LoadSceneNow(const std::string& name);
+    // Loads a scene built from a layout object instead of a file, at once
+    // (tests and tools: a blank screen that does not follow the program's).
+    LoadResult LoadSceneFromLayout(const std::string& name, const nlohmann::json& layout);
     const std::string& ActiveSceneName() const { return sceneName_; }
     // The loaded scene's root (nullptr before the first load).
     Node* SceneRoot() const;
@@ -164,6 +167,8 @@ private:
     void DrawTree(Node& node, const Transform2D& parentPixels, float parentAlpha);
     Node* RaycastIn(Node& node, Vec2 point) const;
     void LayoutRoots();
+    // Shows a built scene root in place of the current scene.
+    void ShowScene(std::unique_ptr<Node> root, const std::string& name);
 
     Engine& engine_;
     Backend& backend_;
