@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
@@ -371,8 +372,18 @@ std::vector<Node*> SceneManager::FocusOrder() const {
 }
 
 bool SceneManager::InFocusLayer(const Node& node) const {
-    const auto order = FocusOrder();
-    return std::find(order.begin(), order.end(), &node) != order.end();
+    // Seen after the last backdrop in draw order (fading and greyed-out
+    // nodes included: a dialog popping in keeps the field it focused).
+    bool seen = false;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (!n.ActiveSelf() || n.IsDestroyed()) return;
+        if (n.RaycastTarget() && CoversCanvas(n) && FadeGroup::BlocksRaycasts(n)) seen = false;
+        if (&n == &node) seen = true;
+        for (size_t i = 0; i < n.ChildCount(); ++i)
+            if (Node* child = n.ChildAt(i)) walk(*child);
+    };
+    walk(*canvasRoot_);
+    return seen;
 }
 
 void SceneManager::DropCoveredFocus() {
@@ -431,9 +442,12 @@ void SceneManager::HandleEvent(const InputEvent& event) { RouteInput(event); }
 
 void SceneManager::DispatchInput() {
     RefreshLayout();
-    // A focused node that went away or was hidden loses the focus.
+    // A focused node that went away, was hidden or was covered by a dialog
+    // loses the focus (and its ring).
     if (Node* f = focus_.Get(); (f && (!f->ActiveInHierarchy() || f->IsDestroyed())) || (!f && textInputOn_))
         SetFocus(nullptr);
+    else if (f)
+        DropCoveredFocus();
     std::vector<InputEvent> events;
     backend_.PollEvents(events);
     for (const auto& e : events) RouteInput(e);

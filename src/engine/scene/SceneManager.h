@@ -28,7 +28,7 @@
 // active raycast target that covers the whole canvas (a dialog's backdrop, a
 // screen's background). What lies behind such a backdrop cannot be reached
 // with the pointer, so it is not reached with Tab either, and a focused node
-// that a newly opened dialog covers loses the focus at the next key or text.
+// that a newly opened dialog covers loses the focus at the next frame.
 // Enter and Space go to the focused node (a button presses, a field
 // submits); Escape and the back key not used by it go to the engine's
 // back-key listeners. The focused node gets a focus ring drawn around it.
@@ -125,7 +125,8 @@ public:
     Node* Focused() const { return focus_.Get(); }
     // The nodes Tab moves among now, in order (see above).
     std::vector<Node*> FocusOrder() const;
-    // Whether the node lies in the topmost modal layer (drawn after its backdrop).
+    // Whether the node is active and lies in the topmost modal layer (drawn
+    // after its backdrop).
     bool InFocusLayer(const Node& node) const;
     // Colours of the focus ring (a bright band with a dark rim for contrast).
     void SetFocusRingColors(Color ring, Color rim) {

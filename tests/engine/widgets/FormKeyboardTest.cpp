@@ -127,6 +127,14 @@ TEST_F(FormKeyboardTest, TabStaysInsideTheTopmostDialogInLayoutOrder) {
     h.Frame();
     EXPECT_EQ(FocusedName(), "BtnVerify");
 
+    // A dialog that focuses its first field while it fades in keeps it.
+    auto& dialogNode = Get<Node>("Dialog");
+    dialogNode.SetAlpha(0.0f);
+    Get<InputField>("InputMobile").ActivateInputField();
+    h.Frame();
+    EXPECT_EQ(FocusedName(), "InputMobile");
+    dialogNode.SetAlpha(1.0f);
+
     // A control switched off leaves the order; the closed dialog gives the screen back.
     Get<Button>("BtnOk").SetInteractable(false);
     const auto order = Order();
