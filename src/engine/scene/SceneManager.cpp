@@ -501,7 +501,7 @@ void SceneManager::DrawFocusRing(Renderer& r, const Node& node, const Transform2
     // units (so it follows its scale and rotation): a dark rim first, then
     // the bright band over its inner part.
     constexpr float kGap = 6.0f;
-    constexpr float kBand = 6.0f;
+    constexpr float kBand = 8.0f;
     constexpr float kRim = 3.0f;
     constexpr int kArc = 6;  // segments per corner
     const Rect lr = node.LocalRect();

@@ -293,7 +293,7 @@ TEST_F(FormKeyboardTest, TheFocusedControlHasAVisibleRing) {
     auto& ok = Get<Button>("BtnOk");
     // A point in the ring's band, just right of the button's middle.
     const Rect r = ok.LocalRect();
-    const Vec2 px = h.GetCanvas().CanvasToPixels(ok.LocalToWorld({r.x + r.w + 9.0f, r.y + r.h * 0.5f}));
+    const Vec2 px = h.GetCanvas().CanvasToPixels(ok.LocalToWorld({r.x + r.w + 10.0f, r.y + r.h * 0.5f}));
     auto colourAt = [&] {
         PixelImage img = h.RenderFrame();
         const auto x = static_cast<size_t>(px.x), y = static_cast<size_t>(px.y);
