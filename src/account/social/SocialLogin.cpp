@@ -61,14 +61,24 @@ SocialLogin::SocialLogin(Settings settings, Services services) : impl_(std::make
     e.Scope = "email";
     e.AllowPlainHttp = impl_->settings.AllowPlainHttp;
     e.TimeoutSeconds = impl_->settings.TimeoutSeconds;
+    // The desktop's counterpart of initialising the Facebook client: usable addresses.
+    if (!BrowserSignIn::IsUsableAddress(impl_->settings.AuthorizeUrl, impl_->settings.AllowPlainHttp) ||
+        !BrowserSignIn::IsUsableAddress(impl_->settings.TokenUrl, impl_->settings.AllowPlainHttp) ||
+        !BrowserSignIn::IsUsableAddress(impl_->settings.GraphUrl, impl_->settings.AllowPlainHttp))
+        spdlog::warn("{}::Failed to Initialize the Facebook SDK", kLog);
+    auto open = [impl = impl_.get()](const std::string& url) { return impl->services.openBrowser && impl->services.openBrowser(url); };
     impl_->signIn = std::make_unique<BrowserSignIn>(
-        BrowserSignIn::Services{impl_->services.network, impl_->services.http, impl_->services.scheduler, impl_->services.openBrowser},
+        BrowserSignIn::Services{impl_->services.network, impl_->services.http, impl_->services.scheduler, std::move(open)},
         std::move(e));
 }
 
 SocialLogin::~SocialLogin() {
     if (impl_->graphRequest && impl_->services.http) impl_->services.http->Cancel(impl_->graphRequest);
     impl_->signIn.reset();
+}
+
+void SocialLogin::SetBrowserOpener(std::function<bool(const std::string& url)> openBrowser) {
+    impl_->services.openBrowser = std::move(openBrowser);
 }
 
 bool SocialLogin::IsSigningIn() const { return impl_->signIn->IsRunning() || impl_->graphRequest != 0; }
