@@ -66,19 +66,14 @@ SocialLogin::SocialLogin(Settings settings, Services services) : impl_(std::make
         !BrowserSignIn::IsUsableAddress(impl_->settings.TokenUrl, impl_->settings.AllowPlainHttp) ||
         !BrowserSignIn::IsUsableAddress(impl_->settings.GraphUrl, impl_->settings.AllowPlainHttp))
         spdlog::warn("{}::Failed to Initialize the Facebook SDK", kLog);
-    auto open = [impl = impl_.get()](const std::string& url) { return impl->services.openBrowser && impl->services.openBrowser(url); };
     impl_->signIn = std::make_unique<BrowserSignIn>(
-        BrowserSignIn::Services{impl_->services.network, impl_->services.http, impl_->services.scheduler, std::move(open)},
+        BrowserSignIn::Services{impl_->services.network, impl_->services.http, impl_->services.scheduler, impl_->services.openBrowser},
         std::move(e));
 }
 
 SocialLogin::~SocialLogin() {
     if (impl_->graphRequest && impl_->services.http) impl_->services.http->Cancel(impl_->graphRequest);
     impl_->signIn.reset();
-}
-
-void SocialLogin::SetBrowserOpener(std::function<bool(const std::string& url)> openBrowser) {
-    impl_->services.openBrowser = std::move(openBrowser);
 }
 
 bool SocialLogin::IsSigningIn() const { return impl_->signIn->IsRunning() || impl_->graphRequest != 0; }

@@ -77,9 +77,6 @@ public:
     // The room connection came back: the loader is hidden.
     void OnReconnectedToServer();
 
-    // Replaces the browser opener (a scene test plays the browser); takes effect for the next sign-in.
-    void SetBrowserOpener(std::function<bool(const std::string& url)> openBrowser);
-
     bool IsSigningIn() const;
     // The loopback port of the running sign-in's listener (tests).
     std::optional<std::uint16_t> RedirectPort() const;
