@@ -16,6 +16,7 @@
 namespace pellino::engine {
 namespace {
 
+using testing::BlankSceneAssets;
 using testing::SceneHarness;
 
 struct Rgba {
@@ -106,6 +107,7 @@ TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
         SceneHarness::Options o;
         o.width = size.w;
         o.height = size.h;
+        o.assetDir = BlankSceneAssets();
         SceneHarness h(o);
         ASSERT_TRUE(h.LoadBlank());
         auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
