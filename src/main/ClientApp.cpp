@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "account/AccountTypes.h"
+#include "account/profile/ImagePicker.h"
+#include "account/profile/LedgerDialogController.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
 #include "app/CoreServices.h"
@@ -38,6 +40,7 @@
 #include "lobby/setup/DeviceGameSetup.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
+#include "platform/http/HttpClient.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
@@ -128,6 +131,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 ClientApp::~ClientApp() {
     // The game services point into this program's services.
     game::GameServices::Clear();
+    account::LedgerDialogController::HttpGet = nullptr;
 }
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
@@ -214,6 +218,25 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
+    // The ledger view fetches its page on the client's own web session (the hub's cookie).
+    account::LedgerDialogController::HttpGet = nullptr;
+    if (s.online) {
+        account::LedgerDialogController::HttpGet = [http = s.online->http.get()](
+                                                       const std::string& url, const platform::http::Fields& headers,
+                                                       std::function<void(std::optional<std::string>, int, std::string)> done) {
+            platform::http::HttpRequest request;
+            request.url = url;
+            request.headers = headers;
+            request.maxBodyBytes = 2u << 20;
+            http->Send(std::move(request), [done = std::move(done)](platform::http::HttpResponse r) {
+                done(r.Ok() ? std::nullopt : std::optional<std::string>(r.Describe()), r.status, std::move(r.body));
+            });
+        };
+    }
+    // A window on a desktop with a file chooser uses it for picture uploads; headless runs never do.
+    account::ImagePicker::DesktopPrograms =
+        options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
+                          : platform::picker::DesktopFileChooser::DefaultPrograms();
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();

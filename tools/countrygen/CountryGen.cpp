@@ -36,6 +36,31 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// Sort key: accented Latin letters as their base letter ("Åland" among the A's).
+std::string SortKey(const std::string& name) {
+    static const std::pair<const char*, char> kFold[] = {
+        {"\u00C5", 'A'}, {"\u00C1", 'A'}, {"\u00C0", 'A'}, {"\u00C2", 'A'}, {"\u00C4", 'A'}, {"\u00C9", 'E'},
+        {"\u00C8", 'E'}, {"\u00CD", 'I'}, {"\u00D3", 'O'}, {"\u00D6", 'O'}, {"\u00DA", 'U'}, {"\u00DC", 'U'},
+        {"\u00E5", 'a'}, {"\u00E1", 'a'}, {"\u00E0", 'a'}, {"\u00E2", 'a'}, {"\u00E4", 'a'}, {"\u00E7", 'c'},
+        {"\u00E9", 'e'}, {"\u00E8", 'e'}, {"\u00EA", 'e'}, {"\u00ED", 'i'}, {"\u00F4", 'o'}, {"\u00F3", 'o'},
+        {"\u00F6", 'o'}, {"\u00FA", 'u'}, {"\u00FC", 'u'}};
+    std::string key;
+    for (std::size_t i = 0; i < name.size();) {
+        bool folded = false;
+        for (const auto& [from, to] : kFold) {
+            const std::size_t n = std::char_traits<char>::length(from);
+            if (name.compare(i, n, from) == 0) {
+                key.push_back(to);
+                i += n;
+                folded = true;
+                break;
+            }
+        }
+        if (!folded) key.push_back(name[i++]);
+    }
+    return key;
+}
+
 bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -130,7 +155,8 @@ int Run(int argc, char** argv) {
         }
         countries.push_back({id, name, alpha2});
     }
-    std::sort(countries.begin(), countries.end(), [](const Country& a, const Country& b) { return a.Name < b.Name; });
+    std::sort(countries.begin(), countries.end(),
+              [](const Country& a, const Country& b) { return std::pair(SortKey(a.Name), a.Name) < std::pair(SortKey(b.Name), b.Name); });
 
     std::error_code ec;
     fs::create_directories(outFlags, ec);
