@@ -17,9 +17,15 @@ std::unique_ptr<engine::Node> ItemDefaultPic::CloneSelf() const {
 engine::Toggle* ItemDefaultPic::GetToggle() const { return dynamic_cast<engine::Toggle*>(ChildAt(0)); }
 engine::Image* ItemDefaultPic::Picture() const { return FindDeepAs<engine::Image>("ImgPicture"); }
 
+void ItemDefaultPic::SyncBadge() {
+    auto* toggle = GetToggle();
+    if (auto* badge = FindDeep("Badge")) badge->SetActive(toggle && toggle->IsOn());
+}
+
 void ItemDefaultPic::SetData(const DefaultPicModel& data) {
     data_ = data;
     if (auto* picture = Picture()) picture->SetSprite("Default/User/" + data.Id.value_or(""));
+    SyncBadge();
 }
 
 }  // namespace pellino::account

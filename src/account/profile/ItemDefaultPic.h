@@ -26,6 +26,8 @@ public:
     // The first child; nullptr when the template has none.
     engine::Toggle* GetToggle() const;
     engine::Image* Picture() const;
+    // Shows the tick badge ("Badge") while the toggle is on.
+    void SyncBadge();
 
 protected:
     std::unique_ptr<Node> CloneSelf() const override;

@@ -14,6 +14,7 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/Toggle.h"
+#include "engine/widgets/ToggleGroup.h"
 #include "net/RpcController.h"
 #include "platform/crypto/Crypto.h"
 
@@ -85,6 +86,11 @@ void ProfileModificationDialogController::populateList(const std::vector<Default
         item->SetData(pic);
         if (!toggle) continue;
         auto self = item->GetHandleAs<ItemDefaultPic>();
+        if (auto* group = ContentDefaultPic->Parent() ? ContentDefaultPic->Parent()->FindDeepAs<ToggleGroup>("DefaultPicGroup") : nullptr)
+            toggle->SetGroup(group);
+        toggle->OnValueChanged.AddListener([self](bool) {
+            if (self) self->SyncBadge();
+        });
         toggle->OnValueChanged.AddListener([this, self, id](bool on) {
             if (!on || !self) return;
             for (auto* other : itemList) {

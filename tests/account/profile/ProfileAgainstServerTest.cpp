@@ -2,6 +2,7 @@
 // a country chosen in the list and confirmed, a name saved in the editor, a picture uploaded
 // through the in-app chooser, and the ledger view fetched on the client's own session.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -141,6 +142,9 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return *found;
     }
+    void Screenshot(const std::string& name) {
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+    }
     app::UserProfileModel Stored() { return PreferenceManager::GetUserProfile().value_or(app::UserProfileModel{}); }
 
     ServerProcess server;
@@ -214,6 +218,8 @@ TEST_F(ProfileAgainstServer, APictureFromTheInAppChooserIsUploadedAndItsAddressS
     ASSERT_EQ(chooser.Files(), (std::vector<std::string>{pictures + "/holiday.jpg"}));
     auto rows = chooser.List().VisibleRows();
     ASSERT_EQ(rows.size(), 1u);
+    h->Advance(0.5);
+    Screenshot("picture_chooser.png");
     ClickNode(Part<engine::Button>(*rows[0].first, "BtnRow"));
     EXPECT_FALSE(chooser.ActiveInHierarchy());
     ASSERT_TRUE(RunUntil([&] { return !announced.empty(); }));
@@ -250,6 +256,8 @@ TEST_F(ProfileAgainstServer, TheLedgerViewShowsTheUsersRowsAndAnotherUsersIsRefu
     h->Frame();
     EXPECT_EQ(ledger.List().VisibleRows().size(), ledger.Page()->Rows.size());
     EXPECT_FALSE(Part<engine::Text>(ledger, "TxtStatus").ActiveSelf());
+    h->Advance(0.5);
+    Screenshot("ledger.png");
 
     const std::string other = ProfileDialogController::LedgerUrl(*PreferenceManager::GetContactUsData().BaseUrl, userId + "0");
     ledger.InitDialog(other, "Ledger");

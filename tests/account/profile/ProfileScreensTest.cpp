@@ -176,6 +176,8 @@ TEST_F(ProfileScreens, EditorTicksTheStoredBuiltInPictureAndRemembersANewChoice)
     EXPECT_TRUE(editor.Items()[1]->GetToggle()->IsOn());
     EXPECT_FALSE(editor.Items()[3]->GetToggle()->IsOn());
     EXPECT_EQ(editor.ChosenPicture(), "2");
+    EXPECT_TRUE(editor.Items()[1]->FindDeep("Badge")->ActiveSelf());
+    EXPECT_FALSE(editor.Items()[3]->FindDeep("Badge")->ActiveSelf()) << "the tick moved";
     // Closing and coming back keeps the choice; the ticks show the stored picture again.
     ClickNode(Part<engine::Button>(editor, "Panel/BtnClose"));
     EXPECT_FALSE(editor.ActiveInHierarchy());
