@@ -243,6 +243,8 @@ bool ClientApp::Init() {
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    // The desktop's share sheet: shared texts go to the clipboard.
+    appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };

@@ -73,9 +73,10 @@ std::unique_ptr<Node> ProfileDialogController::CloneSelf() const {
 }
 
 void ProfileDialogController::InitDialog() {
+    const bool wasShown = ActiveInHierarchy();
     SetActive(true);
     // Shown again while already open: the data is read again.
-    if (ActiveInHierarchy()) OnEnable();
+    if (wasShown) OnEnable();
 }
 
 void ProfileDialogController::HideDialog() { SetActive(false); }

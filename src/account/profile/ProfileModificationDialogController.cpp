@@ -54,8 +54,9 @@ std::unique_ptr<Node> ProfileModificationDialogController::CloneSelf() const {
 }
 
 void ProfileModificationDialogController::InitDialog() {
+    const bool wasShown = ActiveInHierarchy();
     SetActive(true);
-    if (ActiveInHierarchy() && !editToken_) OnEnable();
+    if (wasShown) OnEnable();
     LoadDefaultPicData();
 }
 
