@@ -15,6 +15,7 @@
 #include "DialogFixture.h"
 #include "account/AccountTypes.h"
 #include "account/profile/CountryDialogController.h"
+#include "account/profile/ImagePicker.h"
 #include "account/profile/ImagePickerDialogController.h"
 #include "account/profile/ItemCountry.h"
 #include "account/profile/LedgerDialogController.h"
@@ -122,6 +123,7 @@ protected:
     void TearDown() override {
         LedgerDialogController::HttpGet = nullptr;
         account::ImagePickerDialogController::Folder = nullptr;
+        account::ImagePicker::DesktopPrograms.clear();
         if (profile) profile->HideDialog();
         online.reset();
     }
@@ -243,6 +245,33 @@ TEST_F(ProfileAgainstServer, APictureFromTheInAppChooserIsUploadedAndItsAddressS
     EXPECT_EQ(static_cast<unsigned char>(got->body[0]), 0xFF);
     EXPECT_EQ(stored->height, 480);
     EXPECT_EQ(stored->width, 640);
+
+    // Where the desktop has a file chooser, that one is asked (here a stand-in program that
+    // answers with the same photo) and the in-app chooser stays closed.
+    const std::string script = dir.File("chooser.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' '" << pictures << "/holiday.jpg'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":99", 1);
+    account::ImagePicker::DesktopPrograms = {{script, platform::picker::DesktopFileChooser::Kind::Zenity}};
+    const std::string first = announced;
+    announced.clear();
+    token = online->rpc->EventDelegateProfilePicUpdated.Subscribe([&](const std::string& url) { announced = url; });
+    profile->InitDialog();
+    h->Frame();
+    ClickNode(Part<engine::Button>(*profile, "BtnEditProfile"));
+    h->Frame();
+    ClickNode(Part<engine::Button>(editor, "BtnUploadPicture"));
+    EXPECT_TRUE(editor.Picker().DesktopChooserOpen());
+    EXPECT_FALSE(chooser.ActiveInHierarchy());
+    const bool uploaded = RunUntil([&] { return !announced.empty(); });
+    account::ImagePicker::DesktopPrograms.clear();
+    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+    online->rpc->EventDelegateProfilePicUpdated.Unsubscribe(token);
+    ASSERT_TRUE(uploaded);
+    EXPECT_NE(announced, first) << "a second upload is a new picture";
+    EXPECT_EQ(Stored().PPic, announced);
 }
 
 TEST_F(ProfileAgainstServer, TheLedgerViewShowsTheUsersRowsAndAnotherUsersIsRefused) {
