@@ -88,7 +88,9 @@ protected:
     }
     std::string TextOf(std::string_view name) { return Part<engine::Text>(*profile, name).GetText(); }
     void Screenshot(const std::string& name) {
-        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        }
     }
     std::vector<std::string> ToastMessages() {
         std::vector<std::string> out;
