@@ -18,6 +18,8 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
+//   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
+//   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -31,6 +33,10 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
+        // The release public key that update packages must be signed with; no update is installed without it.
+        std::string ReleasePublicKey;
+        // The installer step for a checked update package; empty = the desktop's package installer.
+        std::vector<std::string> UpdateInstaller;
     };
     // A value or the error text.
     template <class T>
