@@ -132,6 +132,8 @@ public:
     void Vibrate();
     static std::string GetRupeeSymbol() { return "\u20B9"; }
     void LikeApp();
+    // Opens a web page (http or https) in the system browser; false for any other address.
+    bool OpenUrl(std::string_view url) const;
 
     // ---- sharing ----
     // The desktop's share sheet: the text goes to the clipboard and a toast says so (or that

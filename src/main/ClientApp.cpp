@@ -9,6 +9,7 @@
 #include "account/AccountTypes.h"
 #include "account/profile/ImagePicker.h"
 #include "account/profile/LedgerDialogController.h"
+#include "account/splash/SplashServices.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
 #include "app/CoreServices.h"
@@ -44,6 +45,10 @@
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
+#include "platform/http/FileDownload.h"
+#include "platform/http/HttpClient.h"
+#include "net/SignalRConnection.h"
+#include "account/social/SocialLogin.h"
 #include "engine/Scheduler.h"
 
 namespace pellino::main {
@@ -78,6 +83,8 @@ struct AppServices {
     std::unique_ptr<app::ApplicationManager> appManager;
     std::unique_ptr<net::DialogNetUi> netUi;
     std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
+    std::unique_ptr<account::SocialLogin> socialLogin;  // Facebook sign-in; only with online services
+    app::Event<>::Token reconnectedToken = 0;
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -100,6 +107,8 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        if (reconnectedToken) net::SignalRConnection::ReconnectedToServer.Unsubscribe(reconnectedToken);
+        socialLogin.reset();
         online.reset();
         resources.reset();
         engine.reset();
@@ -246,6 +255,17 @@ bool ClientApp::Init() {
     account::ImagePicker::DesktopPrograms =
         options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
                           : platform::picker::DesktopFileChooser::DefaultPrograms();
+    if (s.online) {
+        account::SocialLogin::Services social;
+        social.network = s.online->network;
+        social.http = s.online->http.get();
+        social.scheduler = &engine::Scheduler::Instance();
+        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
+        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
+        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
+        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
+            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
+    }
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
@@ -257,6 +277,27 @@ bool ClientApp::Init() {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
     s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
+
+    // The splash's update path: the download page and link opener, downloads through the HTTP
+    // client, the release key and installer step, and where the package is saved.
+    account::SplashServices splash;
+    splash.downloadPage = s.config->DownloadPageUrl();
+    splash.openLink = [dev = s.device.get(), cfg = s.config.get()](const std::string& url) {
+        return dev->OpenUrl(url, cfg->Get().AllowPlainHttp ? platform::Device::kWebPage : platform::Device::kSecureWebPage);
+    };
+    splash.isAllowedAddress = [cfg = s.config.get()](const std::string& url) { return cfg->IsAllowedAddress(url); };
+    if (s.online) {
+        auto* http = s.online->http.get();
+        splash.download = [http](platform::http::FileDownloadRequest request,
+                                 std::function<void(platform::http::FileDownloadResult)> done) {
+            return platform::http::DownloadToFile(*http, std::move(request), std::move(done));
+        };
+        splash.cancelDownload = [http](std::uint64_t id) { http->Cancel(id); };
+    }
+    splash.releasePublicKey = s.config->Get().ReleasePublicKey;
+    splash.installerCommand = s.config->Get().UpdateInstaller;
+    splash.dataDir = dataDir_;
+    account::SplashServices::Install(std::move(splash));
 
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);
     auto& types = s.scenes->Types();
