@@ -95,6 +95,16 @@ void PlayOfflineSettingsController::OnPlayersToggled(int players) {
     ManagePlayers(static_cast<app::PlayersCount>(players));
 }
 
+void PlayOfflineSettingsController::Update(float) {
+    InputField* focused = nullptr;
+    for (InputField* field : {InputFieldRedPlayerName, InputFieldGreenPlayerName, InputFieldYellowPlayerName, InputFieldBluePlayerName})
+        if (field->IsFocused()) focused = field;
+    if (focused == framed_) return;
+    if (framed_) framed_->SetSprite(std::string_view("input_field"));
+    if (focused) focused->SetSprite(std::string_view("input_field_focus"));
+    framed_ = focused;
+}
+
 void PlayOfflineSettingsController::AddListeners() {}
 void PlayOfflineSettingsController::RemoveOwnListeners() {}
 
