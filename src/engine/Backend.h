@@ -14,7 +14,9 @@
 
 namespace pellino::engine {
 
-enum class Key { Unknown, Escape, Back, Enter, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End, Space, F12 };
+// Letters are the ones the edit shortcuts use (Ctrl+A, C, V, X); typed
+// characters arrive as TextInput events.
+enum class Key { Unknown, Escape, Back, Enter, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End, Space, F12, A, C, V, X };
 
 struct InputEvent {
     enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, TextInput, Wheel, Quit, Paused, Resumed, Resized };
@@ -23,7 +25,7 @@ struct InputEvent {
     int button = 0;       // 0 = primary
     Key key = Key::Unknown;
     bool shift = false;
-    bool ctrl = false;
+    bool ctrl = false;    // Ctrl, or Cmd on a Mac keyboard
     std::string text;     // UTF-8 (TextInput)
     float wheel = 0.0f;   // wheel steps, positive = up
 };
@@ -90,6 +92,11 @@ public:
     virtual void WaitFor(double seconds) = 0;
     virtual void StartTextInput() = 0;
     virtual void StopTextInput() = 0;
+    // The system clipboard (an in-memory one headless). Set returns whether
+    // the text was placed; Get gives nothing when the clipboard holds no text
+    // or cannot be read.
+    virtual bool SetClipboardText(std::string_view utf8) = 0;
+    virtual std::optional<std::string> GetClipboardText() = 0;
     // Window size in pixels.
     virtual Vec2 WindowSize() const = 0;
     // Safe area inset in pixels (left, top, right, bottom); zero on the desktop.

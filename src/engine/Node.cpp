@@ -277,6 +277,7 @@ void Node::CopyNodeStateTo(Node& target) const {
     target.alpha_ = alpha_;
     target.raycastTarget_ = raycastTarget_;
     target.interactable_ = interactable_;
+    target.submitButton_ = submitButton_;
 }
 
 std::unique_ptr<Node> Node::Clone() const {

@@ -195,6 +195,10 @@ public:
     // Extra pointer-down listeners (kept until RemovePointerDownListeners).
     void AddPointerDownListener(std::function<void()> fn) { pointerDown_.push_back(std::move(fn)); }
     void RemovePointerDownListeners() { pointerDown_.clear(); }
+    // The default button of a form (layout member "submit"): the name of the
+    // button that Enter in a field inside this node presses. Empty: none.
+    const std::string& SubmitButton() const { return submitButton_; }
+    void SetSubmitButton(std::string name) { submitButton_ = std::move(name); }
 
     // ---- frame hooks ----------------------------------------------------
     // Called by the engine for nodes active in the hierarchy of a loaded scene
@@ -290,6 +294,7 @@ private:
     bool raycastTarget_ = false;
     bool interactable_ = true;
     std::vector<std::function<void()>> pointerDown_;
+    std::string submitButton_;
 };
 
 }  // namespace pellino::engine

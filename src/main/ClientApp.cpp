@@ -136,6 +136,7 @@ engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
 engine::SceneManager& ClientApp::Scenes() { return *services_->scenes; }
 engine::Backend& ClientApp::GetBackend() { return *services_->backend; }
 engine::HeadlessBackend* ClientApp::Headless() { return services_->headless; }
+platform::Device& ClientApp::GetDevice() { return *services_->device; }
 
 bool ClientApp::Init() {
     services_ = std::make_unique<AppServices>();

@@ -47,6 +47,10 @@ public:
     // Null with a window.
     engine::HeadlessBackend* Headless();
     const std::string& DataDir() const { return dataDir_; }
+    // The device facts and services (network reachability among them).
+    platform::Device& GetDevice();
+    // The scene Run() loads first (the game scene with --play), after Init.
+    const std::string& FirstScene() const { return options_.scene; }
 
     // Writes the game settings record and the seat list exactly as the
     // computer and offline set-up screens do, and switches offline mode on.

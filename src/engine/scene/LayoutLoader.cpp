@@ -70,6 +70,7 @@ void LayoutLoader::ApplyNodeProperties(Node& node, const nlohmann::json& p) {
     if (layout::Read(p, "alpha", f)) node.SetAlpha(f);
     if (layout::Read(p, "raycastTarget", b)) node.SetRaycastTarget(b);
     if (layout::Read(p, "interactable", b)) node.SetInteractable(b);
+    if (auto submit = layout::String(p, "submit")) node.SetSubmitButton(*submit);
 }
 
 Node* LayoutLoader::Build(const nlohmann::json& node, Node& parent, LoadContext& ctx) {

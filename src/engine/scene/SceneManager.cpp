@@ -256,10 +256,12 @@ void SceneManager::PointerDown(Vec2 canvas, int button) {
     Node* receiver = ReceiverAt(canvas);
     pressHit_ = hit ? hit->GetHandle() : NodeHandle();
 
+    // The nearest focusable node takes the focus when a press focuses it
+    // (a field); a press on a button, or anywhere else, clears it.
     Node* focusTarget = nullptr;
     for (Node* n = hit; n != nullptr; n = n->Parent())
-        if (dynamic_cast<Focusable*>(n) && n->Interactable()) {
-            focusTarget = n;
+        if (auto* f = dynamic_cast<Focusable*>(n); f && n->Interactable()) {
+            if (f->FocusOnPress()) focusTarget = n;
             break;
         }
     SetFocus(focusTarget);
@@ -310,12 +312,55 @@ void SceneManager::PointerUp(Vec2 canvas, int button) {
     if (ReceiverAt(canvas) == pressed) pressed->OnPointerClick(e);
 }
 
-void SceneManager::MoveFocus(bool backwards) {
+bool SceneManager::CoversCanvas(const Node& node) const {
+    const Transform2D w = node.WorldTransform();
+    const Rect lr = node.LocalRect();
+    const Vec2 c[4] = {w.Apply({lr.x, lr.y}), w.Apply({lr.x + lr.w, lr.y}), w.Apply({lr.x + lr.w, lr.y + lr.h}),
+                       w.Apply({lr.x, lr.y + lr.h})};
+    float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const Vec2 size = canvas_.Size();
+    constexpr float kSlack = 2.0f;  // canvas units
+    return x0 <= kSlack && y0 <= kSlack && x1 >= size.x - kSlack && y1 >= size.y - kSlack;
+}
+
+void SceneManager::CollectFocusLayer(Node& node, float alpha, std::vector<Node*>& out) const {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    alpha *= node.Alpha();
+    // A backdrop over the whole canvas hides everything drawn before it from
+    // the pointer; it starts the layer (and is no stop itself).
+    if (node.RaycastTarget() && CoversCanvas(node) && FadeGroup::BlocksRaycasts(node)) {
+        out.clear();
+    } else if (auto* f = dynamic_cast<Focusable*>(&node);
+               f && alpha > 0.01f && node.Interactable() && f->AcceptsFocus()) {
+        out.push_back(&node);
+    }
+    for (size_t i = 0; i < node.ChildCount(); ++i)
+        if (Node* child = node.ChildAt(i)) CollectFocusLayer(*child, alpha, out);
+}
+
+std::vector<Node*> SceneManager::FocusOrder() const {
     std::vector<Node*> order;
-    canvasRoot_->VisitDepthFirst([&order](Node& n) {
-        if (dynamic_cast<Focusable*>(&n) && n.ActiveInHierarchy() && n.Interactable() && !n.IsDestroyed())
-            order.push_back(&n);
-    });
+    CollectFocusLayer(*canvasRoot_, 1.0f, order);
+    return order;
+}
+
+bool SceneManager::InFocusLayer(const Node& node) const {
+    const auto order = FocusOrder();
+    return std::find(order.begin(), order.end(), &node) != order.end();
+}
+
+void SceneManager::DropCoveredFocus() {
+    if (Node* f = focus_.Get(); f && !InFocusLayer(*f)) SetFocus(nullptr);
+}
+
+void SceneManager::MoveFocus(bool backwards) {
+    const std::vector<Node*> order = FocusOrder();
     if (order.empty()) return;
     auto it = std::find(order.begin(), order.end(), focus_.Get());
     size_t index = 0;
@@ -329,10 +374,11 @@ void SceneManager::MoveFocus(bool backwards) {
 }
 
 void SceneManager::KeyDown(const InputEvent& e) {
+    DropCoveredFocus();
     if (Node* f = focus_.Get())
         if (auto* focusable = dynamic_cast<Focusable*>(f))
             if (focusable->OnKeyDown(e)) return;
-    if (e.key == Key::Tab) {
+    if (e.key == Key::Tab && !e.ctrl) {
         MoveFocus(e.shift);
         return;
     }
@@ -346,6 +392,7 @@ void SceneManager::RouteInput(const InputEvent& e) {
         case InputEvent::Kind::PointerUp: PointerUp(canvas_.PixelsToCanvas(e.position), e.button); break;
         case InputEvent::Kind::KeyDown: KeyDown(e); break;
         case InputEvent::Kind::TextInput:
+            if (focus_) DropCoveredFocus();
             if (Node* f = focus_.Get())
                 if (auto* focusable = dynamic_cast<Focusable*>(f)) focusable->OnTextInput(e.text);
             break;
@@ -410,6 +457,49 @@ void SceneManager::DrawTree(Node& node, const Transform2D& parentPixels, float p
     for (size_t i = 0; i < node.ChildCount(); ++i)
         if (Node* child = node.ChildAt(i)) DrawTree(*child, px, alpha);
     if (clipped) r.PopClip();
+    // Around the focused node, on top of its own content, inside its parents' clips.
+    if (&node == focus_.Get())
+        if (auto* f = dynamic_cast<Focusable*>(&node); f && f->ShowsFocusRing()) DrawFocusRing(r, node, px, alpha);
+}
+
+void SceneManager::DrawFocusRing(Renderer& r, const Node& node, const Transform2D& px, float alpha) const {
+    // A rounded band just outside the node's rectangle, in the node's own
+    // units (so it follows its scale and rotation): a dark rim first, then
+    // the bright band over its inner part.
+    constexpr float kGap = 6.0f;
+    constexpr float kBand = 6.0f;
+    constexpr float kRim = 3.0f;
+    constexpr int kArc = 6;  // segments per corner
+    const Rect lr = node.LocalRect();
+    const float radius = std::min({18.0f, lr.w * 0.5f, lr.h * 0.5f});
+    auto band = [&](float inner, float outer, Color color) {
+        // Corner centres are the rectangle's corners moved in by the radius;
+        // both edges of the band are offsets of that rounded outline.
+        const float cx[4] = {lr.x + lr.w - radius, lr.x + lr.w - radius, lr.x + radius, lr.x + radius};
+        const float cy[4] = {lr.y + radius, lr.y + lr.h - radius, lr.y + lr.h - radius, lr.y + radius};
+        const float start[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
+        std::vector<Vertex> v;
+        v.reserve(4 * (kArc + 1) * 2);
+        const Color c = color.WithAlpha(color.a * alpha);
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i <= kArc; ++i) {
+                const float deg = start[k] + 90.0f * static_cast<float>(i) / kArc;
+                const float rad = deg * 3.14159265f / 180.0f;
+                const Vec2 dir{std::cos(rad), std::sin(rad)};
+                v.push_back({px.Apply({cx[k] + dir.x * (radius + inner), cy[k] + dir.y * (radius + inner)}), c, {}});
+                v.push_back({px.Apply({cx[k] + dir.x * (radius + outer), cy[k] + dir.y * (radius + outer)}), c, {}});
+            }
+        std::vector<int> idx;
+        const int n = static_cast<int>(v.size()) / 2;
+        idx.reserve(static_cast<size_t>(n) * 6);
+        for (int i = 0; i < n; ++i) {
+            const int a = 2 * i, b = 2 * ((i + 1) % n);
+            idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+        r.DrawTriangles(nullptr, v, idx);
+    };
+    band(kGap - kRim, kGap + kBand + kRim, focusRim_);
+    band(kGap, kGap + kBand, focusRing_);
 }
 
 void SceneManager::Render() {

@@ -21,6 +21,17 @@
 // (a button, a pawn, a controller). The node pressed captures the pointer: it
 // gets the up wherever that happens, and a click when the up lands on it
 // again. Nodes that are not interactable block but receive nothing.
+//
+// Keyboard focus: keys and text go to the focused node (see Focusable).
+// Tab / Shift+Tab move it, in layout order, among the focusable nodes that
+// accept it in the topmost modal layer: the nodes drawn after the topmost
+// active raycast target that covers the whole canvas (a dialog's backdrop, a
+// screen's background). What lies behind such a backdrop cannot be reached
+// with the pointer, so it is not reached with Tab either, and a focused node
+// that a newly opened dialog covers loses the focus at the next key or text.
+// Enter and Space go to the focused node (a button presses, a field
+// submits); Escape and the back key not used by it go to the engine's
+// back-key listeners. The focused node gets a focus ring drawn around it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,6 +120,15 @@ public:
     // Keyboard focus (nullptr clears). Only nodes that are Focusable accept.
     void SetFocus(Node* node);
     Node* Focused() const { return focus_.Get(); }
+    // The nodes Tab moves among now, in order (see above).
+    std::vector<Node*> FocusOrder() const;
+    // Whether the node lies in the topmost modal layer (drawn after its backdrop).
+    bool InFocusLayer(const Node& node) const;
+    // Colours of the focus ring (a bright band with a dark rim for contrast).
+    void SetFocusRingColors(Color ring, Color rim) {
+        focusRing_ = ring;
+        focusRim_ = rim;
+    }
     // Pointer moves farther than this (canvas units) start a drag.
     void SetDragThreshold(float units) { dragThreshold_ = units; }
     // Re-reads window size and safe area; re-lays out when they changed.
@@ -136,6 +156,11 @@ private:
     void PointerUp(Vec2 canvas, int button);
     void KeyDown(const InputEvent& e);
     void MoveFocus(bool backwards);
+    // Drops a focus that the topmost modal layer covers.
+    void DropCoveredFocus();
+    void CollectFocusLayer(Node& node, float alpha, std::vector<Node*>& out) const;
+    bool CoversCanvas(const Node& node) const;
+    void DrawFocusRing(Renderer& r, const Node& node, const Transform2D& px, float alpha) const;
     void DrawTree(Node& node, const Transform2D& parentPixels, float parentAlpha);
     Node* RaycastIn(Node& node, Vec2 point) const;
     void LayoutRoots();
@@ -166,6 +191,8 @@ private:
     float dragThreshold_ = 12.0f;
     NodeHandle focus_;
     bool textInputOn_ = false;
+    Color focusRing_{1.0f, 0.79f, 0.24f, 1.0f};   // the game's gold
+    Color focusRim_{0.106f, 0.094f, 0.22f, 0.55f};  // the dialogs' deep indigo
     bool presentAfterDraw_ = true;
     bool drawEnabled_ = true;
     SceneManager* previous_ = nullptr;

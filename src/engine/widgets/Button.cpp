@@ -20,6 +20,12 @@ void Button::OnPointerClick(const PointerEvent& e) {
     Press();
 }
 
+bool Button::OnKeyDown(const InputEvent& e) {
+    if (e.ctrl || (e.key != Key::Enter && e.key != Key::Space)) return false;
+    Press();
+    return true;
+}
+
 void Button::OnPressChanged(bool pressed) {
     if (pressedScale_ == 1.0f) return;
     if (!punching_) {

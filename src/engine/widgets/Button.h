@@ -7,6 +7,9 @@
 // through its listeners. With a pressed scale below 1 the button shrinks
 // while held and eases back on release (a small press punch).
 //
+// Keyboard: Tab reaches the button (a tap does not focus it); Enter or Space
+// on the focused button presses it.
+//
 // Layout properties: "pressedScale", "pressDuration", plus Selectable's.
 #include <memory>
 #include <string>
@@ -14,12 +17,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/scene/InputHandlers.h"
 #include "engine/widgets/Listeners.h"
 #include "engine/widgets/Selectable.h"
 
 namespace pellino::engine {
 
-class Button : public Selectable {
+class Button : public Selectable, public Focusable {
 public:
     explicit Button(std::string name = {});
     std::string_view TypeName() const override { return "Button"; }
@@ -36,6 +40,12 @@ public:
 
     void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
+
+    // Focusable
+    bool OnKeyDown(const InputEvent& key) override;
+    bool WantsTextInput() const override { return false; }
+    bool AcceptsFocus() const override { return IsInteractable(); }
+    bool FocusOnPress() const override { return false; }
 
     void ReadProperties(const nlohmann::json& props);
 

@@ -9,6 +9,7 @@
 #include "engine/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetProps.h"
 
@@ -110,6 +111,7 @@ void InputField::OnFocusLost() {
 
 bool InputField::OnKeyDown(const InputEvent& e) {
     if (!focused_) return false;
+    if (e.ctrl && EditShortcut(e)) return true;
     std::string before = buffer_.Text();
     bool used = true;
     switch (e.key) {
@@ -125,8 +127,12 @@ bool InputField::OnKeyDown(const InputEvent& e) {
             break;
         case Key::Enter: {
             std::string text = buffer_.Text();
+            // Found before the handlers run: they may hide the form.
+            Handle<Button> button;
+            if (Button* b = DefaultButton()) button = b->GetHandleAs<Button>();
             OnSubmit.Invoke(text);
             DeactivateInputField();
+            if (Button* b = button.Get(); b && !b->IsDestroyed() && b->ActiveInHierarchy()) b->Press();
             return true;
         }
         default:
@@ -138,6 +144,61 @@ bool InputField::OnKeyDown(const InputEvent& e) {
     return used;
 }
 
+bool InputField::EditShortcut(const InputEvent& e) {
+    Backend* backend = nullptr;
+    if (auto* sm = SceneManager::TryInstance()) backend = &sm->GetBackend();
+    auto selected = [this] {
+        const auto& chars = buffer_.Chars();
+        const auto start = static_cast<size_t>(buffer_.SelectionStart());
+        return TextEditBuffer::EncodeUtf8(
+            std::u32string_view(chars).substr(start, static_cast<size_t>(buffer_.SelectionEnd()) - start));
+    };
+    switch (e.key) {
+        case Key::A:
+            buffer_.SelectAll();
+            blink_ = 0.0f;
+            return true;
+        case Key::C:
+        case Key::X: {
+            // A masked field never gives its text away.
+            if (buffer_.IsMasked() || !buffer_.HasSelection() || !backend) return true;
+            if (!backend->SetClipboardText(selected())) return true;
+            if (e.key == Key::X && !readOnly_ && buffer_.DeleteSelection()) Changed(true);
+            return true;
+        }
+        case Key::V:
+            Paste();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InputField::Paste() {
+    if (readOnly_ || !IsInteractable()) return;
+    auto* sm = SceneManager::TryInstance();
+    if (!sm) return;
+    std::optional<std::string> clip = sm->GetBackend().GetClipboardText();
+    if (!clip || clip->empty()) return;
+    std::u32string chars = TextEditBuffer::DecodeUtf8(*clip);
+    // One line: line breaks (and the tabs of a copied table cell) go; the
+    // content type then decides about every other character.
+    std::erase_if(chars, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\t'; });
+    if (chars.size() > MaxPasteCharacters) chars.resize(MaxPasteCharacters);
+    if (buffer_.Insert(TextEditBuffer::EncodeUtf8(chars))) Changed(true);
+    blink_ = 0.0f;
+}
+
+Button* InputField::DefaultButton() const {
+    const Node* named = this;
+    while (named && named->SubmitButton().empty()) named = named->Parent();
+    if (!named) return nullptr;
+    const std::string& name = named->SubmitButton();
+    for (const Node* scope = named; scope; scope = scope->Parent())
+        if (auto* b = dynamic_cast<Button*>(scope->FindDeep(name))) return b;
+    return nullptr;
+}
+
 void InputField::OnTextInput(std::string_view utf8) {
     if (!focused_ || readOnly_ || !IsInteractable()) return;
     if (buffer_.Insert(utf8)) Changed(true);
@@ -146,10 +207,9 @@ void InputField::OnTextInput(std::string_view utf8) {
 void InputField::OnPointerClick(const PointerEvent& e) {
     Selectable::OnPointerClick(e);
     if (!IsInteractable()) return;
-    bool wasFocused = focused_;
     if (!focused_) ActivateInputField();
-    if (!wasFocused || !focused_) return;
-    // A tap inside a focused field moves the caret to the nearest gap.
+    if (!focused_) return;
+    // A click puts the caret at the nearest gap (on the first click too).
     Text* t = TextComponent();
     if (!t) return;
     Vec2 local = t->WorldToLocal(e.position);

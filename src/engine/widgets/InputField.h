@@ -1,8 +1,13 @@
 #pragma once
 // InputField: a one-line text entry. A press on it takes the keyboard focus
-// (the scene manager routes keys and text input to the focused node); while
-// focused, the caret blinks and the keys edit: Left/Right (with Shift to
-// select), Home/End, Backspace, Delete, Enter submits. Leaving the
+// (the scene manager routes keys and text input to the focused node) and
+// puts the caret at the nearest gap; while focused, the caret blinks and the
+// keys edit: Left/Right (with Shift to select), Home/End, Backspace, Delete,
+// Ctrl+A selects all, Ctrl+C / Ctrl+X copy / cut the selection to the
+// clipboard (never from Password or Pin fields), Ctrl+V pastes (through the
+// content type's rules and the limit; line breaks are dropped). Enter
+// submits: OnSubmit runs, the edit ends, and the default button is pressed
+// when the field or a node containing it names one ("submit"). Leaving the
 // field (focus elsewhere, or Enter) ends the edit.
 //
 // The shown text goes to a Text descendant (TextComponentPath, "Text" by
@@ -18,7 +23,9 @@
 // DecimalNumber | Alphanumeric | EmailAddress | Password | Pin),
 // "characterLimit", "readOnly", "textComponent", "placeholder",
 // "caretColor", "selectionColor", "caretWidth", "caretBlinkRate",
-// "maskCharacter", plus Selectable's.
+// "maskCharacter", plus Selectable's. "submit" (the name of the button that
+// Enter presses) is a member every node may carry; see Node::SubmitButton.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +39,7 @@
 
 namespace pellino::engine {
 
+class Button;
 class Text;
 
 class InputField : public Selectable, public Focusable {
@@ -82,6 +90,14 @@ public:
     bool OnKeyDown(const InputEvent& key) override;
     void OnTextInput(std::string_view utf8) override;
     bool WantsTextInput() const override { return !readOnly_; }
+    bool AcceptsFocus() const override { return IsInteractable(); }
+
+    // The button Enter presses: the one named by "submit" on this field or
+    // the nearest ancestor that names one, looked up below that node first
+    // and then below each ancestor in turn. Nothing when none is named or found.
+    Button* DefaultButton() const;
+    // Longest text a paste inserts (a clipboard may hold a whole file).
+    static constexpr std::size_t MaxPasteCharacters = 4096;
 
     void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
@@ -100,6 +116,9 @@ protected:
 
 private:
     void Changed(bool notify);
+    // Ctrl shortcuts; true when the key was one.
+    bool EditShortcut(const InputEvent& e);
+    void Paste();
     void RefreshShown();
     // Caret x (local units of the text component) for a character index.
     float CaretX(const Text& text, int index) const;

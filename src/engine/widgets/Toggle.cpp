@@ -130,6 +130,12 @@ void Toggle::OnPointerClick(const PointerEvent& e) {
     SetIsOn(!isOn_);
 }
 
+bool Toggle::OnKeyDown(const InputEvent& e) {
+    if (e.ctrl || (e.key != Key::Enter && e.key != Key::Space)) return false;
+    if (IsInteractable()) SetIsOn(!isOn_);
+    return true;
+}
+
 void Toggle::Update(float deltaTime) {
     Selectable::Update(deltaTime);
     updatedSinceEnable_ = true;

@@ -9,6 +9,9 @@
 // and the target graphic takes OnColor / OffColor when they are set. A value set
 // while hidden, or after showing but before the first frame, places the knob at once.
 //
+// Keyboard: Tab reaches the toggle (a tap does not focus it); Enter or Space
+// on the focused toggle flips it as a click would.
+//
 // Layout properties: "isOn", "graphic", "offGraphic", "group" (the name of a
 // ToggleGroup found among the ancestors or their descendants), "knob",
 // "knobOffPosition", "knobOnPosition", "switchDuration", "onColor",
@@ -21,6 +24,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/Handle.h"
+#include "engine/scene/InputHandlers.h"
 #include "engine/widgets/Listeners.h"
 #include "engine/widgets/Selectable.h"
 
@@ -28,7 +32,7 @@ namespace pellino::engine {
 
 class ToggleGroup;
 
-class Toggle : public Selectable {
+class Toggle : public Selectable, public Focusable {
 public:
     explicit Toggle(std::string name = {});
     ~Toggle() override;
@@ -65,6 +69,12 @@ public:
 
     void OnPointerClick(const PointerEvent& e) override;
     void Update(float deltaTime) override;
+
+    // Focusable
+    bool OnKeyDown(const InputEvent& key) override;
+    bool WantsTextInput() const override { return false; }
+    bool AcceptsFocus() const override { return IsInteractable(); }
+    bool FocusOnPress() const override { return false; }
 
     void ReadProperties(const nlohmann::json& props);
 

@@ -114,6 +114,34 @@ TEST_F(EventMapperTest, KeysMapAndUnknownKeysAreDropped) {
     EXPECT_TRUE(Map(other).empty());
 }
 
+// The edit shortcuts: Ctrl on Linux and Windows, Cmd on a Mac keyboard; Shift+Tab.
+TEST_F(EventMapperTest, ShortcutLettersCarryCtrlOrCmdAndTabCarriesShift) {
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        Key key;
+        bool shift;
+        bool ctrl;
+    };
+    const Case cases[] = {
+        {SDLK_v, KMOD_LCTRL, Key::V, false, true},  {SDLK_c, KMOD_RCTRL, Key::C, false, true},
+        {SDLK_x, KMOD_LGUI, Key::X, false, true},   {SDLK_a, KMOD_RGUI, Key::A, false, true},
+        {SDLK_a, KMOD_NONE, Key::A, false, false},  {SDLK_TAB, KMOD_LSHIFT, Key::Tab, true, false},
+        {SDLK_TAB, KMOD_NONE, Key::Tab, false, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.sym;
+        e.key.keysym.mod = c.mod;
+        auto out = Map(e);
+        ASSERT_EQ(out.size(), 1u) << c.sym;
+        EXPECT_EQ(out[0].key, c.key) << c.sym;
+        EXPECT_EQ(out[0].shift, c.shift) << c.sym << " mod " << c.mod;
+        EXPECT_EQ(out[0].ctrl, c.ctrl) << c.sym << " mod " << c.mod;
+    }
+}
+
 TEST_F(EventMapperTest, TextWheelQuitAndResize) {
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
@@ -267,6 +295,20 @@ TEST(SdlBackend, RunsOnTheDummyVideoDriver) {
         ASSERT_NE(backend, nullptr);
         EXPECT_EQ(static_cast<SdlBackend&>(*backend).RendererName(), "software");
         ExerciseBackend(*backend);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+// Without a platform clipboard SDL keeps one of its own: what is set reads back.
+TEST(SdlBackend, ClipboardTextRoundTrips) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        auto backend = CreateSdlBackend(SmallWindow());
+        ASSERT_NE(backend, nullptr);
+        ASSERT_TRUE(backend->SetClipboardText("Join me on Pellino: code 42 \u2713"));
+        EXPECT_EQ(backend->GetClipboardText(), "Join me on Pellino: code 42 \u2713");
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);

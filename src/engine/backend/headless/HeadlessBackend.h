@@ -3,9 +3,10 @@
 // software renderer (no video subsystem, no display needed), measures and
 // renders text with the real fonts, records audio calls instead of playing
 // them, reads its input from a scripted queue and runs on a virtual clock
-// that only the caller advances. Frames can be saved as PNG screenshots.
+// that only the caller advances. The clipboard is a string of its own. Frames can be saved as PNG screenshots.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Backend.h"
@@ -44,6 +45,11 @@ public:
     void WaitFor(double /*seconds*/) override {}
     void StartTextInput() override { textInput_ = true; }
     void StopTextInput() override { textInput_ = false; }
+    bool SetClipboardText(std::string_view utf8) override {
+        clipboard_ = std::string(utf8);
+        return true;
+    }
+    std::optional<std::string> GetClipboardText() override { return clipboard_; }
     Vec2 WindowSize() const override;
     Rect SafeAreaInsets() const override { return safeArea_; }
     bool SavePng(const PixelImage& image, const std::string& path) override;
@@ -83,6 +89,7 @@ private:
     RecordingAudioDevice audio_;
     std::deque<InputEvent> queue_;
     bool textInput_ = false;
+    std::optional<std::string> clipboard_;
     int presented_ = 0;
     Rect safeArea_;
 };

@@ -155,6 +155,25 @@ void SdlBackend::WaitFor(double seconds) {
 void SdlBackend::StartTextInput() { SDL_StartTextInput(); }
 void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
 
+bool SdlBackend::SetClipboardText(std::string_view utf8) {
+    const std::string text(utf8);  // SDL wants a terminated string
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        spdlog::warn("SdlBackend::SetClipboardText: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> SdlBackend::GetClipboardText() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();  // "" (never null) on failure, freed by us
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
 Vec2 SdlBackend::WindowSize() const { return renderer_->OutputSize(); }
 
 bool SdlBackend::SavePng(const PixelImage& image, const std::string& path) {

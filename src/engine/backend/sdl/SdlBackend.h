@@ -45,6 +45,8 @@ public:
     void WaitFor(double seconds) override;
     void StartTextInput() override;
     void StopTextInput() override;
+    bool SetClipboardText(std::string_view utf8) override;
+    std::optional<std::string> GetClipboardText() override;
     Vec2 WindowSize() const override;
     bool SavePng(const PixelImage& image, const std::string& path) override;
 

@@ -24,6 +24,10 @@ Key MapKey(SDL_Keycode code) {
         case SDLK_END: return Key::End;
         case SDLK_SPACE: return Key::Space;
         case SDLK_F12: return Key::F12;
+        case SDLK_a: return Key::A;
+        case SDLK_c: return Key::C;
+        case SDLK_v: return Key::V;
+        case SDLK_x: return Key::X;
         default: return Key::Unknown;
     }
 }
