@@ -35,6 +35,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
+#include "lobby/setup/DeviceGameSettingsController.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/LobbyTypes.h"
@@ -43,6 +44,7 @@
 #include "engine/backend/common/ImageFiles.h"
 #include "engine/resources/Sprite.h"
 #include "platform/http/HttpClient.h"
+#include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
@@ -247,6 +249,7 @@ bool ClientApp::Init() {
     lobby::RegisterLobbyTypes(types);
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
+    lobby::RegisterSetupTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
@@ -301,24 +304,17 @@ bool ClientApp::Init() {
 }
 
 bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
-    const app::Game game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
-    // The stored profile's user id; the offline guest profile's default otherwise.
-    std::string userId = "1";
-    if (auto profile = app::PreferenceManager::GetUserProfile(); profile && profile->UserId) userId = *profile->UserId;
     if (play.players < 2 || play.players > 4) {
         if (error) *error = "--players must be 2, 3 or 4";
         return false;
     }
-    if (play.mode == "computer") {
-        auto table = lobby::NewComputerTable(game);
-        table.MaxPlayer = play.players;
-        table.pinColor = ColorByName(play.color);
-        if (lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId))) return true;
-    } else {
-        auto table = lobby::NewLocalTable(game);
-        table.MaxPlayer = play.players;
-        if (lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}))) return true;
-    }
+    // The choice the set-up screen would hold with these toggles on; it is stored as the screen stores it.
+    lobby::DeviceGameChoice choice;
+    choice.gameType = play.mode == "local" ? app::GameType::LOCAL : app::GameType::COMPUTER;
+    choice.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+    choice.players = play.players;
+    choice.color = ColorByName(play.color);
+    if (lobby::StoreDeviceGameChoice(choice)) return true;
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
@@ -403,24 +399,26 @@ void ClientApp::InstallGameSceneHooks() {
     };
     services.SetOfflineMode = [appManager = s.appManager.get()](bool offline) { appManager->SetOfflineMode(offline); };
     game::GameServices::Install(std::move(services));
-    // Game-scene wiring that later screens will own: with --seed the dice and
-    // computer players are seeded; a game started from the command line goes
-    // back to the splash when it is left, as there is no lobby to go to yet.
-    const bool fromCommandLine = options_.play.has_value();
+    // With --seed the dice and computer players of every game are seeded. Leaving a game (the
+    // menu's exit, the result dialog's button or its own close) loads the lobby, also for a game
+    // started from the command line: the lobby reopens the set-up screen of that game once.
     const auto seed = options_.seed;
-    s.scenes->AddSceneLoadedListener([this, fromCommandLine, seed](const std::string& name) {
-        if (name != "_Game" || services_->scenes->SceneRoot() == nullptr) return;
+    s.scenes->AddSceneLoadedListener([this, seed](const std::string& name) {
+        if (name != "_Game" || !seed || services_->scenes->SceneRoot() == nullptr) return;
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
-            if (seed) {
-                auto random = std::make_shared<rules::SeededRandom>(*seed);
-                ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
-            }
-            if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };
+            auto random = std::make_shared<rules::SeededRandom>(*seed);
+            ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
         }
-        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) {
-            if (seed) snakesCtrl->SetRandomSeed(*seed);
-            if (fromCommandLine) snakesCtrl->OnLeave = [this] { services_->scenes->LoadScene("_Splash"); };
+        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) snakesCtrl->SetRandomSeed(*seed);
+    });
+    // The set-up screens' rules button: the desktop's browser stands in for the in-app one.
+    s.scenes->AddSceneLoadedListener([this](const std::string&) {
+        if (services_->scenes->SceneRoot() == nullptr) return;
+        for (auto* setup : services_->scenes->SceneRoot()->FindAllOfType<lobby::DeviceGameSettingsController>()) {
+            setup->SetHooks({[device = services_->device.get()](const std::string& url, const std::string&) {
+                if (!device->OpenUrl(url, platform::Device::kWebPage)) spdlog::warn("the rules page {} cannot be opened", url);
+            }});
         }
     });
 }
