@@ -31,6 +31,16 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
             else return fail(std::string(key) + " must be a string");
         }
     }
+    for (auto [key, out] : {std::pair{"facebook_auth_url", &v.FacebookAuthUrl}, std::pair{"facebook_token_url", &v.FacebookTokenUrl},
+                            std::pair{"facebook_graph_url", &v.FacebookGraphUrl}, std::pair{"facebook_client_id", &v.FacebookClientId},
+                            std::pair{"google_auth_url", &v.GoogleAuthUrl}, std::pair{"google_token_url", &v.GoogleTokenUrl},
+                            std::pair{"google_userinfo_url", &v.GoogleUserInfoUrl}, std::pair{"google_revoke_url", &v.GoogleRevokeUrl},
+                            std::pair{"google_client_id", &v.GoogleClientId}}) {
+        if (auto node = table.get(key)) {
+            if (auto s = node->value<std::string>()) *out = *s;
+            else return fail(std::string(key) + " must be a string");
+        }
+    }
     if (auto node = table.get("allow_plain_http")) {
         if (auto b = node->value<bool>()) v.AllowPlainHttp = *b;
         else return fail("allow_plain_http must be true or false");
@@ -54,6 +64,16 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
                                  std::pair{"PELLINO_CONTROL_PANEL", &v.ControlPanel},
                                  std::pair{"PELLINO_ADVERT_UNIT", &v.AdvertUnit},
                                  std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho}})
+            if (auto e = env(name)) *out = *e;
+        for (auto [name, out] : {std::pair{"PELLINO_FACEBOOK_AUTH_URL", &v.FacebookAuthUrl},
+                                 std::pair{"PELLINO_FACEBOOK_TOKEN_URL", &v.FacebookTokenUrl},
+                                 std::pair{"PELLINO_FACEBOOK_GRAPH_URL", &v.FacebookGraphUrl},
+                                 std::pair{"PELLINO_FACEBOOK_CLIENT_ID", &v.FacebookClientId},
+                                 std::pair{"PELLINO_GOOGLE_AUTH_URL", &v.GoogleAuthUrl},
+                                 std::pair{"PELLINO_GOOGLE_TOKEN_URL", &v.GoogleTokenUrl},
+                                 std::pair{"PELLINO_GOOGLE_USERINFO_URL", &v.GoogleUserInfoUrl},
+                                 std::pair{"PELLINO_GOOGLE_REVOKE_URL", &v.GoogleRevokeUrl},
+                                 std::pair{"PELLINO_GOOGLE_CLIENT_ID", &v.GoogleClientId}})
             if (auto e = env(name)) *out = *e;
         if (auto e = env("PELLINO_ALLOW_PLAIN_HTTP")) {
             if (auto b = ParseBool(*e)) v.AllowPlainHttp = *b;

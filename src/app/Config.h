@@ -20,6 +20,10 @@ namespace pellino::app {
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
 //   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
 //                                              # checker's verdict (false refuses online play)
+//   facebook_auth_url, facebook_token_url, facebook_graph_url, facebook_client_id
+//   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
+//                                              # PELLINO_FACEBOOK_AUTH_URL, ... (the key in upper case)
+//   The sign-in addresses default to the room server's test sign-in pages.
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -34,6 +38,9 @@ public:
         std::string AdvertUnit;
         std::string AddressEcho;
         bool DeviceTrusted = true;
+        // Desktop social sign-in (empty: the room server's test sign-in pages).
+        std::string FacebookAuthUrl, FacebookTokenUrl, FacebookGraphUrl, FacebookClientId;
+        std::string GoogleAuthUrl, GoogleTokenUrl, GoogleUserInfoUrl, GoogleRevokeUrl, GoogleClientId;
     };
     // A value or the error text.
     template <class T>

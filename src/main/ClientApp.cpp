@@ -50,6 +50,8 @@
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
+#include "net/SignalRConnection.h"
+#include "account/social/SocialLogin.h"
 #include "engine/Scheduler.h"
 
 namespace pellino::main {
@@ -84,6 +86,8 @@ struct AppServices {
     std::unique_ptr<app::ApplicationManager> appManager;
     std::unique_ptr<net::DialogNetUi> netUi;
     std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
+    std::unique_ptr<account::SocialLogin> socialLogin;  // Facebook sign-in; only with online services
+    app::Event<>::Token reconnectedToken = 0;
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -111,6 +115,8 @@ struct AppServices {
         scenes.reset();
         push.reset();
         notifier.reset();
+        if (reconnectedToken) net::SignalRConnection::ReconnectedToServer.Unsubscribe(reconnectedToken);
+        socialLogin.reset();
         online.reset();
         resources.reset();
         engine.reset();
@@ -229,6 +235,17 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
+    if (s.online) {
+        account::SocialLogin::Services social;
+        social.network = s.online->network;
+        social.http = s.online->http.get();
+        social.scheduler = &engine::Scheduler::Instance();
+        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
+        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
+        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
+        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
+            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
+    }
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
