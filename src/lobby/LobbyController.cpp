@@ -12,6 +12,7 @@
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "account/login/ChangePasswordDialogController.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
@@ -183,6 +184,10 @@ void LobbyController::Open() {
     // 10.
     HideLoader();
     LoadPreviousGameType();
+    // A set-up opened for the last game must not cover the password change that is required first.
+    if (auto* pin = TryBind<account::ChangePasswordDialogController>(*this, "ChangePasswordDialog");
+        pin && pin->ActiveSelf() && pin->IsMandatory())
+        pin->SetAsLastSibling();
 }
 
 void LobbyController::Close() {
@@ -750,8 +755,14 @@ void LobbyController::OpenPrivate(Game chosen, PlayType type) {
 }
 
 void LobbyController::OpenChangePassword(bool mandatory) {
-    if (hooks_.ChangePasswordDialog) hooks_.ChangePasswordDialog(mandatory);
-    else NotAvailable("The PIN change");
+    if (hooks_.ChangePasswordDialog) {
+        hooks_.ChangePasswordDialog(mandatory);
+        return;
+    }
+    if (auto* dialog = TryBind<account::ChangePasswordDialogController>(*this, "ChangePasswordDialog"))
+        dialog->InitDialog(mandatory);
+    else
+        NotAvailable("The PIN change");
 }
 
 void LobbyController::OpenSettings() {

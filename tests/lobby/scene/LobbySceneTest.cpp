@@ -111,7 +111,7 @@ TEST(LobbyOnlineChecks, TheGuestDialogSendsTheOfflineGuestToTheLoginOnYesOnly) {
     EXPECT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Login"; }, 2, "the login scene"));
 }
 
-TEST(LobbyPin, AnAllDigitPinOpensTheMandatoryChangeAndNothingElseDoes) {
+TEST(LobbyPin, AnAllDigitPinOpensTheChangeDialogThatCannotBeClosedAndNothingElseDoes) {
     struct Case {
         const char* what;
         UserType user;
@@ -130,14 +130,41 @@ TEST(LobbyPin, AnAllDigitPinOpensTheMandatoryChangeAndNothingElseDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LobbyDriver lobby(Offline(true));
-        OpenedScreens screens;
-        ASSERT_TRUE(lobby.OpenLobby(StoredProfile(c.user, c.pin), &screens));
-        lobby.d().Advance(0.5);
-        if (c.asked) EXPECT_EQ(screens.calls, std::vector<std::string>{"ChangePasswordDialog mandatory"});
-        else EXPECT_TRUE(screens.calls.empty());
+        ASSERT_TRUE(lobby.OpenLobby(StoredProfile(c.user, c.pin)));
+        auto& d = lobby.d();
+        d.Advance(0.5);
         // The default name and balances are on screen either way.
-        EXPECT_EQ(lobby.d().Text("TxtUsername"), c.user == UserType::Guest ? "Guest" : "Asha");
+        EXPECT_EQ(d.Text("TxtUsername"), c.user == UserType::Guest ? "Guest" : "Asha");
+        ASSERT_EQ(d.IsShown("ChangePasswordDialog"), c.asked);
+        if (!c.asked) continue;
+        if (std::string(c.what) == "four digits") KeepScreenshot(d, "lobby_pin_change");
+        // Mandatory: no close button; neither the background nor the back key closes it (the back
+        // key may only offer to quit the application).
+        EXPECT_FALSE(d.IsShown("ChangePasswordDialog/Panel/BtnClose"));
+        d.TapAt(ClientDriver::CenterOf(*d.Find("ChangePasswordDialog/BtnOff")) + engine::Vec2{0, 900});
+        d.Press(engine::Key::Escape);
+        d.Advance(0.5);
+        if (d.IsShown("ExitGameDialog")) {
+            ASSERT_TRUE(d.Tap("ExitGameDialog/Panel/BtnCancel"));
+            d.Advance(0.5);
+        }
+        EXPECT_TRUE(d.IsShown("ChangePasswordDialog"));
     }
+}
+
+TEST(LobbyPin, TheRequiredChangeStaysAboveTheSetUpReopenedForTheLastGame) {
+    LobbyDriver lobby(Offline(true));
+    ASSERT_TRUE(PreferenceManager::SetGameType(GameType::COMPUTER));
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "1234")));
+    auto& d = lobby.d();
+    d.Advance(0.5);
+    ASSERT_TRUE(d.IsShown("PlayVsComputerGameSettings"));
+    ASSERT_TRUE(d.IsShown("ChangePasswordDialog"));
+    // What takes a tap in the middle of the screen is the password form.
+    engine::Node* hit = d.Scenes().ReceiverAt(ClientDriver::CenterOf(*d.Find("ChangePasswordDialog/Panel")));
+    bool inDialog = false;
+    for (engine::Node* n = hit; n; n = n->Parent()) inDialog = inDialog || n->Name() == "ChangePasswordDialog";
+    EXPECT_TRUE(inDialog) << (hit ? hit->Name() : std::string("nothing"));
 }
 
 TEST(LobbyReturn, TheSetUpOfTheLastGameReopensOnceAndNotAgain) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LobbyFixture.h"
+#include "app/Constant.h"
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "app/dialogs/InfoDialogController.h"
 #include "app/dialogs/LoaderDialogController.h"
@@ -81,6 +82,24 @@ TEST_F(LobbyServerTest, RewardedVideosAddFunChipsUntilTheServerRefusesTheNextOne
     EXPECT_FALSE(dialogs.LoaderDialog().ActiveInHierarchy());
     EXPECT_EQ(d().Text("InfoDialog/Panel/TxtMessage"), "You have collected all rewards for today!");
     EXPECT_EQ(FunCoinsOnScreen(), 12500);
+}
+
+TEST_F(LobbyServerTest, TheWithdrawalRefusalAndTheNoticeComeInTheInformationDialog) {
+    auto& info = app::ApplicationDialogManager::Instance().InfoDialog();
+    ASSERT_TRUE(d().AdvanceUntil([&] { return !d().IsShown("DataLoaderDialog"); }, 10, "the opening requests"));
+    ASSERT_TRUE(d().Tap("BtnWithdrawAmount"));
+    ASSERT_TRUE(d().AdvanceUntil([&] { return info.ActiveInHierarchy(); }, 10, "the refusal"));
+    EXPECT_EQ(d().Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Alert");
+    EXPECT_EQ(d().Text("InfoDialog/Panel/TxtMessage"), "Please complete your KYC to withdraw!");
+    ASSERT_TRUE(d().Tap("InfoDialog/Panel/BtnAction"));
+    d().Advance(0.5);
+    EXPECT_FALSE(info.ActiveInHierarchy());
+    // The notice button asks again and shows what the server has to say.
+    ASSERT_TRUE(d().Tap("BtnNotice"));
+    ASSERT_TRUE(d().AdvanceUntil([&] { return info.ActiveInHierarchy(); }, 10, "the notice"));
+    EXPECT_EQ(d().Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Notice");
+    EXPECT_EQ(d().Text("InfoDialog/Panel/TxtMessage"), "Welcome to Pellino!");
+    EXPECT_FALSE(app::Constant::IsShowNotice) << "shown once per request";
 }
 
 TEST_F(LobbyServerTest, AfterTheServerComesBackTheUserIsAnnouncedAndTheBalancesFetchedAgain) {
