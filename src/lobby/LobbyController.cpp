@@ -649,6 +649,14 @@ void LobbyController::OnInternetStateChange(net::InternetState state) {
         ShowLoader("Connecting");
         Toast(MsgNoInternet);
     } else {
+        // A short loss may not have closed the room connection: then nothing will report it back,
+        // so the "Connecting" loader of the loss goes now and the profile is fetched again.
+        auto* server = ServerManager::TryInstance();
+        if (server && server->GetConnectionState() == ConnectionState::Connected) {
+            HideLoader();
+            if (IsRegisteredOnline()) RequestProfile();
+            return;
+        }
         OnReconnectUser();
     }
 }

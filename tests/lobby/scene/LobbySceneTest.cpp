@@ -75,7 +75,9 @@ TEST(LobbyOnlineChecks, NetworkThenGuestGateThenDeviceIntegrityThenThePlayTypeDi
         EXPECT_EQ(d.LastToast(), c.toast);
         auto& confirm = app::ApplicationDialogManager::Instance().ConfirmationDialog();
         EXPECT_EQ(confirm.ActiveInHierarchy(), c.guestDialog);
-        if (c.guestDialog) EXPECT_EQ(confirm.MessageText().GetText(), LobbyController::MsgGuest);
+        if (c.guestDialog) {
+            EXPECT_EQ(confirm.MessageText().GetText(), LobbyController::MsgGuest);
+        }
         EXPECT_EQ(d.IsShown("GamePlayTypeDialog"), !c.opened.empty());
         if (c.guestDialog && c.trusted) KeepScreenshot(d, "lobby_guest_gate");
         if (!c.opened.empty()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "LobbyFixture.h"
@@ -147,6 +148,29 @@ TEST_F(LobbyServerTest, ThePushTokenReachesTheServerAndAMessageSentToTheUserArri
     // Each message comes once.
     d().Advance(12);
     EXPECT_EQ(received.size(), 1u);
+    // A restarted server has forgotten the token: the service registers again and the new token
+    // reaches the lobby's listeners (and the server) like the first.
+    const std::string first = token;
+    ASSERT_TRUE(server.Restart()) << server.Error();
+    ASSERT_TRUE(d().AdvanceUntil([&] { return token != first; }, 60, "a new token"));
+    EXPECT_EQ(app::PreferenceManager::GetFcmToken(), token);
+}
+
+TEST_F(LobbyServerTest, WithoutNetworkTheLobbyWaitsConnectingAndRefreshesWhenTheNetworkIsBack) {
+    ASSERT_TRUE(d().AdvanceUntil([&] { return FunCoinsOnScreen() == 10000; }, 10, "the welcome chips"));
+    auto& loader = app::ApplicationDialogManager::Instance().LoaderDialog();
+    d().ClearToasts();
+    d().SetNetworkReachable(false);
+    ASSERT_TRUE(d().AdvanceUntil([&] { return loader.ActiveInHierarchy(); }, 10, "the Connecting loader"));
+    const auto& toasts = d().Toasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), std::string(LobbyController::MsgNoInternet)), toasts.end());
+    // The stored balance is stale meanwhile: the server's answer replaces it once back.
+    auto stale = *app::PreferenceManager::GetUserProfile();
+    stale.FunCoins = 1;
+    ASSERT_TRUE(app::PreferenceManager::SetUserProfile(stale));
+    d().SetNetworkReachable(true);
+    EXPECT_TRUE(d().AdvanceUntil([&] { return !loader.ActiveInHierarchy(); }, 30, "the loader to go"));
+    EXPECT_TRUE(d().AdvanceUntil([&] { return FunCoinsOnScreen() == 10000; }, 30, "the balance from the server"));
 }
 
 }  // namespace
