@@ -10,6 +10,7 @@
 #include "hub/HubServer.h"
 #include "main/Seed.h"
 #include "pages/TestSignIn.h"
+#include "pages/UpdateDownload.h"
 #include "pages/WebPages.h"
 #include "platform/crypto/Crypto.h"
 #include "rpc/HubBinding.h"
@@ -87,6 +88,7 @@ struct ServerApp::Parts {
     std::unique_ptr<EventHub> hub;
     std::unique_ptr<WebPages> pages;
     std::unique_ptr<TestSignIn> signIn;  // only when the test sign-in pages are on
+    std::unique_ptr<UpdateDownload> download;
     std::unique_ptr<boost::asio::steady_timer> ticker;
 };
 
@@ -95,6 +97,7 @@ ServerApp::~ServerApp() { Stop(); }
 
 std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     if (auto refusal = config_.Refusal(); !refusal.empty()) return refusal;
+    if (auto problem = UpdateDownload::Problem(config_.Update); !problem.empty()) return problem;
     auto cipher = net::PayloadCipher::Create(config_.PayloadKey);
     if (!cipher) return "the payload key must be exactly 32 characters";
     namespace fs = std::filesystem;
@@ -128,6 +131,9 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     if (config_.PublicUrl.empty()) config_.PublicUrl = p.http->BaseUrl();
     if (config_.PublicUrl.back() != '/') config_.PublicUrl += '/';
     config_.Settings.PublicUrl = config_.PublicUrl;
+    // Without a link of its own, the update check points at the package this server hands out.
+    if (config_.Maintenance.AndroidLink.empty())
+        config_.Maintenance.AndroidLink = UpdateDownload::PackageAddress(config_.Update, config_.PublicUrl);
     try {
         SeedStore(*p.store, config_);
     } catch (const std::exception& e) {
@@ -147,6 +153,8 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
         p.rpc->SetFacebookTokenCheck([signIn = p.signIn.get()](const std::string& token) { return signIn->FacebookUserOf(token); });
         spdlog::info("test sign-in pages on (client id {})", config_.TestSignIn.ClientId);
     }
+    p.download = std::make_unique<UpdateDownload>(config_.Update);
+    p.download->Mount(p.router);
 
     p.ticker = std::make_unique<boost::asio::steady_timer>(io);
     auto tick = std::make_shared<std::function<void()>>();

@@ -149,6 +149,10 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
                 Read(*m, "force_update", mt.ForceUpdate);
                 Read(*m, "scale_ratio", mt.ScaleRatio);
             }
+            if (auto u = t["update"].as_table()) {
+                Read(*u, "package", c.Update.Package);
+                Read(*u, "signature", c.Update.Signature);
+            }
             if (auto ct = t["contact"].as_table()) {
                 for (const char* key : {"Email", "Facebook", "Twitter", "Instagram", "SupportContact", "TermsUrl", "PrivacyPolicyUrl",
                                         "Website", "ShareLink", "BrandName"}) {
@@ -253,6 +257,8 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
         }
         c.Settings.PinIterations = n;
     }
+    if (auto v = get("PELLINO_SERVER_UPDATE_PACKAGE")) c.Update.Package = *v;
+    if (auto v = get("PELLINO_SERVER_UPDATE_SIGNATURE")) c.Update.Signature = *v;
     if (auto v = get("PELLINO_PAYLOAD_KEY")) c.PayloadKey = *v;
     if (c.Settings.PinIterations < 1) {
         error = "pin_iterations must be positive";

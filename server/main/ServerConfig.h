@@ -36,9 +36,17 @@ struct TestSignInSettings {
     int TokenTtl = 3600;   // seconds an access token stays valid
 };
 
+// The client update package the server hands out under /download/ ([update] in the file).
+struct UpdatePackageSettings {
+    std::string Package;    // path of the package file; empty: nothing is served
+    std::string Signature;  // path of its detached signature; empty: Package + ".sig"
+    std::string SignaturePath() const { return Signature.empty() && !Package.empty() ? Package + ".sig" : Signature; }
+};
+
 // Everything pellino-server reads at start: a TOML file, then PELLINO_SERVER_* environment
 // variables (PELLINO_SERVER_LISTEN, _DATA_DIR, _ADMIN_PASSWORD, _PUBLIC_URL, _TLS_CERT,
-// _TLS_KEY, _ALLOW_INSECURE_PUBLIC, _PIN_ITERATIONS, _LOG_LEVEL), then the command line.
+// _TLS_KEY, _ALLOW_INSECURE_PUBLIC, _PIN_ITERATIONS, _LOG_LEVEL, _UPDATE_PACKAGE, _UPDATE_SIGNATURE),
+// then the command line.
 // The payload key comes from "payload_key" or PELLINO_PAYLOAD_KEY; there is no built-in one.
 struct ServerConfig {
     std::string Host = "127.0.0.1";
@@ -52,6 +60,7 @@ struct ServerConfig {
     std::string LogLevel = "info";
     ServerSettings Settings;
     MaintenanceSettings Maintenance;
+    UpdatePackageSettings Update;
     nlohmann::ordered_json Contact;  // the contact record without BaseUrl and GameRuleUrl
     std::map<std::string, std::vector<std::int64_t>> Bets;
     std::vector<Gift> Gifts;

@@ -25,7 +25,8 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
     Config::Values v;
     auto fail = [&](const std::string& what) { return Config::Result<Config::Values>{std::nullopt, source + ": " + what, {}}; };
     for (auto [key, out] : {std::pair{"room_server", &v.RoomServer}, std::pair{"control_panel", &v.ControlPanel},
-                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho}}) {
+                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho},
+                            std::pair{"release_public_key", &v.ReleasePublicKey}}) {
         if (auto node = table.get(key)) {
             if (auto s = node->value<std::string>()) *out = *s;
             else return fail(std::string(key) + " must be a string");
@@ -49,6 +50,17 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
         else return fail("device_trusted must be true or false");
     }
+    if (auto node = table.get("update_installer")) {
+        const toml::array* list = node->as_array();
+        if (!list) return fail("update_installer must be a list of strings");
+        for (const auto& item : *list) {
+            auto s = item.value<std::string>();
+            if (!s) return fail("update_installer must be a list of strings");
+            v.UpdateInstaller.push_back(*s);
+        }
+        if (!v.UpdateInstaller.empty() && (v.UpdateInstaller.front().empty() || v.UpdateInstaller.front()[0] != '/'))
+            return fail("update_installer must name its program by an absolute path");
+    }
     if (auto node = table.get("payload_key")) {
         if (auto s = node->value<std::string>()) {
             v.PayloadKey = *s;
@@ -63,7 +75,8 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         for (auto [name, out] : {std::pair{"PELLINO_ROOM_SERVER", &v.RoomServer},
                                  std::pair{"PELLINO_CONTROL_PANEL", &v.ControlPanel},
                                  std::pair{"PELLINO_ADVERT_UNIT", &v.AdvertUnit},
-                                 std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho}})
+                                 std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho},
+                                 std::pair{"PELLINO_RELEASE_PUBLIC_KEY", &v.ReleasePublicKey}})
             if (auto e = env(name)) *out = *e;
         for (auto [name, out] : {std::pair{"PELLINO_FACEBOOK_AUTH_URL", &v.FacebookAuthUrl},
                                  std::pair{"PELLINO_FACEBOOK_TOKEN_URL", &v.FacebookTokenUrl},

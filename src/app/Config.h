@@ -24,6 +24,8 @@ namespace pellino::app {
 //   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
 //                                              # PELLINO_FACEBOOK_AUTH_URL, ... (the key in upper case)
 //   The sign-in addresses default to the room server's test sign-in pages.
+//   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
+//   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -41,6 +43,10 @@ public:
         // Desktop social sign-in (empty: the room server's test sign-in pages).
         std::string FacebookAuthUrl, FacebookTokenUrl, FacebookGraphUrl, FacebookClientId;
         std::string GoogleAuthUrl, GoogleTokenUrl, GoogleUserInfoUrl, GoogleRevokeUrl, GoogleClientId;
+        // The release public key that update packages must be signed with; no update is installed without it.
+        std::string ReleasePublicKey;
+        // The installer step for a checked update package; empty = the desktop's package installer.
+        std::vector<std::string> UpdateInstaller;
     };
     // A value or the error text.
     template <class T>

@@ -130,8 +130,16 @@ struct AppServices {
 
 namespace {
 
+// PELLINO_ASSET_DIR when set; an installed binary (<prefix>/bin/pellino) uses <prefix>/share/pellino/assets;
+// a binary in the build tree uses the source tree's assets.
 fs::path AssetDir() {
     if (const char* env = std::getenv("PELLINO_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && exe.parent_path().filename() == "bin") {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "pellino";
+        if (fs::is_directory(installed, ec)) return installed / "assets";
+    }
     return PELLINO_DEFAULT_ASSET_DIR;
 }
 
