@@ -9,6 +9,7 @@
 #include "account/login/NewPasswordDialogController.h"
 #include "account/login/OtpVerificationDialogController.h"
 #include "account/login/RegistrationDialogController.h"
+#include "account/profile/ProfileDialogController.h"
 #include "account/splash/SplahsDot.h"
 #include "account/splash/SplashController.h"
 #include "engine/scene/TypeRegistry.h"
@@ -25,6 +26,7 @@ void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<ForgotPasswordDialogController>("ForgotPasswordDialogController");
     registry.Register<NewPasswordDialogController>("NewPasswordDialogController");
     registry.Register<ChangePasswordDialogController>("ChangePasswordDialogController");
+    RegisterProfileTypes(registry);
 }
 
 }  // namespace pellino::account
