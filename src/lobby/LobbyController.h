@@ -78,7 +78,6 @@ public:
     static constexpr std::string_view MsgGuest = "You are a Guest User, If you want to Play Online please login!";
     static constexpr std::string_view MsgUntrustedDevice = "Online play is not available on this device.";
     static constexpr std::string_view MsgRewardCollected = "Reward Collected!";
-    static constexpr std::string_view ShareSubject = "Please use my Referral Code for registration!";
     static constexpr std::string_view SharePicture = "capture.png";
 
     explicit LobbyController(std::string name = "_Lobby");

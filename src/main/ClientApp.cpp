@@ -386,15 +386,6 @@ void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
         return pixels && engine::backend::SavePngFile(*pixels, file);
     };
     lobbyServices.TemporaryCachePath = cacheDir;
-    // The desktop's share sheet is the clipboard: the text is placed there and a toast says so
-    // (an attached picture stays in the cache folder).
-    lobbyServices.Share = [backend = s.backend.get()](const lobby::ShareRequest& request) {
-        if (!backend->SetClipboardText(request.Text)) return false;
-        if (app::ApplicationManager::HasInstance())
-            app::ApplicationManager::Instance().ShowToast("Copied to the clipboard: paste it where you want to share it.", true);
-        return true;
-    };
-
     // Push notifications: the reference server hands out the token and keeps the messages.
     if (s.online && s.online->http) {
         const auto& cfg = s.config->Get();
