@@ -599,12 +599,8 @@ void LobbyController::OnResponseNoticeData(const net::NoticeModel& data) {
     if (Constant::IsShowNotice) {
         Constant::IsShowNotice = false;
         const std::string message = data.Msg.value_or(std::string());
-        if (hooks_.NoticeDialog) {
-            hooks_.NoticeDialog(message, "Notice");
-        } else if (!message.empty()) {
-            // Until the notice screen exists, the notice shows in the information dialog.
-            if (auto* d = ApplicationDialogManager::TryInstance()) d->ShowInfoDialog("Notice", message, "Ok", [] {});
-        }
+        if (hooks_.NoticeDialog) hooks_.NoticeDialog(message, "Notice");
+        else NotAvailable("The notice screen");
     }
     if (!app::Extensions::IsNullOrEmpty(data.PromoUrl)) {
         if (hooks_.PromotionDialog) hooks_.PromotionDialog(*data.PromoUrl, "Promotion");

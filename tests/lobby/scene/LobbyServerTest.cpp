@@ -85,7 +85,7 @@ TEST_F(LobbyServerTest, RewardedVideosAddFunChipsUntilTheServerRefusesTheNextOne
     EXPECT_EQ(FunCoinsOnScreen(), 12500);
 }
 
-TEST_F(LobbyServerTest, TheWithdrawalRefusalAndTheNoticeComeInTheInformationDialog) {
+TEST_F(LobbyServerTest, TheWithdrawalRefusalComesInTheInformationDialogAndTheNoticeOnRequest) {
     auto& info = app::ApplicationDialogManager::Instance().InfoDialog();
     ASSERT_TRUE(d().AdvanceUntil([&] { return !d().IsShown("DataLoaderDialog"); }, 10, "the opening requests"));
     ASSERT_TRUE(d().Tap("BtnWithdrawAmount"));
@@ -95,11 +95,14 @@ TEST_F(LobbyServerTest, TheWithdrawalRefusalAndTheNoticeComeInTheInformationDial
     ASSERT_TRUE(d().Tap("InfoDialog/Panel/BtnAction"));
     d().Advance(0.5);
     EXPECT_FALSE(info.ActiveInHierarchy());
-    // The notice button asks again and shows what the server has to say.
+    // The notice button asks again and hands the server's notice to the notice screen.
+    std::vector<std::string> notices;
+    lobby->Lobby().GetHooks().NoticeDialog = [&](const std::string& msg, const std::string& title) {
+        notices.push_back(title + ": " + msg);
+    };
     ASSERT_TRUE(d().Tap("BtnNotice"));
-    ASSERT_TRUE(d().AdvanceUntil([&] { return info.ActiveInHierarchy(); }, 10, "the notice"));
-    EXPECT_EQ(d().Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Notice");
-    EXPECT_EQ(d().Text("InfoDialog/Panel/TxtMessage"), "Welcome to Pellino!");
+    ASSERT_TRUE(d().AdvanceUntil([&] { return !notices.empty(); }, 10, "the notice"));
+    EXPECT_EQ(notices, std::vector<std::string>{"Notice: Welcome to Pellino!"});
     EXPECT_FALSE(app::Constant::IsShowNotice) << "shown once per request";
 }
 
