@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneHarness.h"
+#include "TempAssets.h"
 #include "engine/Engine.h"
 #include "engine/scene/InputHandlers.h"
 #include "engine/widgets/Image.h"
@@ -10,6 +11,7 @@
 namespace pellino::engine {
 namespace {
 
+using testing::BlankSceneAssets;
 using testing::SceneHarness;
 
 class ClickCounter : public Node {
@@ -66,6 +68,7 @@ protected:
     InputRoutingTest() : h(Options()) {}
     static SceneHarness::Options Options() {
         SceneHarness::Options o;
+        o.assetDir = BlankSceneAssets();
         o.registerTypes = [](TypeRegistry& t) {
             t.Register<ClickCounter>("ClickCounter");
             t.Register<ClipPanel>("ClipPanel");

@@ -16,6 +16,7 @@
 namespace pellino::engine {
 namespace {
 
+using testing::BlankSceneAssets;
 using testing::SceneHarness;
 
 struct Rgba {
@@ -69,7 +70,9 @@ TEST(RenderTest, ScreenshotOfALayoutIsNotBlank) {
 }
 
 TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {
-    SceneHarness h;
+    SceneHarness::Options blank;
+    blank.assetDir = BlankSceneAssets();
+    SceneHarness h(blank);
     ASSERT_TRUE(h.Load("_Login"));
     const auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
         {"type":"Image","name":"Back","stretch":true,"color":"#FFFFFF"},
@@ -106,6 +109,7 @@ TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
         SceneHarness::Options o;
         o.width = size.w;
         o.height = size.h;
+        o.assetDir = BlankSceneAssets();
         SceneHarness h(o);
         ASSERT_TRUE(h.Load("_Login"));
         auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[

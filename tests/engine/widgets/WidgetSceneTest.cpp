@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneHarness.h"
+#include "engine/scene/TempAssets.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Dropdown.h"
 #include "engine/widgets/InputField.h"
@@ -24,6 +25,7 @@ protected:
     WidgetSceneTest() : h(Options()) {}
     static SceneHarness::Options Options() {
         SceneHarness::Options o;
+        o.assetDir = pellino::engine::testing::BlankSceneAssets();
         o.registerTypes = [](TypeRegistry& t) { RegisterWidgetTypes(t); };
         return o;
     }
