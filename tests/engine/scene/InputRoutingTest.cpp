@@ -78,7 +78,7 @@ protected:
         return o;
     }
     void SetUp() override {
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         const auto layout = nlohmann::json::parse(R"({"name":"Test","stretch":true,"children":[
             {"type":"ClickCounter","name":"Under","pos":[0,0],"size":[400,400]},
             {"type":"ClickCounter","name":"Over","pos":[100,0],"size":[400,400],

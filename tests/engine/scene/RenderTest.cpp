@@ -70,10 +70,8 @@ TEST(RenderTest, ScreenshotOfALayoutIsNotBlank) {
 }
 
 TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {
-    SceneHarness::Options blank;
-    blank.assetDir = BlankSceneAssets();
-    SceneHarness h(blank);
-    ASSERT_TRUE(h.Load("_Login"));
+    SceneHarness h;
+    ASSERT_TRUE(h.LoadBlank());
     const auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
         {"type":"Image","name":"Back","stretch":true,"color":"#FFFFFF"},
         {"type":"Image","name":"Bar","size":[800,200],"color":"#0000FF","imageType":"Filled",
@@ -111,7 +109,7 @@ TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
         o.height = size.h;
         o.assetDir = BlankSceneAssets();
         SceneHarness h(o);
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
             {"type":"Image","name":"Back","stretch":true,"color":"#000000"},
             {"type":"Image","name":"Panel","sprite":"rounded_rect","imageType":"Sliced","size":[611,377],

@@ -30,7 +30,7 @@ protected:
         return o;
     }
     void SetUp() override {
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         const auto layout = nlohmann::json::parse(R"({"name":"WidgetScreen","stretch":true,"children":[
             {"type":"Button","name":"BtnLogin","pos":[0,-700],"size":[400,120],"pressedScale":0.95},
             {"type":"Button","name":"BtnOff","pos":[0,-450],"size":[400,120],"interactable":false},
