@@ -369,6 +369,7 @@ TEST(LobbyButtons, TheRewardedVideoOnlyOnAStoreInstallAndTheShopOnlyWhenTheServe
         ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
         EXPECT_EQ(lobby.d().IsShown("BtnEarnCoins"), c.installer == lobby::LobbyServices::StoreInstaller);
         EXPECT_EQ(lobby.d().IsShown("BtnAddCoin"), c.addCoinVisible);
+        if (c.addCoinVisible && !c.installer.empty()) KeepScreenshot(lobby.d(), "lobby_all_buttons");
     }
 }
 
