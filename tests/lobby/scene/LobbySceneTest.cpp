@@ -94,6 +94,41 @@ TEST(LobbyOnlineChecks, NetworkThenGuestGateThenDeviceIntegrityThenThePlayTypeDi
     }
 }
 
+TEST(LobbyPlayType, TheDialogClosesWithoutAChoiceAndOpensEmptyEveryTime) {
+    LobbyDriver lobby(Offline(true));
+    OpenedScreens screens;
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234"), &screens));
+    auto& d = lobby.d();
+    auto* cash = d.FindAs<engine::Toggle>("ToggleCash");
+    auto* fun = d.FindAs<engine::Toggle>("ToggleFun");
+    ASSERT_TRUE(cash && fun);
+    // The close button and the background leave without a choice.
+    for (const char* away : {"GamePlayTypeDialog/Panel/BtnClose", "GamePlayTypeDialog/BtnOff"}) {
+        SCOPED_TRACE(away);
+        ASSERT_TRUE(d.Tap("BtnPlayOnlineGame"));
+        d.Advance(0.5);
+        ASSERT_TRUE(d.IsShown("GamePlayTypeDialog"));
+        if (std::string(away).ends_with("BtnOff")) d.TapAt({60, 1860});
+        else ASSERT_TRUE(d.Tap(away));
+        d.Advance(0.5);
+        EXPECT_FALSE(d.IsShown("GamePlayTypeDialog"));
+    }
+    EXPECT_TRUE(screens.calls.empty());
+    // A choice hands over and the next opening shows both choices off again.
+    ASSERT_TRUE(d.Tap("ToggleGame"));  // Snakes and Ladders
+    ASSERT_TRUE(d.Tap("BtnPlayPrivateGame"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("ToggleCash"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("BtnPlayOnlineGame"));
+    d.Advance(0.5);
+    EXPECT_FALSE(cash->IsOn());
+    EXPECT_FALSE(fun->IsOn());
+    ASSERT_TRUE(d.Tap("ToggleCash"));
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"PrivateGameSettings SNAKE_AND_LADDERS CASH",
+                                                        "OnlineGameSettings SNAKE_AND_LADDERS CASH"}));
+}
+
 TEST(LobbyOnlineChecks, TheGuestDialogSendsTheOfflineGuestToTheLoginOnYesOnly) {
     LobbyDriver lobby(Offline(true));
     ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Guest, {})));
