@@ -18,6 +18,8 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
+//   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
+//                                              # checker's verdict (false refuses online play)
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -31,6 +33,7 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
+        bool DeviceTrusted = true;
     };
     // A value or the error text.
     template <class T>

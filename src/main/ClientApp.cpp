@@ -37,6 +37,13 @@
 #include "game/ui/GameUiTypes.h"
 #include "lobby/setup/DeviceGameSettingsController.h"
 #include "lobby/setup/DeviceGameSetup.h"
+#include "lobby/LobbyServices.h"
+#include "lobby/LobbyTypes.h"
+#include "lobby/push/DesktopNotifier.h"
+#include "lobby/push/DesktopPushService.h"
+#include "engine/backend/common/ImageFiles.h"
+#include "engine/resources/Sprite.h"
+#include "platform/http/HttpClient.h"
 #include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
@@ -88,8 +95,11 @@ struct AppServices {
     std::unique_ptr<app::AudioManager> audio;
     std::unique_ptr<app::IAdvertService> advertService;
     std::unique_ptr<app::GoogleAdsManager> googleAds;
+    std::unique_ptr<lobby::DesktopNotifier> notifier;
+    std::unique_ptr<lobby::DesktopPushService> push;
 
     ~AppServices() {
+        lobby::LobbyServices::Clear();
         if (appManager) appManager->SetRewardedVideo(nullptr);
         googleAds.reset();
         advertService.reset();
@@ -99,6 +109,8 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        push.reset();
+        notifier.reset();
         online.reset();
         resources.reset();
         engine.reset();
@@ -234,6 +246,7 @@ bool ClientApp::Init() {
     gameui::RegisterGameUiTypes(types);
     wallet::RegisterSettingsTypes(types);
     account::RegisterAccountTypes(types);
+    lobby::RegisterLobbyTypes(types);
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
     lobby::RegisterSetupTypes(types);
@@ -269,6 +282,7 @@ bool ClientApp::Init() {
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
     InstallGameSceneHooks();
+    InstallLobbyServices(cacheDir);
     // Platform notifications: minimised/restored windows pause and resume
     // the application (sounds stop while away), and scene changes reach the
     // application manager.
@@ -304,6 +318,66 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
+}
+
+void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
+    auto& s = *services_;
+    lobby::LobbyServices lobbyServices;
+    lobbyServices.IsDeviceTrusted = [trusted = s.config->Get().DeviceTrusted] { return trusted; };
+    // A desktop copy counts as a store install: the advert stand-in serves every copy.
+    lobbyServices.InstallerName = [] { return std::string(lobby::LobbyServices::StoreInstaller); };
+    lobbyServices.OpenLink = [device = s.device.get()](const std::string& url) {
+        return device->OpenUrl(url, platform::Device::kWebPage);
+    };
+    lobbyServices.WriteSpritePng = [res = s.resources.get()](const std::string& sprite, const std::string& file) {
+        auto found = res->GetSprite(sprite);
+        if (!found) return false;
+        auto pixels = found->Rasterise(512, 512);
+        return pixels && engine::backend::SavePngFile(*pixels, file);
+    };
+    lobbyServices.TemporaryCachePath = cacheDir;
+    // The desktop's share sheet is the clipboard: the text is placed there and a toast says so
+    // (an attached picture stays in the cache folder).
+    lobbyServices.Share = [backend = s.backend.get()](const lobby::ShareRequest& request) {
+        if (!backend->SetClipboardText(request.Text)) return false;
+        if (app::ApplicationManager::HasInstance())
+            app::ApplicationManager::Instance().ShowToast("Copied to the clipboard: paste it where you want to share it.", true);
+        return true;
+    };
+
+    // Push notifications: the reference server hands out the token and keeps the messages.
+    if (s.online && s.online->http) {
+        const auto& cfg = s.config->Get();
+        std::string base = cfg.ControlPanel.empty() ? cfg.RoomServer : cfg.ControlPanel;
+        if (!base.empty() && base.find("://") == std::string::npos)
+            base = (cfg.AllowPlainHttp ? "http://" : "https://") + base;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        if (!base.empty() && s.config->IsAllowedAddress(base)) {
+            s.notifier = std::make_unique<lobby::DesktopNotifier>("/usr/bin/notify-send", !options_.headless);
+            lobby::DesktopPushService::Options po;
+            po.baseUrl = base;
+            po.deviceId = [device = s.device.get()] { return device->DeviceId(); };
+            auto* http = s.online->http.get();
+            po.get = [http](const std::string& url, lobby::DesktopPushService::Reply done) {
+                http->Get(url, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.post = [http](const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                             lobby::DesktopPushService::Reply done) {
+                http->PostForm(url, fields, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.notify = [notifier = s.notifier.get()](const std::string& title, const std::string& body) {
+                notifier->Show(title, body);
+            };
+            po.scheduler = &engine::Scheduler::Instance();
+            s.push = std::make_unique<lobby::DesktopPushService>(std::move(po));
+            lobbyServices.Push = s.push.get();
+        }
+    }
+    lobby::LobbyServices::Install(std::move(lobbyServices));
 }
 
 void ClientApp::InstallGameSceneHooks() {
