@@ -22,6 +22,8 @@
 #include "lobby/GamePlayTypeDialogController.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/push/PushNotificationService.h"
+#include "lobby/setup/PlayOfflineSettingsController.h"
+#include "lobby/setup/PlayVsComputerGameSettingsController.h"
 #include "net/RpcController.h"
 #include "net/ServerManager.h"
 #include "wallet/settings/SettingsDialogController.h"
@@ -709,14 +711,32 @@ void LobbyController::OpenProfile() {
     else NotAvailable("The profile");
 }
 
+void LobbyController::OpenDeviceSetup(DeviceGameSettingsController* screen, Game chosen, std::string_view title) {
+    if (!screen) {
+        NotAvailable(title);
+        return;
+    }
+    auto self = GetHandleAs<LobbyController>();
+    DeviceGameSettingsController::Hooks hooks;
+    hooks.OpenBrowser = [self](const std::string& url, const std::string& pageTitle) {
+        if (!self) return;
+        if (self->hooks_.Browser) self->hooks_.Browser(url, pageTitle);
+        else self->NotAvailable("The game rules page");
+    };
+    screen->SetHooks(std::move(hooks));
+    screen->InitDialog(chosen);
+}
+
 void LobbyController::OpenVsComputer(Game chosen) {
     if (hooks_.PlayVsComputerGameSettings) hooks_.PlayVsComputerGameSettings(chosen);
-    else NotAvailable("The computer game set-up");
+    else OpenDeviceSetup(TryBind<PlayVsComputerGameSettingsController>(*this, "PlayVsComputerGameSettings"), chosen,
+                         "The computer game set-up");
 }
 
 void LobbyController::OpenOffline(Game chosen) {
     if (hooks_.PlayOfflineSettings) hooks_.PlayOfflineSettings(chosen);
-    else NotAvailable("The pass-and-play set-up");
+    else OpenDeviceSetup(TryBind<PlayOfflineSettingsController>(*this, "PlayOfflineSettings"), chosen,
+                         "The pass-and-play set-up");
 }
 
 void LobbyController::OpenOnline(Game chosen, PlayType type) {

@@ -46,6 +46,7 @@ class SignalRConnection;
 
 namespace pellino::lobby {
 
+class DeviceGameSettingsController;
 class GamePlayTypeDialogController;
 struct PushMessage;
 
@@ -158,6 +159,7 @@ private:
     void Toast(std::string_view message);
     // The screens, through the hooks or the scene.
     void OpenProfile();
+    void OpenDeviceSetup(DeviceGameSettingsController* screen, app::Game chosen, std::string_view title);
     void OpenVsComputer(app::Game chosen);
     void OpenOffline(app::Game chosen);
     void OpenOnline(app::Game chosen, app::PlayType playType);

@@ -190,6 +190,30 @@ TEST(LobbyReturn, TheSetUpOfTheLastGameReopensOnceAndNotAgain) {
     }
 }
 
+TEST(LobbyReturn, AGameStartedFromTheSetUpComesBackToThatSetUpOnce) {
+    LobbyDriver lobby(Offline(false));
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Guest, {})));
+    auto& d = lobby.d();
+    ASSERT_TRUE(d.Tap("ToggleGame"));  // Snakes and Ladders
+    ASSERT_TRUE(d.Tap("BtnPlayVsComputerGame"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.IsShown("PlayVsComputerGameSettings"));
+    KeepScreenshot(d, "lobby_computer_setup");
+    ASSERT_TRUE(d.Tap("BtnStart"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 5, "the game scene"));
+    d.Advance(1);  // the game has started
+    // Leaving the game loads the lobby, which opens the set-up of that game again, once.
+    d.Scenes().LoadScene("_Lobby");
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
+    d.Advance(0.5);
+    EXPECT_TRUE(d.IsShown("PlayVsComputerGameSettings"));
+    EXPECT_TRUE(d.IsShown("SnakesAndLadders"));
+    ASSERT_TRUE(lobby.LoadLobby());
+    d.Advance(0.5);
+    EXPECT_FALSE(d.IsShown("PlayVsComputerGameSettings"));
+    EXPECT_TRUE(d.IsShown("Ludo"));
+}
+
 TEST(LobbyProfile, NamePictureAndBalancesOnScreen) {
     struct Case {
         app::NullableString pic;
