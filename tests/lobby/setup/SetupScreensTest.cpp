@@ -293,3 +293,46 @@ TEST(OfflineSetup, AGameThatCannotBeStoredStaysOnTheScreenWithAToast) {
     ASSERT_TRUE(Started(d, 2));
     EXPECT_EQ(app::PreferenceManager::GetPlayersGameData()->front().Name.value_or(""), "Asha");
 }
+
+// `--play` stores exactly what the set-up screen stores for the same toggles.
+TEST(PlayShortcut, StoresTheRecordsTheSetUpScreenStores) {
+    struct Case {
+        main::PlayOptions play;
+        std::vector<const char*> taps;  // on the set-up screen of that kind
+    };
+    const Case cases[] = {
+        {{"computer", "snakes", 3, "yellow"}, {"ToggleThreePlayers", "ToggleYellow"}},
+        {{"computer", "ludo", 2, "blue"}, {"ToggleBlue"}},
+        {{"local", "ludo", 4, "red"}, {"ToggleFourPlayers"}},
+        {{"local", "snakes", 2, "red"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.play.mode + " " + c.play.game + " " + std::to_string(c.play.players));
+        auto stored = [] {
+            return app::ToJson(app::PreferenceManager::GetTableInfo().value_or(app::TableInfoModel{})) + "\n" +
+                   app::ToJson(app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>{}));
+        };
+        std::string fromCommandLine;
+        {
+            ClientDriver::Options o;
+            o.networkReachable = false;
+            o.client.play = c.play;
+            ClientDriver d(o);
+            ASSERT_TRUE(d.Started());
+            EXPECT_EQ(d.SceneName(), "_Game");
+            EXPECT_TRUE(app::ApplicationManager::Instance().IsOfflineMode());
+            fromCommandLine = stored();
+        }
+        ClientDriver d(OnTheLobby());
+        ASSERT_TRUE(d.Started());
+        const auto game = c.play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+        if (c.play.mode == "local")
+            ASSERT_NE(OpenSetup<lobby::PlayOfflineSettingsController>(d, "PlayOfflineSettings", game), nullptr);
+        else
+            ASSERT_NE(OpenSetup<lobby::PlayVsComputerGameSettingsController>(d, "PlayVsComputerGameSettings", game), nullptr);
+        for (const char* tap : c.taps) ASSERT_TRUE(d.Tap(tap));
+        ASSERT_TRUE(d.Tap("BtnStart"));
+        ASSERT_TRUE(Started(d, static_cast<size_t>(c.play.players)));
+        EXPECT_EQ(stored(), fromCommandLine);
+    }
+}
