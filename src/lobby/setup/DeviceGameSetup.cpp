@@ -94,13 +94,14 @@ bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayer
 }
 
 app::TableInfoModel TableFor(const DeviceGameChoice& choice) {
+    const bool counted = choice.players >= 2 && choice.players <= 4;
     if (choice.gameType == app::GameType::LOCAL) {
         auto table = NewLocalTable(choice.game);
-        table.MaxPlayer = choice.players;  // ManagePlayers(count)
+        if (counted) table.MaxPlayer = choice.players;  // ManagePlayers(count)
         return table;
     }
     auto table = NewComputerTable(choice.game);
-    table.MaxPlayer = choice.players;
+    if (counted) table.MaxPlayer = choice.players;
     table.pinColor = choice.color;
     return table;
 }

@@ -113,8 +113,9 @@ DeviceGameChoice PlayOfflineSettingsController::Choice() const {
     DeviceGameChoice choice;
     choice.gameType = app::GameType::LOCAL;
     choice.game = Game;
-    const int on = PlayersOn();
-    choice.players = on != 0 ? on : tableInfo.MaxPlayer;
+    // The seats follow the player toggle that is on (none on: no seats, and the game starts
+    // all the same, ending at once with its result).
+    choice.players = PlayersOn();
     choice.names = {InputFieldRedPlayerName->GetText(), InputFieldGreenPlayerName->GetText(),
                     InputFieldYellowPlayerName->GetText(), InputFieldBluePlayerName->GetText()};
     return choice;

@@ -70,10 +70,9 @@ DeviceGameChoice PlayVsComputerGameSettingsController::Choice() const {
     DeviceGameChoice choice;
     choice.gameType = app::GameType::COMPUTER;
     choice.game = Game;
-    // The seats follow the player toggle that is on; the group keeps one on, and should none
-    // be, the count the toggles last set stands (a game without seats could never end).
-    const int on = PlayersOn();
-    choice.players = on != 0 ? on : tableInfo.MaxPlayer;
+    // The seats follow the player toggle that is on (none on: no seats, and the game starts
+    // all the same, ending at once with its result).
+    choice.players = PlayersOn();
     choice.color = tableInfo.pinColor;
     return choice;
 }
