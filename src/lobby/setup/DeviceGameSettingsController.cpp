@@ -127,7 +127,9 @@ void DeviceGameSettingsController::SetPlayersToggle(int players) {
 }
 
 bool DeviceGameSettingsController::StartGame() {
-    if (!PreferenceManager::HasInstance() || !StoreDeviceGameChoice(Choice())) {
+    // The seats belong to the profile read when the screen opened (the offline guest's "1" without one).
+    const std::string userId = userProfile.UserId.value_or(app::UserProfileModel{}.UserId.value_or("1"));
+    if (!PreferenceManager::HasInstance() || !StoreDeviceGameChoice(Choice(), userId)) {
         Toast(kNotStored);
         return false;
     }

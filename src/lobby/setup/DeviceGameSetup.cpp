@@ -117,8 +117,8 @@ std::string DeviceUserId() {
     return app::UserProfileModel{}.UserId.value_or("1");
 }
 
-bool StoreDeviceGameChoice(const DeviceGameChoice& choice) {
-    return StoreDeviceGame(TableFor(choice), SeatsFor(choice, DeviceUserId()));
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId) {
+    return StoreDeviceGame(TableFor(choice), SeatsFor(choice, userId));
 }
 
 }  // namespace pellino::lobby

@@ -52,8 +52,8 @@ std::vector<app::LPlayerData> SeatsFor(const DeviceGameChoice& choice, const std
 // The user id the seats are built from: the stored profile's, or the offline guest's "1"
 // when no profile is stored.
 std::string DeviceUserId();
-// Builds and stores the records of a choice with the device user's id (StoreDeviceGame).
-// False when nothing could be stored: the game must not start.
-bool StoreDeviceGameChoice(const DeviceGameChoice& choice);
+// Builds and stores the records of a choice for that user (StoreDeviceGame). False when
+// nothing could be stored: the game must not start.
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId);
 
 }  // namespace pellino::lobby
