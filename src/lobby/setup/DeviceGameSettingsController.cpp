@@ -118,9 +118,13 @@ int DeviceGameSettingsController::PlayersOn() const {
     return 0;
 }
 
+Toggle& DeviceGameSettingsController::PlayersToggle(int players) const {
+    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
+}
+
 void DeviceGameSettingsController::SetPlayersToggle(int players) {
     // The one turned on first: in the group it switches the others off.
-    Toggle* on = players == 4 ? ToggleFourPlayers : players == 3 ? ToggleThreePlayers : ToggleTwoPlayers;
+    Toggle* on = &PlayersToggle(players);
     on->SetIsOn(true);
     for (Toggle* t : {ToggleTwoPlayers, ToggleThreePlayers, ToggleFourPlayers})
         if (t != on) t->SetIsOn(false);

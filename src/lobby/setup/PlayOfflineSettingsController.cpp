@@ -40,10 +40,6 @@ void PlayOfflineSettingsController::BindParts() {
     }
 }
 
-Toggle& PlayOfflineSettingsController::PlayersToggle(int players) const {
-    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
-}
-
 InputField& PlayOfflineSettingsController::NameField(PinColor color) const {
     switch (color) {
         case PinColor::green: return *InputFieldGreenPlayerName;

@@ -24,10 +24,6 @@ void PlayVsComputerGameSettingsController::BindParts() {
     ToggleYellow = &Bind<Toggle>(*this, "ToggleYellow");
 }
 
-Toggle& PlayVsComputerGameSettingsController::PlayersToggle(int players) const {
-    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
-}
-
 Toggle& PlayVsComputerGameSettingsController::ColourToggle(PinColor color) const {
     switch (color) {
         case PinColor::green: return *ToggleGreen;
