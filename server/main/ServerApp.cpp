@@ -9,6 +9,8 @@
 
 #include "hub/HubServer.h"
 #include "main/Seed.h"
+#include "pages/UpdateDownload.h"
+#include "pages/TestSignIn.h"
 #include "pages/WebPages.h"
 #include "platform/crypto/Crypto.h"
 #include "rpc/HubBinding.h"
@@ -85,6 +87,8 @@ struct ServerApp::Parts {
     std::unique_ptr<HubBinding> binding;
     std::unique_ptr<EventHub> hub;
     std::unique_ptr<WebPages> pages;
+    std::unique_ptr<UpdateDownload> download;
+    std::unique_ptr<TestSignIn> signIn;  // only when the test sign-in pages are on
     std::unique_ptr<boost::asio::steady_timer> ticker;
 };
 
@@ -93,6 +97,7 @@ ServerApp::~ServerApp() { Stop(); }
 
 std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     if (auto refusal = config_.Refusal(); !refusal.empty()) return refusal;
+    if (auto problem = UpdateDownload::Problem(config_.Update); !problem.empty()) return problem;
     auto cipher = net::PayloadCipher::Create(config_.PayloadKey);
     if (!cipher) return "the payload key must be exactly 32 characters";
     namespace fs = std::filesystem;
@@ -126,6 +131,9 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     if (config_.PublicUrl.empty()) config_.PublicUrl = p.http->BaseUrl();
     if (config_.PublicUrl.back() != '/') config_.PublicUrl += '/';
     config_.Settings.PublicUrl = config_.PublicUrl;
+    // Without a link of its own, the update check points at the package this server hands out.
+    if (config_.Maintenance.AndroidLink.empty())
+        config_.Maintenance.AndroidLink = UpdateDownload::PackageAddress(config_.Update, config_.PublicUrl);
     try {
         SeedStore(*p.store, config_);
     } catch (const std::exception& e) {
@@ -139,6 +147,14 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     p.binding->Attach(*p.hub);
     p.pages = std::make_unique<WebPages>(*p.store, *p.sessions, *p.hub, config_, hubOptions.sessionCookie, Now);
     p.pages->Mount(p.router);
+    p.download = std::make_unique<UpdateDownload>(config_.Update);
+    p.download->Mount(p.router);
+    if (config_.TestSignInEnabled()) {
+        p.signIn = std::make_unique<TestSignIn>(config_.TestSignIn, Now);
+        p.signIn->Mount(p.router);
+        p.rpc->SetFacebookTokenCheck([signIn = p.signIn.get()](const std::string& token) { return signIn->FacebookUserOf(token); });
+        spdlog::info("test sign-in pages on (client id {})", config_.TestSignIn.ClientId);
+    }
 
     p.ticker = std::make_unique<boost::asio::steady_timer>(io);
     auto tick = std::make_shared<std::function<void()>>();

@@ -187,10 +187,33 @@ void ApplicationManager::Vibrate() {
     if (services_.vibrationEnabled && services_.vibrationEnabled() && services_.device) services_.device->Vibrate();
 }
 
+bool ApplicationManager::OpenUrl(std::string_view url) const {
+    return services_.device != nullptr && services_.device->OpenUrl(url, platform::Device::kWebPage);
+}
+
 void ApplicationManager::LikeApp() {
     auto url = services_.facebookUrl ? services_.facebookUrl() : std::nullopt;
     if (!url || Extensions::IsNullOrEmpty(*url) || !services_.device) return;
     services_.device->OpenUrl(*url, platform::Device::kWebPage);
+}
+
+// ---- sharing ----
+
+bool ApplicationManager::ShareText(const std::string& subject, const std::string& text) {
+    const bool copied = services_.setClipboardText && services_.setClipboardText(text);
+    if (!copied) spdlog::warn("ApplicationManager::ShareText::no clipboard for \"{}\"", subject);
+    ShowToast(std::string(copied ? Constant::MESSAGE_SHARE_COPIED : Constant::MESSAGE_SHARE_FAILED), true);
+    return copied;
+}
+
+std::string ApplicationManager::ReferralText(std::string_view referralCode) {
+    return "Please use my Referral Code for registration in Pellino & earn extra Fun chips!\nDownload Link: " +
+           std::string(Constant::STORE_APP_DETAILS) + std::string(Constant::APP_PACKAGE_ID) + " \nReferral Code: " +
+           std::string(referralCode);
+}
+
+bool ApplicationManager::ShareReferral(std::string_view referralCode) {
+    return ShareText(std::string(Constant::REFERRAL_SUBJECT), ReferralText(referralCode));
 }
 
 // ---- built-in pictures ----

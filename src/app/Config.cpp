@@ -25,7 +25,18 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
     Config::Values v;
     auto fail = [&](const std::string& what) { return Config::Result<Config::Values>{std::nullopt, source + ": " + what, {}}; };
     for (auto [key, out] : {std::pair{"room_server", &v.RoomServer}, std::pair{"control_panel", &v.ControlPanel},
-                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho}}) {
+                            std::pair{"advert_unit", &v.AdvertUnit}, std::pair{"address_echo", &v.AddressEcho},
+                            std::pair{"release_public_key", &v.ReleasePublicKey}}) {
+        if (auto node = table.get(key)) {
+            if (auto s = node->value<std::string>()) *out = *s;
+            else return fail(std::string(key) + " must be a string");
+        }
+    }
+    for (auto [key, out] : {std::pair{"facebook_auth_url", &v.FacebookAuthUrl}, std::pair{"facebook_token_url", &v.FacebookTokenUrl},
+                            std::pair{"facebook_graph_url", &v.FacebookGraphUrl}, std::pair{"facebook_client_id", &v.FacebookClientId},
+                            std::pair{"google_auth_url", &v.GoogleAuthUrl}, std::pair{"google_token_url", &v.GoogleTokenUrl},
+                            std::pair{"google_userinfo_url", &v.GoogleUserInfoUrl}, std::pair{"google_revoke_url", &v.GoogleRevokeUrl},
+                            std::pair{"google_client_id", &v.GoogleClientId}}) {
         if (auto node = table.get(key)) {
             if (auto s = node->value<std::string>()) *out = *s;
             else return fail(std::string(key) + " must be a string");
@@ -39,6 +50,17 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
         else return fail("device_trusted must be true or false");
     }
+    if (auto node = table.get("update_installer")) {
+        const toml::array* list = node->as_array();
+        if (!list) return fail("update_installer must be a list of strings");
+        for (const auto& item : *list) {
+            auto s = item.value<std::string>();
+            if (!s) return fail("update_installer must be a list of strings");
+            v.UpdateInstaller.push_back(*s);
+        }
+        if (!v.UpdateInstaller.empty() && (v.UpdateInstaller.front().empty() || v.UpdateInstaller.front()[0] != '/'))
+            return fail("update_installer must name its program by an absolute path");
+    }
     if (auto node = table.get("payload_key")) {
         if (auto s = node->value<std::string>()) {
             v.PayloadKey = *s;
@@ -48,12 +70,29 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         }
     }
 
+    if (auto node = table.get("download_page")) {
+        if (auto s = node->value<std::string>()) v.DownloadPage = *s;
+        else return fail("download_page must be a string");
+    }
+
     std::vector<std::string> warnings;
     if (env) {
+        if (auto e = env("PELLINO_DOWNLOAD_PAGE")) v.DownloadPage = *e;
         for (auto [name, out] : {std::pair{"PELLINO_ROOM_SERVER", &v.RoomServer},
                                  std::pair{"PELLINO_CONTROL_PANEL", &v.ControlPanel},
                                  std::pair{"PELLINO_ADVERT_UNIT", &v.AdvertUnit},
-                                 std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho}})
+                                 std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho},
+                                 std::pair{"PELLINO_RELEASE_PUBLIC_KEY", &v.ReleasePublicKey}})
+            if (auto e = env(name)) *out = *e;
+        for (auto [name, out] : {std::pair{"PELLINO_FACEBOOK_AUTH_URL", &v.FacebookAuthUrl},
+                                 std::pair{"PELLINO_FACEBOOK_TOKEN_URL", &v.FacebookTokenUrl},
+                                 std::pair{"PELLINO_FACEBOOK_GRAPH_URL", &v.FacebookGraphUrl},
+                                 std::pair{"PELLINO_FACEBOOK_CLIENT_ID", &v.FacebookClientId},
+                                 std::pair{"PELLINO_GOOGLE_AUTH_URL", &v.GoogleAuthUrl},
+                                 std::pair{"PELLINO_GOOGLE_TOKEN_URL", &v.GoogleTokenUrl},
+                                 std::pair{"PELLINO_GOOGLE_USERINFO_URL", &v.GoogleUserInfoUrl},
+                                 std::pair{"PELLINO_GOOGLE_REVOKE_URL", &v.GoogleRevokeUrl},
+                                 std::pair{"PELLINO_GOOGLE_CLIENT_ID", &v.GoogleClientId}})
             if (auto e = env(name)) *out = *e;
         if (auto e = env("PELLINO_ALLOW_PLAIN_HTTP")) {
             if (auto b = ParseBool(*e)) v.AllowPlainHttp = *b;
@@ -142,6 +181,14 @@ std::optional<std::string> Config::PayloadKeyProblem() const {
         return std::nullopt;
     const std::string where = values_.PayloadKeySource.empty() ? "the payload key" : values_.PayloadKeySource;
     return where + " must have exactly 32 characters, it has " + std::to_string(values_.PayloadKey->size());
+}
+
+std::string Config::DownloadPageUrl() const {
+    if (!values_.DownloadPage.empty()) return values_.DownloadPage;
+    std::string base = values_.ControlPanel;
+    if (base.empty()) return {};
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/download/";
 }
 
 bool Config::IsAllowedAddress(std::string_view url) const {

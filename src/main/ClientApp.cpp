@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include "account/AccountTypes.h"
+#include "account/profile/ImagePicker.h"
+#include "account/profile/LedgerDialogController.h"
+#include "account/splash/SplashServices.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
 #include "app/CoreServices.h"
@@ -46,9 +49,14 @@
 #include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
+#include "platform/http/HttpClient.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
+#include "platform/http/FileDownload.h"
+#include "platform/http/HttpClient.h"
+#include "net/SignalRConnection.h"
+#include "account/social/SocialLogin.h"
 #include "engine/Scheduler.h"
 
 namespace pellino::main {
@@ -83,6 +91,8 @@ struct AppServices {
     std::unique_ptr<app::ApplicationManager> appManager;
     std::unique_ptr<net::DialogNetUi> netUi;
     std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
+    std::unique_ptr<account::SocialLogin> socialLogin;  // Facebook sign-in; only with online services
+    app::Event<>::Token reconnectedToken = 0;
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -110,6 +120,8 @@ struct AppServices {
         scenes.reset();
         push.reset();
         notifier.reset();
+        if (reconnectedToken) net::SignalRConnection::ReconnectedToServer.Unsubscribe(reconnectedToken);
+        socialLogin.reset();
         online.reset();
         resources.reset();
         engine.reset();
@@ -123,8 +135,16 @@ struct AppServices {
 
 namespace {
 
+// PELLINO_ASSET_DIR when set; an installed binary (<prefix>/bin/pellino) uses <prefix>/share/pellino/assets;
+// a binary in the build tree uses the source tree's assets.
 fs::path AssetDir() {
     if (const char* env = std::getenv("PELLINO_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && exe.parent_path().filename() == "bin") {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "pellino";
+        if (fs::is_directory(installed, ec)) return installed / "assets";
+    }
     return PELLINO_DEFAULT_ASSET_DIR;
 }
 
@@ -141,6 +161,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 ClientApp::~ClientApp() {
     // The game services point into this program's services.
     game::GameServices::Clear();
+    account::LedgerDialogController::HttpGet = nullptr;
 }
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
@@ -228,15 +249,68 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
+    if (s.online) {
+        account::SocialLogin::Services social;
+        social.network = s.online->network;
+        social.http = s.online->http.get();
+        social.scheduler = &engine::Scheduler::Instance();
+        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
+        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
+        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
+        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
+            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
+    }
+    // The ledger view fetches its page on the client's own web session (the hub's cookie).
+    account::LedgerDialogController::HttpGet = nullptr;
+    if (s.online) {
+        account::LedgerDialogController::HttpGet = [http = s.online->http.get()](
+                                                       const std::string& url, const platform::http::Fields& headers,
+                                                       std::function<void(std::optional<std::string>, int, std::string)> done) {
+            platform::http::HttpRequest request;
+            request.url = url;
+            request.headers = headers;
+            request.maxBodyBytes = 2u << 20;
+            http->Send(std::move(request), [done = std::move(done)](platform::http::HttpResponse r) {
+                done(r.Ok() ? std::nullopt : std::optional<std::string>(r.Describe()), r.status, std::move(r.body));
+            });
+        };
+    }
+    // A window on a desktop with a file chooser uses it for picture uploads; headless runs never do.
+    account::ImagePicker::DesktopPrograms =
+        options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
+                          : platform::picker::DesktopFileChooser::DefaultPrograms();
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    // The desktop's share sheet: shared texts go to the clipboard.
+    appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
     s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
+
+    // The splash's update path: the download page and link opener, downloads through the HTTP
+    // client, the release key and installer step, and where the package is saved.
+    account::SplashServices splash;
+    splash.downloadPage = s.config->DownloadPageUrl();
+    splash.openLink = [dev = s.device.get(), cfg = s.config.get()](const std::string& url) {
+        return dev->OpenUrl(url, cfg->Get().AllowPlainHttp ? platform::Device::kWebPage : platform::Device::kSecureWebPage);
+    };
+    splash.isAllowedAddress = [cfg = s.config.get()](const std::string& url) { return cfg->IsAllowedAddress(url); };
+    if (s.online) {
+        auto* http = s.online->http.get();
+        splash.download = [http](platform::http::FileDownloadRequest request,
+                                 std::function<void(platform::http::FileDownloadResult)> done) {
+            return platform::http::DownloadToFile(*http, std::move(request), std::move(done));
+        };
+        splash.cancelDownload = [http](std::uint64_t id) { http->Cancel(id); };
+    }
+    splash.releasePublicKey = s.config->Get().ReleasePublicKey;
+    splash.installerCommand = s.config->Get().UpdateInstaller;
+    splash.dataDir = dataDir_;
+    account::SplashServices::Install(std::move(splash));
 
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);
     auto& types = s.scenes->Types();
@@ -335,15 +409,6 @@ void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
         return pixels && engine::backend::SavePngFile(*pixels, file);
     };
     lobbyServices.TemporaryCachePath = cacheDir;
-    // The desktop's share sheet is the clipboard: the text is placed there and a toast says so
-    // (an attached picture stays in the cache folder).
-    lobbyServices.Share = [backend = s.backend.get()](const lobby::ShareRequest& request) {
-        if (!backend->SetClipboardText(request.Text)) return false;
-        if (app::ApplicationManager::HasInstance())
-            app::ApplicationManager::Instance().ShowToast("Copied to the clipboard: paste it where you want to share it.", true);
-        return true;
-    };
-
     // Push notifications: the reference server hands out the token and keeps the messages.
     if (s.online && s.online->http) {
         const auto& cfg = s.config->Get();

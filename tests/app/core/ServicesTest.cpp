@@ -82,6 +82,20 @@ TEST(Config, MalformedInputIsAnError) {
     EXPECT_TRUE(Config::Parse("unknown_setting = 1", Env({})));
 }
 
+TEST(Config, UpdateSettings) {
+    auto r = Config::Parse(R"(
+        release_public_key = "file-key"
+        update_installer = ["/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y"]
+    )", Env({{"PELLINO_RELEASE_PUBLIC_KEY", "env-key"}}));
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.value->ReleasePublicKey, "env-key");
+    EXPECT_EQ(r.value->UpdateInstaller, (std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y"}));
+    // The installer is never looked up through PATH.
+    EXPECT_FALSE(Config::Parse("update_installer = [\"apt-get\", \"install\"]", Env({})));
+    EXPECT_FALSE(Config::Parse("update_installer = \"/usr/bin/xdg-open\"", Env({})));
+    EXPECT_FALSE(Config::Parse("update_installer = [\"/usr/bin/x\", 5]", Env({})));
+}
+
 TEST(Config, FileOnDiskAndMissingFile) {
     TempDir dir;
     TempDir::Write(dir.File("p.toml"), "room_server = \"https://rooms.example\"\n");

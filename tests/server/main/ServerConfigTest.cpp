@@ -106,3 +106,19 @@ TEST(ServerConfig, ListenAddressForms) {
     EXPECT_TRUE(c.IsLoopback());
     for (const char* bad : {"", "127.0.0.1", ":80", "host:99999", "host:8x", "[::1]8080"}) EXPECT_FALSE(c.SetListen(bad)) << bad;
 }
+
+TEST(ServerConfig, UpdatePackageFromFileAndEnvironment) {
+    TempDir dir;
+    TempDir::Write(dir.File("s.toml"), "[update]\npackage = \"/srv/pellino_1.0_amd64.deb\"\n");
+    std::string error;
+    auto c = ServerConfig::Load(dir.File("s.toml"), EnvOf({}), error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->Update.Package, "/srv/pellino_1.0_amd64.deb");
+    EXPECT_EQ(c->Update.SignaturePath(), "/srv/pellino_1.0_amd64.deb.sig");
+    auto e = ServerConfig::Load(dir.File("s.toml"), EnvOf({{"PELLINO_SERVER_UPDATE_PACKAGE", "/a/p.deb"},
+                                                           {"PELLINO_SERVER_UPDATE_SIGNATURE", "/b/p.sig"}}), error);
+    ASSERT_TRUE(e) << error;
+    EXPECT_EQ(e->Update.Package, "/a/p.deb");
+    EXPECT_EQ(e->Update.SignaturePath(), "/b/p.sig");
+    EXPECT_EQ(ServerConfig{}.Update.SignaturePath(), "");
+}

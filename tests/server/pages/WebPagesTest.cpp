@@ -85,6 +85,39 @@ TEST_F(Web, AuthorizeReportsMaintenanceVersionsAndScale) {
     EXPECT_TRUE(r["Data"]["ActiveAppVersion"].contains("UpdatedAndroidAppVersion"));
 }
 
+// The notice is reported only while it is in force; outside it the record is null, so the client
+// goes on to its version check.
+TEST_F(Web, MaintenanceIsReportedOnlyInsideItsWindow) {
+    const std::int64_t t = *pellino::server::ParseUtcDateTime("2026-12-24T10:00:00Z");
+    struct Case {
+        bool enabled;
+        const char* start;
+        const char* end;
+        std::int64_t at;
+        bool reported;
+    } cases[] = {
+        {false, "", "", t, false},                                        // off
+        {true, "", "", t, true},                                          // on, no window
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t, true},     // the window's first second
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t - 1, false},  // before it
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t + 7199, true},
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t + 7200, false},  // the end is not inside
+        {true, "", "2026-12-24 09:59:59", t, false},                      // a window that ended
+    };
+    for (const auto& c : cases) {
+        config.Maintenance.Enabled = c.enabled;
+        config.Maintenance.StartDate = c.start;
+        config.Maintenance.EndDate = c.end;
+        config.Maintenance.Blocking = false;
+        now = c.at;
+        Json r = Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
+        EXPECT_EQ(!r["Data"]["MaintenanceModel"].is_null(), c.reported) << c.start << " .. " << c.end << " at " << c.at - t;
+        if (c.reported) EXPECT_FALSE(r["Data"]["MaintenanceModel"]["IsForefull"].get<bool>());
+    }
+    for (const char* bad : {"2026-02-30T10:00", "2026-12-24", "24.12.2026 10:00", "2026-12-24T10:00:00+01:00", ""})
+        EXPECT_FALSE(pellino::server::ParseUtcDateTime(bad)) << bad;
+}
+
 TEST_F(Web, ProfilePictureIsStoredAndServedForItsOwnSessionOnly) {
     HttpResponse ok = pages->UploadProfilePic(Post("/api/UploadProfilePic", {{"ProfilePic", PngBase64()}, {"UserId", id}}));
     ASSERT_EQ(ok.status, 200) << ok.body;
@@ -172,6 +205,28 @@ TEST_F(Web, LedgerPageOnlyForItsOwnerOrTheAdminAndEscaped) {
     EXPECT_EQ(pages->Ledger(Get("/user/ledger/", {{"userid", "1' OR '1'='1"}})).status, 403);
 }
 
+TEST_F(Web, LedgerAsJsonCarriesTheRowsAndTheSameRefusals) {
+    auto asJson = [&](HttpRequest r) {
+        r.headers.push_back({"accept", "application/json"});
+        return pages->Ledger(r);
+    };
+    HttpResponse mine = asJson(Get("/user/ledger/", {{"userid", id}}));
+    ASSERT_EQ(mine.status, 200);
+    EXPECT_NE(mine.contentType.find("json"), std::string::npos);
+    Json body = Json::parse(mine.body);
+    EXPECT_TRUE(body["Status"].get<bool>());
+    const auto rows = store->Ledger(std::stoll(id), 500);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(body["Data"]["Rows"].size(), rows.size());
+    EXPECT_EQ(body["Data"]["Rows"][0]["What"], rows[0].Reason);
+    EXPECT_DOUBLE_EQ(body["Data"]["Rows"][0]["Amount"].get<double>(), ToWire(rows[0].Amount));
+    // Another user's ledger, or no session: refused as data too, with nothing of the rows.
+    HttpResponse other = asJson(Get("/user/ledger/", {{"userid", id}}, ""));
+    EXPECT_EQ(other.status, 403);
+    EXPECT_FALSE(Json::parse(other.body)["Status"].get<bool>());
+    EXPECT_EQ(other.body.find("Rows"), std::string::npos);
+}
+
 TEST_F(Web, AdminApprovesKycAndWithdrawalsBehindItsOwnPassword) {
     ASSERT_EQ(store->SubmitKyc({std::stoll(id), "Asha", "Street", "a.jpg", "b.jpg", "c.jpg", "", ""}, now), Outcome::Done);
     EXPECT_EQ(pages->Admin(Post("/admin/", {{"password", "wrong"}}, "")).status, 403);
@@ -224,6 +279,7 @@ void ExpectWebRecord(const pellino::app::Json& data) {
 }  // namespace
 
 TEST_F(Web, RepliesReadBackAsTheClientsRecords) {
+    config.Maintenance.Enabled = true;
     config.Maintenance.StartDate = "2026-12-24T10:00:00";
     auto authorize = pellino::app::Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
     ExpectWebRecord<pellino::net::RpcResponseModel>(authorize);
