@@ -47,13 +47,6 @@ struct UpdatePackageSettings {
     std::string SignaturePath() const { return Signature.empty() && !Package.empty() ? Package + ".sig" : Signature; }
 };
 
-// The client update package the server hands out under /download/ ([update] in the file).
-struct UpdatePackageSettings {
-    std::string Package;    // path of the package file; empty: nothing is served
-    std::string Signature;  // path of its detached signature; empty: Package + ".sig"
-    std::string SignaturePath() const { return Signature.empty() && !Package.empty() ? Package + ".sig" : Signature; }
-};
-
 // The development stand-ins for the social sign-in providers ([test_sign_in]).
 struct TestSignInSettings {
     std::optional<bool> Enabled;  // unset: on exactly when the server listens on loopback only
