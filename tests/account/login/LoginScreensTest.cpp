@@ -77,7 +77,7 @@ protected:
     static void SetToggle(ClientDriver& d, const std::string& name, bool on) {
         auto* t = ToggleOf(d, name);
         ASSERT_NE(t, nullptr) << name;
-        if (t->IsOn() != on) ASSERT_TRUE(d.Tap(name));
+        if (t->IsOn() != on) { ASSERT_TRUE(d.Tap(name)); }
         ASSERT_EQ(t->IsOn(), on) << name;
     }
 
@@ -219,15 +219,15 @@ TEST_F(LoginScreens, FormChecksToastInTheirOrder) {
         if (!d.IsShown(row.form)) {
             // Back to the entry screen, then the way a person opens the form.
             for (int i = 0; i < 4 && (d.IsShown(L) || d.IsShown(R)); ++i) d.Press(engine::Key::Escape);
-            if (row.form == L) ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
-            if (row.form == R) ASSERT_TRUE(d.Tap("EntryScreen/BtnRegister"));
+            if (row.form == L) { ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin")); }
+            if (row.form == R) { ASSERT_TRUE(d.Tap("EntryScreen/BtnRegister")); }
             if (row.form == F) {
                 ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
                 ASSERT_TRUE(d.Tap(L + "/Panel/BtnForgotPin"));
             }
         }
         ASSERT_TRUE(d.IsShown(row.form));
-        for (const auto& [field, text] : row.fields) ASSERT_TRUE(d.Type(row.form + "/Panel/" + field, text));
+        for (const auto& [field, text] : row.fields) { ASSERT_TRUE(d.Type(row.form + "/Panel/" + field, text)); }
         if (row.agreement) SetToggle(d, row.form + "/Panel/ToggleUserAgreement", *row.agreement);
         d.ClearToasts();
         ASSERT_TRUE(d.Tap(row.form + "/Panel/" + row.submit));

@@ -112,7 +112,9 @@ TEST_F(Web, MaintenanceIsReportedOnlyInsideItsWindow) {
         now = c.at;
         Json r = Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
         EXPECT_EQ(!r["Data"]["MaintenanceModel"].is_null(), c.reported) << c.start << " .. " << c.end << " at " << c.at - t;
-        if (c.reported) EXPECT_FALSE(r["Data"]["MaintenanceModel"]["IsForefull"].get<bool>());
+        if (c.reported) {
+            EXPECT_FALSE(r["Data"]["MaintenanceModel"]["IsForefull"].get<bool>());
+        }
     }
     for (const char* bad : {"2026-02-30T10:00", "2026-12-24", "24.12.2026 10:00", "2026-12-24T10:00:00+01:00", ""})
         EXPECT_FALSE(pellino::server::ParseUtcDateTime(bad)) << bad;
