@@ -328,10 +328,11 @@ TEST(PlayShortcut, StoresTheRecordsTheSetUpScreenStores) {
         ClientDriver d(OnTheLobby());
         ASSERT_TRUE(d.Started());
         const auto game = c.play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
-        if (c.play.mode == "local")
+        if (c.play.mode == "local") {
             ASSERT_NE(OpenSetup<lobby::PlayOfflineSettingsController>(d, "PlayOfflineSettings", game), nullptr);
-        else
+        } else {
             ASSERT_NE(OpenSetup<lobby::PlayVsComputerGameSettingsController>(d, "PlayVsComputerGameSettings", game), nullptr);
+        }
         for (const char* tap : c.taps) ASSERT_TRUE(d.Tap(tap));
         ASSERT_TRUE(d.Tap("BtnStart"));
         ASSERT_TRUE(Started(d, static_cast<size_t>(c.play.players)));
