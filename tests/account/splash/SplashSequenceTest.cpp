@@ -26,6 +26,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
 #include "main/ClientApp.h"
 #include "net/RpcController.h"
@@ -241,8 +242,8 @@ TEST_F(SplashFlow, AutomaticUpdateHandsOverOnlyAPackageSignedWithTheReleaseKey) 
         setup.installer = "[\"/bin/sh\", \"-c\", \"printf '%s' \\\"$1\\\" > '" + recorded.string() + "'\", \"sh\"]";
         StartClient(setup);
         auto* dialog = SplashController::Instance()->DialogAutoUpdate();
-        ASSERT_TRUE(Until([&] { return dialog->ActiveSelf(); }, "the automatic update"));
-        EXPECT_EQ(client->Text("TxtVersion"), "Current Version: 0.1.0");
+        // On loopback the whole update may pass within a frame: the dialog is told by its text.
+        ASSERT_TRUE(Until([&] { return client->Text("TxtVersion") == "Current Version: 0.1.0"; }, "the automatic update"));
         const fs::path saved = account::DialogAutoUpdateController::PackagePath();
         if (good) {
             ASSERT_TRUE(Until([&] { return client->GetEngine().QuitRequested(); }, "the quit request"));
@@ -280,6 +281,30 @@ TEST_F(SplashFlow, AutomaticUpdateThatCannotDownloadKeepsItsButtons) {
     ASSERT_TRUE(client->Tap("BtnClose"));
     EXPECT_FALSE(SplashController::Instance()->DialogAutoUpdate()->ActiveSelf());
     ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
+}
+
+// The dialog manager's update dialog: "Update" opens the version's address with the link opener;
+// a forced update has no close button; closing hides the dialog and tells the caller.
+TEST_F(SplashFlow, UpdateDialogOpensItsAddressAndClosesOnlyWhenNotForced) {
+    StartClient();  // no server: the splash keeps trying meanwhile
+    auto& dialog = ApplicationDialogManager::Instance().ApplicationUpdateDialog();
+    int cancelled = 0;
+    ApplicationDialogManager::Instance().ShowUpdateDialog({"https://example.invalid/pellino.deb", "1.2", true},
+                                                          [&] { ++cancelled; });
+    client->Frame();
+    EXPECT_FALSE(dialog.CloseButton().ActiveInHierarchy()) << "a forced update cannot be closed";
+    KeepPicture("update-dialog-forced");
+    ASSERT_TRUE(client->Tap("BtnUpdate"));
+    EXPECT_EQ(openedLinks, std::vector<std::string>{"https://example.invalid/pellino.deb"});
+    EXPECT_TRUE(dialog.ActiveInHierarchy());
+
+    ApplicationDialogManager::Instance().ShowUpdateDialog({"https://example.invalid/pellino.deb", "1.2", false},
+                                                          [&] { ++cancelled; });
+    client->Advance(0.5);
+    ASSERT_TRUE(dialog.CloseButton().ActiveInHierarchy());
+    ASSERT_TRUE(client->Tap("BtnClose"));
+    EXPECT_FALSE(dialog.ActiveInHierarchy());
+    EXPECT_EQ(cancelled, 1);
 }
 
 TEST_F(SplashFlow, ProgressTextRoundsHalvesToEven) {

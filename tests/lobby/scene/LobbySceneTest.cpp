@@ -355,6 +355,24 @@ TEST(LobbyProfile, TheProfileButtonOpensTheProfileOfARegisteredUser) {
     EXPECT_EQ(name->GetText(), "Asha");
 }
 
+TEST(LobbyButtons, TheRewardedVideoOnlyOnAStoreInstallAndTheShopOnlyWhenTheServerSaysSo) {
+    struct Case {
+        std::string installer;
+        bool addCoinVisible;
+    };
+    const Case cases[] = {{lobby::LobbyServices::StoreInstaller, true}, {"file", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("installer \"" + c.installer + "\"");
+        LobbyDriver lobby(Offline(false));
+        lobby::LobbyServices::Get().InstallerName = [c] { return c.installer; };
+        ASSERT_TRUE(PreferenceManager::SetContactUsData(c.addCoinVisible ? R"({"IsAddCoinVisible": true})" : "{}"));
+        ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
+        EXPECT_EQ(lobby.d().IsShown("BtnEarnCoins"), c.installer == lobby::LobbyServices::StoreInstaller);
+        EXPECT_EQ(lobby.d().IsShown("BtnAddCoin"), c.addCoinVisible);
+        if (c.addCoinVisible && !c.installer.empty()) KeepScreenshot(lobby.d(), "lobby_all_buttons");
+    }
+}
+
 TEST(LobbyBackKey, OpensTheExitDialogWhichQuitsOnlyOnConfirm) {
     LobbyDriver lobby(Offline(false));
     ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Guest, {})));
