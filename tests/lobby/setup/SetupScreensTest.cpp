@@ -357,3 +357,24 @@ TEST(ComputerSetup, NoPlayerToggleOnStartsAGameWithoutSeatsThatEnds) {
     EXPECT_TRUE(d.GetEngine().SimulateUntil([&] { return d.SceneName() == "_Lobby"; }, 120, 0.5, true))
         << "a game without seats never ended";
 }
+
+// The rules need the network; the settings open over the set-up and close back to it.
+TEST(OfflineSetup, RulesWithoutANetworkAndTheSettingsDialog) {
+    ClientDriver d(OnTheLobby());
+    ASSERT_TRUE(d.Started());
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("BtnPlayOfflineGame"));
+    ASSERT_TRUE(d.IsShown("PlayOfflineSettings"));
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnRule"));
+    EXPECT_EQ(d.LastToast(), "Please check internet connection!");
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnSettings"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.IsShown("SettingsDialog"));
+    ASSERT_TRUE(d.Tap("SettingsDialog/Panel/BtnClose"));
+    d.Advance(0.5);
+    EXPECT_FALSE(d.IsShown("SettingsDialog"));
+    EXPECT_TRUE(d.IsShown("PlayOfflineSettings"));
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnBack"));
+    EXPECT_FALSE(d.IsShown("PlayOfflineSettings"));
+    EXPECT_EQ(d.SceneName(), "_Lobby");
+}
