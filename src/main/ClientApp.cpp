@@ -38,7 +38,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
-#include "lobby/setup/DeviceGameSettingsController.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "lobby/LobbyServices.h"
 #include "platform/update/UpdatePackage.h"
@@ -389,7 +388,7 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
     choice.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
     choice.players = play.players;
     choice.color = ColorByName(play.color);
-    if (lobby::StoreDeviceGameChoice(choice)) return true;
+    if (lobby::StoreDeviceGameChoice(choice, lobby::DeviceUserId())) return true;
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
@@ -483,15 +482,6 @@ void ClientApp::InstallGameSceneHooks() {
             ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
         }
         for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) snakesCtrl->SetRandomSeed(*seed);
-    });
-    // The set-up screens' rules button: the desktop's browser stands in for the in-app one.
-    s.scenes->AddSceneLoadedListener([this](const std::string&) {
-        if (services_->scenes->SceneRoot() == nullptr) return;
-        for (auto* setup : services_->scenes->SceneRoot()->FindAllOfType<lobby::DeviceGameSettingsController>()) {
-            setup->SetHooks({[device = services_->device.get()](const std::string& url, const std::string&) {
-                if (!device->OpenUrl(url, platform::Device::kWebPage)) spdlog::warn("the rules page {} cannot be opened", url);
-            }});
-        }
     });
 }
 
