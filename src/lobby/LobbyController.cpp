@@ -604,8 +604,11 @@ void LobbyController::OnResponseNoticeData(const net::NoticeModel& data) {
         if (hooks_.NoticeDialog) {
             hooks_.NoticeDialog(message, "Notice");
         } else if (!app::Extensions::IsNullOrEmpty(message) && ApplicationDialogManager::TryInstance() != nullptr) {
-            // Until the notice screen exists the message is still shown, in the plain message dialog.
-            ApplicationDialogManager::TryInstance()->ShowInfoDialog("Notice", message, "OK", {});
+            // Until the notice screen exists the message is still shown, in the plain message
+            // dialog, but never over a required password change (the dialog layer is on top).
+            auto* pin = TryBind<account::ChangePasswordDialogController>(*this, "ChangePasswordDialog");
+            if (pin == nullptr || !pin->ActiveInHierarchy())
+                ApplicationDialogManager::TryInstance()->ShowInfoDialog("Notice", message, "OK", {});
         }
     }
     if (!app::Extensions::IsNullOrEmpty(data.PromoUrl)) {
