@@ -10,6 +10,7 @@
 #include "hub/HubServer.h"
 #include "main/Seed.h"
 #include "pages/UpdateDownload.h"
+#include "pages/TestSignIn.h"
 #include "pages/WebPages.h"
 #include "platform/crypto/Crypto.h"
 #include "rpc/HubBinding.h"
@@ -87,6 +88,7 @@ struct ServerApp::Parts {
     std::unique_ptr<EventHub> hub;
     std::unique_ptr<WebPages> pages;
     std::unique_ptr<UpdateDownload> download;
+    std::unique_ptr<TestSignIn> signIn;  // only when the test sign-in pages are on
     std::unique_ptr<boost::asio::steady_timer> ticker;
 };
 
@@ -147,6 +149,12 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     p.pages->Mount(p.router);
     p.download = std::make_unique<UpdateDownload>(config_.Update);
     p.download->Mount(p.router);
+    if (config_.TestSignInEnabled()) {
+        p.signIn = std::make_unique<TestSignIn>(config_.TestSignIn, Now);
+        p.signIn->Mount(p.router);
+        p.rpc->SetFacebookTokenCheck([signIn = p.signIn.get()](const std::string& token) { return signIn->FacebookUserOf(token); });
+        spdlog::info("test sign-in pages on (client id {})", config_.TestSignIn.ClientId);
+    }
 
     p.ticker = std::make_unique<boost::asio::steady_timer>(io);
     auto tick = std::make_shared<std::function<void()>>();

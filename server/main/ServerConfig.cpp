@@ -199,6 +199,24 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
                 Read(*nt, "msg", c.CurrentNotice.Message);
                 Read(*nt, "promo_url", c.CurrentNotice.PromoUrl);
             }
+            if (auto ts = t["test_sign_in"].as_table()) {
+                auto& sign = c.TestSignIn;
+                if ((*ts)["enabled"]) {
+                    bool on = false;
+                    Read(*ts, "enabled", on);
+                    sign.Enabled = on;
+                }
+                Read(*ts, "client_id", sign.ClientId);
+                std::int64_t codeTtl = sign.CodeTtl, tokenTtl = sign.TokenTtl;
+                Read(*ts, "code_ttl", codeTtl);
+                Read(*ts, "token_ttl", tokenTtl);
+                if (codeTtl < 1 || tokenTtl < 1 || sign.ClientId.empty()) {
+                    error = "test_sign_in: client_id must not be empty and code_ttl, token_ttl must be positive";
+                    return std::nullopt;
+                }
+                sign.CodeTtl = static_cast<int>(codeTtl);
+                sign.TokenTtl = static_cast<int>(tokenTtl);
+            }
             if (auto lb = t["leaderboard"].as_table()) {
                 Read(*lb, "rules", s.LeaderboardRules);
                 Read(*lb, "img", s.LeaderboardImage);

@@ -35,6 +35,14 @@ struct UpdatePackageSettings {
     std::string SignaturePath() const { return Signature.empty() && !Package.empty() ? Package + ".sig" : Signature; }
 };
 
+// The development stand-ins for the social sign-in providers ([test_sign_in]).
+struct TestSignInSettings {
+    std::optional<bool> Enabled;  // unset: on exactly when the server listens on loopback only
+    std::string ClientId = "pellino-desktop";  // the one client the pages issue codes for
+    int CodeTtl = 120;     // seconds an authorisation code may wait for its exchange
+    int TokenTtl = 3600;   // seconds an access token stays valid
+};
+
 // Everything pellino-server reads at start: a TOML file, then PELLINO_SERVER_* environment
 // variables (PELLINO_SERVER_LISTEN, _DATA_DIR, _ADMIN_PASSWORD, _PUBLIC_URL, _TLS_CERT,
 // _TLS_KEY, _ALLOW_INSECURE_PUBLIC, _PIN_ITERATIONS, _LOG_LEVEL, _UPDATE_PACKAGE, _UPDATE_SIGNATURE),
@@ -59,6 +67,7 @@ struct ServerConfig {
     std::vector<Plan> Plans;
     Notice CurrentNotice;
     std::vector<Prize> Prizes;
+    TestSignInSettings TestSignIn;
 
     using Env = std::function<std::optional<std::string>(const std::string&)>;
     // Nothing, with the reason, when the file cannot be read or a value is wrong.
@@ -68,6 +77,7 @@ struct ServerConfig {
     // Why the server must not start with this configuration (empty when it may).
     std::string Refusal() const;
     bool IsLoopback() const;
+    bool TestSignInEnabled() const { return TestSignIn.Enabled.value_or(IsLoopback()); }
 };
 
 }  // namespace pellino::server

@@ -317,7 +317,7 @@ RpcReply RpcService::GetOtp(const Json& data, const RpcCaller& caller) {
     return Ok(name, r, "OTP sent successfully!");
 }
 
-RpcReply RpcService::Register(const Json& data, const RpcCaller&) {
+RpcReply RpcService::Register(const Json& data, const RpcCaller& caller) {
     const std::string name = "registeruser";
     std::string regType = JsonText(data, "RegType");
     std::string deviceId = Trim(JsonText(data, "DeviceId"));
@@ -335,13 +335,48 @@ RpcReply RpcService::Register(const Json& data, const RpcCaller&) {
     a.WelcomeCoins = settings_.WelcomeCoins * 100;
     a.WelcomeFunCoins = settings_.WelcomeFunCoins * 100;
 
-    if (regType == "GUEST" || regType == "FACEBOOK" || regType == "1" || regType == "2") {
-        bool guest = regType == "GUEST" || regType == "1";
+    bool facebook = false;
+    if (regType == "FACEBOOK" || regType == "2") {
+        // The Facebook id comes from the access token the sign-in produced, never from the
+        // request: anyone can name someone else's id, nobody else holds their token.
+        facebook = true;
+        std::string token = Trim(JsonText(data, "AccessToken"));
+        const std::string key = "fbaddr:" + caller.Address;
+        int wait = addressThrottle_.RetryAfter(key, now);
+        if (wait > 0) return Fail(name, WaitText(wait));
+        std::optional<std::string> fbId;
+        if (!token.empty() && token.size() <= 512 && facebookTokenCheck_) fbId = facebookTokenCheck_(token);
+        if (!fbId || fbId->empty()) {
+            addressThrottle_.Failure(key, now);
+            spdlog::info("facebook registration refused: {}", token.empty() ? "no access token" : "access token not valid");
+            return Fail(name, "Facebook sign-in failed. Please try again.");
+        }
+        if (deviceId.empty()) return Fail(name, "Device not recognised");
+        a.Login = "fb:" + *fbId;
+        a.Kind = "FACEBOOK";
+        if (auto existing = store_.FindAccount(a.Login)) {
+            if (!existing->Active) return Fail(name, "Your account has been disabled");
+            // The same Facebook user on this or another device: the token is the proof. This
+            // device may log in again by itself with its remembered device credential.
+            bool known = false;
+            for (const auto& k : store_.LoginKeys(existing->Id, now))
+                known = known || (k.Kind == "device" && k.Hash == PinHash::FastDigest(deviceId));
+            if (!known) store_.AddLoginKey(existing->Id, {0, "device", PinHash::FastDigest(deviceId), 0});
+            store_.SetDevice(existing->Id, deviceId, a.DeviceToken);
+            auto account = store_.GetAccount(existing->Id);
+            RpcReply reply = Ok(name, Profile(*account), "Welcome back!");
+            reply.Bind = existing->Id;
+            return reply;
+        }
+        // No PIN of its own: the sign-in and the device credential are the ways in.
+        pin = Crypto::ToHex(Crypto::RandomBytes(24));
+        if (pin.empty()) return Fail(name, "Something went wrong");
+    } else if (regType == "GUEST" || regType == "1") {
         std::string id = Trim(JsonText(data, "MobNo"));
         if (id.empty() || id.size() > 128 || pin.empty()) return Fail(name, "Device not recognised");
-        a.Login = (guest ? "guest:" : "fb:") + id;
-        a.Kind = guest ? "GUEST" : "FACEBOOK";
-        // The same device (or social id) again: its own account, if the device credential matches.
+        a.Login = "guest:" + id;
+        a.Kind = "GUEST";
+        // The same device again: its own account, if the device credential matches.
         if (auto existing = store_.FindAccount(a.Login)) {
             const std::string key = "login:" + a.Login;
             int wait = loginThrottle_.RetryAfter(key, now);
@@ -370,7 +405,7 @@ RpcReply RpcService::Register(const Json& data, const RpcCaller&) {
     }
     a.PinHash = PinHash::Make(pin, settings_.PinIterations);
     if (a.PinHash.empty()) return Fail(name, "Something went wrong");
-    a.PinDigitsOnly = AllDigits(pin);
+    a.PinDigitsOnly = !facebook && AllDigits(pin);
     auto id = store_.CreateAccount(a, now);
     if (!id) return Fail(name, "This Mobile No. or Email Id is already registered!");
     // The client remembers the device id as this account's password after a registration;

@@ -52,6 +52,11 @@ public:
     // Names that need no login.
     static bool IsPublic(const std::string& name);
 
+    // Who a Facebook access token was issued to (the Facebook user id), or nothing for a token
+    // that is unknown or expired. Without a check every Facebook registration is refused.
+    using FacebookTokenCheck = std::function<std::optional<std::string>(const std::string& accessToken)>;
+    void SetFacebookTokenCheck(FacebookTokenCheck check) { facebookTokenCheck_ = std::move(check); }
+
 private:
     using Handler = RpcReply (RpcService::*)(const Json&, UserKey);
     RpcReply Login(const Json& data, const RpcCaller& caller);
@@ -106,6 +111,7 @@ private:
     Throttle otpThrottle_{3, 30, 3600, 3600};
     Throttle addressThrottle_{20, 1, 60, 900};
     std::map<std::string, Handler> userHandlers_;
+    FacebookTokenCheck facebookTokenCheck_;
 };
 
 // Helpers shared by the hub and the web pages.

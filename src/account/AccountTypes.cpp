@@ -2,6 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/login/ChangePasswordDialogController.h"
+#include "account/login/ForgotPasswordDialogController.h"
+#include "account/login/LoginController.h"
+#include "account/login/LoginDialogController.h"
+#include "account/login/NewPasswordDialogController.h"
+#include "account/login/OtpVerificationDialogController.h"
+#include "account/login/RegistrationDialogController.h"
 #include "account/splash/SplahsDot.h"
 #include "account/splash/SplashController.h"
 #include "engine/scene/TypeRegistry.h"
@@ -11,6 +18,13 @@ namespace pellino::account {
 void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<SplashController>("SplashController");
     registry.Register<SplahsDot>("SplahsDot");
+    registry.Register<LoginController>("LoginController");
+    registry.Register<LoginDialogController>("LoginDialogController");
+    registry.Register<RegistrationDialogController>("RegistrationDialogController");
+    registry.Register<OtpVerificationDialogController>("OtpVerificationDialogController");
+    registry.Register<ForgotPasswordDialogController>("ForgotPasswordDialogController");
+    registry.Register<NewPasswordDialogController>("NewPasswordDialogController");
+    registry.Register<ChangePasswordDialogController>("ChangePasswordDialogController");
 }
 
 }  // namespace pellino::account

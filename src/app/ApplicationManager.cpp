@@ -187,6 +187,10 @@ void ApplicationManager::Vibrate() {
     if (services_.vibrationEnabled && services_.vibrationEnabled() && services_.device) services_.device->Vibrate();
 }
 
+bool ApplicationManager::OpenUrl(std::string_view url) const {
+    return services_.device != nullptr && services_.device->OpenUrl(url, platform::Device::kWebPage);
+}
+
 void ApplicationManager::LikeApp() {
     auto url = services_.facebookUrl ? services_.facebookUrl() : std::nullopt;
     if (!url || Extensions::IsNullOrEmpty(*url) || !services_.device) return;

@@ -130,6 +130,8 @@ public:
     void Vibrate();
     static std::string GetRupeeSymbol() { return "\u20B9"; }
     void LikeApp();
+    // Opens a web page (http or https) in the system browser; false for any other address.
+    bool OpenUrl(std::string_view url) const;
 
     // ---- built-in pictures (resource paths) ----
     static std::string GetNetworkIcon();

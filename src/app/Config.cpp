@@ -32,6 +32,16 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
             else return fail(std::string(key) + " must be a string");
         }
     }
+    for (auto [key, out] : {std::pair{"facebook_auth_url", &v.FacebookAuthUrl}, std::pair{"facebook_token_url", &v.FacebookTokenUrl},
+                            std::pair{"facebook_graph_url", &v.FacebookGraphUrl}, std::pair{"facebook_client_id", &v.FacebookClientId},
+                            std::pair{"google_auth_url", &v.GoogleAuthUrl}, std::pair{"google_token_url", &v.GoogleTokenUrl},
+                            std::pair{"google_userinfo_url", &v.GoogleUserInfoUrl}, std::pair{"google_revoke_url", &v.GoogleRevokeUrl},
+                            std::pair{"google_client_id", &v.GoogleClientId}}) {
+        if (auto node = table.get(key)) {
+            if (auto s = node->value<std::string>()) *out = *s;
+            else return fail(std::string(key) + " must be a string");
+        }
+    }
     if (auto node = table.get("allow_plain_http")) {
         if (auto b = node->value<bool>()) v.AllowPlainHttp = *b;
         else return fail("allow_plain_http must be true or false");
@@ -46,6 +56,10 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         }
         if (!v.UpdateInstaller.empty() && (v.UpdateInstaller.front().empty() || v.UpdateInstaller.front()[0] != '/'))
             return fail("update_installer must name its program by an absolute path");
+    }
+    if (auto node = table.get("device_trusted")) {
+        if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
+        else return fail("device_trusted must be true or false");
     }
     if (auto node = table.get("payload_key")) {
         if (auto s = node->value<std::string>()) {
@@ -64,12 +78,29 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
                                  std::pair{"PELLINO_ADDRESS_ECHO", &v.AddressEcho},
                                  std::pair{"PELLINO_RELEASE_PUBLIC_KEY", &v.ReleasePublicKey}})
             if (auto e = env(name)) *out = *e;
+        for (auto [name, out] : {std::pair{"PELLINO_FACEBOOK_AUTH_URL", &v.FacebookAuthUrl},
+                                 std::pair{"PELLINO_FACEBOOK_TOKEN_URL", &v.FacebookTokenUrl},
+                                 std::pair{"PELLINO_FACEBOOK_GRAPH_URL", &v.FacebookGraphUrl},
+                                 std::pair{"PELLINO_FACEBOOK_CLIENT_ID", &v.FacebookClientId},
+                                 std::pair{"PELLINO_GOOGLE_AUTH_URL", &v.GoogleAuthUrl},
+                                 std::pair{"PELLINO_GOOGLE_TOKEN_URL", &v.GoogleTokenUrl},
+                                 std::pair{"PELLINO_GOOGLE_USERINFO_URL", &v.GoogleUserInfoUrl},
+                                 std::pair{"PELLINO_GOOGLE_REVOKE_URL", &v.GoogleRevokeUrl},
+                                 std::pair{"PELLINO_GOOGLE_CLIENT_ID", &v.GoogleClientId}})
+            if (auto e = env(name)) *out = *e;
         if (auto e = env("PELLINO_ALLOW_PLAIN_HTTP")) {
             if (auto b = ParseBool(*e)) v.AllowPlainHttp = *b;
             else
                 warnings.push_back("PELLINO_ALLOW_PLAIN_HTTP=\"" + *e +
                                    "\" is not 1, 0, true or false; it is ignored (allow_plain_http stays " +
                                    (v.AllowPlainHttp ? "true" : "false") + ")");
+        }
+        if (auto e = env("PELLINO_DEVICE_TRUSTED")) {
+            if (auto b = ParseBool(*e)) v.DeviceTrusted = *b;
+            else
+                warnings.push_back("PELLINO_DEVICE_TRUSTED=\"" + *e +
+                                   "\" is not 1, 0, true or false; it is ignored (device_trusted stays " +
+                                   (v.DeviceTrusted ? "true" : "false") + ")");
         }
         if (auto e = env("PELLINO_PAYLOAD_KEY"); e && !e->empty()) {
             v.PayloadKey = *e;

@@ -20,6 +20,12 @@ namespace pellino::app {
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
 //   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
 //   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
+//   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
+//                                              # checker's verdict (false refuses online play)
+//   facebook_auth_url, facebook_token_url, facebook_graph_url, facebook_client_id
+//   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
+//                                              # PELLINO_FACEBOOK_AUTH_URL, ... (the key in upper case)
+//   The sign-in addresses default to the room server's test sign-in pages.
 //
 // There is no built-in payload key: code that needs it asks PayloadKey() and gets an error
 // when none (or one of the wrong length) is configured.
@@ -37,6 +43,10 @@ public:
         std::string ReleasePublicKey;
         // The installer step for a checked update package; empty = the desktop's package installer.
         std::vector<std::string> UpdateInstaller;
+        bool DeviceTrusted = true;
+        // Desktop social sign-in (empty: the room server's test sign-in pages).
+        std::string FacebookAuthUrl, FacebookTokenUrl, FacebookGraphUrl, FacebookClientId;
+        std::string GoogleAuthUrl, GoogleTokenUrl, GoogleUserInfoUrl, GoogleRevokeUrl, GoogleClientId;
     };
     // A value or the error text.
     template <class T>

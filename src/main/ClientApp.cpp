@@ -35,12 +35,23 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
+#include "lobby/setup/DeviceGameSettingsController.h"
 #include "lobby/setup/DeviceGameSetup.h"
+#include "lobby/LobbyServices.h"
+#include "lobby/LobbyTypes.h"
+#include "lobby/push/DesktopNotifier.h"
+#include "lobby/push/DesktopPushService.h"
+#include "engine/backend/common/ImageFiles.h"
+#include "engine/resources/Sprite.h"
+#include "platform/http/HttpClient.h"
+#include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
+#include "net/SignalRConnection.h"
+#include "account/social/SocialLogin.h"
 #include "engine/Scheduler.h"
 
 namespace pellino::main {
@@ -75,6 +86,8 @@ struct AppServices {
     std::unique_ptr<app::ApplicationManager> appManager;
     std::unique_ptr<net::DialogNetUi> netUi;
     std::unique_ptr<net::OnlineServices> online;  // nothing without a payload key or server address
+    std::unique_ptr<account::SocialLogin> socialLogin;  // Facebook sign-in; only with online services
+    app::Event<>::Token reconnectedToken = 0;
     std::unique_ptr<engine::Backend> backend;
     engine::HeadlessBackend* headless = nullptr;
     std::unique_ptr<engine::Engine> engine;
@@ -86,8 +99,11 @@ struct AppServices {
     std::unique_ptr<app::AudioManager> audio;
     std::unique_ptr<app::IAdvertService> advertService;
     std::unique_ptr<app::GoogleAdsManager> googleAds;
+    std::unique_ptr<lobby::DesktopNotifier> notifier;
+    std::unique_ptr<lobby::DesktopPushService> push;
 
     ~AppServices() {
+        lobby::LobbyServices::Clear();
         if (appManager) appManager->SetRewardedVideo(nullptr);
         googleAds.reset();
         advertService.reset();
@@ -97,6 +113,10 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        push.reset();
+        notifier.reset();
+        if (reconnectedToken) net::SignalRConnection::ReconnectedToServer.Unsubscribe(reconnectedToken);
+        socialLogin.reset();
         online.reset();
         resources.reset();
         engine.reset();
@@ -223,6 +243,17 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
+    if (s.online) {
+        account::SocialLogin::Services social;
+        social.network = s.online->network;
+        social.http = s.online->http.get();
+        social.scheduler = &engine::Scheduler::Instance();
+        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
+        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
+        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
+        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
+            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
+    }
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
@@ -240,8 +271,10 @@ bool ClientApp::Init() {
     gameui::RegisterGameUiTypes(types);
     wallet::RegisterSettingsTypes(types);
     account::RegisterAccountTypes(types);
+    lobby::RegisterLobbyTypes(types);
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
+    lobby::RegisterSetupTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
@@ -274,6 +307,7 @@ bool ClientApp::Init() {
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
     InstallGameSceneHooks();
+    InstallLobbyServices(cacheDir);
     // Platform notifications: minimised/restored windows pause and resume
     // the application (sounds stop while away), and scene changes reach the
     // application manager.
@@ -295,27 +329,80 @@ bool ClientApp::Init() {
 }
 
 bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
-    const app::Game game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
-    // The stored profile's user id; the offline guest profile's default otherwise.
-    std::string userId = "1";
-    if (auto profile = app::PreferenceManager::GetUserProfile(); profile && profile->UserId) userId = *profile->UserId;
     if (play.players < 2 || play.players > 4) {
         if (error) *error = "--players must be 2, 3 or 4";
         return false;
     }
-    if (play.mode == "computer") {
-        auto table = lobby::NewComputerTable(game);
-        table.MaxPlayer = play.players;
-        table.pinColor = ColorByName(play.color);
-        if (lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId))) return true;
-    } else {
-        auto table = lobby::NewLocalTable(game);
-        table.MaxPlayer = play.players;
-        if (lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}))) return true;
-    }
+    // The choice the set-up screen would hold with these toggles on; it is stored as the screen stores it.
+    lobby::DeviceGameChoice choice;
+    choice.gameType = play.mode == "local" ? app::GameType::LOCAL : app::GameType::COMPUTER;
+    choice.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+    choice.players = play.players;
+    choice.color = ColorByName(play.color);
+    if (lobby::StoreDeviceGameChoice(choice)) return true;
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
+}
+
+void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
+    auto& s = *services_;
+    lobby::LobbyServices lobbyServices;
+    lobbyServices.IsDeviceTrusted = [trusted = s.config->Get().DeviceTrusted] { return trusted; };
+    // A desktop copy counts as a store install: the advert stand-in serves every copy.
+    lobbyServices.InstallerName = [] { return std::string(lobby::LobbyServices::StoreInstaller); };
+    lobbyServices.OpenLink = [device = s.device.get()](const std::string& url) {
+        return device->OpenUrl(url, platform::Device::kWebPage);
+    };
+    lobbyServices.WriteSpritePng = [res = s.resources.get()](const std::string& sprite, const std::string& file) {
+        auto found = res->GetSprite(sprite);
+        if (!found) return false;
+        auto pixels = found->Rasterise(512, 512);
+        return pixels && engine::backend::SavePngFile(*pixels, file);
+    };
+    lobbyServices.TemporaryCachePath = cacheDir;
+    // The desktop's share sheet is the clipboard: the text is placed there and a toast says so
+    // (an attached picture stays in the cache folder).
+    lobbyServices.Share = [backend = s.backend.get()](const lobby::ShareRequest& request) {
+        if (!backend->SetClipboardText(request.Text)) return false;
+        if (app::ApplicationManager::HasInstance())
+            app::ApplicationManager::Instance().ShowToast("Copied to the clipboard: paste it where you want to share it.", true);
+        return true;
+    };
+
+    // Push notifications: the reference server hands out the token and keeps the messages.
+    if (s.online && s.online->http) {
+        const auto& cfg = s.config->Get();
+        std::string base = cfg.ControlPanel.empty() ? cfg.RoomServer : cfg.ControlPanel;
+        if (!base.empty() && base.find("://") == std::string::npos)
+            base = (cfg.AllowPlainHttp ? "http://" : "https://") + base;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        if (!base.empty() && s.config->IsAllowedAddress(base)) {
+            s.notifier = std::make_unique<lobby::DesktopNotifier>("/usr/bin/notify-send", !options_.headless);
+            lobby::DesktopPushService::Options po;
+            po.baseUrl = base;
+            po.deviceId = [device = s.device.get()] { return device->DeviceId(); };
+            auto* http = s.online->http.get();
+            po.get = [http](const std::string& url, lobby::DesktopPushService::Reply done) {
+                http->Get(url, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.post = [http](const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                             lobby::DesktopPushService::Reply done) {
+                http->PostForm(url, fields, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.notify = [notifier = s.notifier.get()](const std::string& title, const std::string& body) {
+                notifier->Show(title, body);
+            };
+            po.scheduler = &engine::Scheduler::Instance();
+            s.push = std::make_unique<lobby::DesktopPushService>(std::move(po));
+            lobbyServices.Push = s.push.get();
+        }
+    }
+    lobby::LobbyServices::Install(std::move(lobbyServices));
 }
 
 void ClientApp::InstallGameSceneHooks() {
@@ -337,24 +424,26 @@ void ClientApp::InstallGameSceneHooks() {
     };
     services.SetOfflineMode = [appManager = s.appManager.get()](bool offline) { appManager->SetOfflineMode(offline); };
     game::GameServices::Install(std::move(services));
-    // Game-scene wiring that later screens will own: with --seed the dice and
-    // computer players are seeded; a game started from the command line goes
-    // back to the splash when it is left, as there is no lobby to go to yet.
-    const bool fromCommandLine = options_.play.has_value();
+    // With --seed the dice and computer players of every game are seeded. Leaving a game (the
+    // menu's exit, the result dialog's button or its own close) loads the lobby, also for a game
+    // started from the command line: the lobby reopens the set-up screen of that game once.
     const auto seed = options_.seed;
-    s.scenes->AddSceneLoadedListener([this, fromCommandLine, seed](const std::string& name) {
-        if (name != "_Game" || services_->scenes->SceneRoot() == nullptr) return;
+    s.scenes->AddSceneLoadedListener([this, seed](const std::string& name) {
+        if (name != "_Game" || !seed || services_->scenes->SceneRoot() == nullptr) return;
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
-            if (seed) {
-                auto random = std::make_shared<rules::SeededRandom>(*seed);
-                ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
-            }
-            if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };
+            auto random = std::make_shared<rules::SeededRandom>(*seed);
+            ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
         }
-        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) {
-            if (seed) snakesCtrl->SetRandomSeed(*seed);
-            if (fromCommandLine) snakesCtrl->OnLeave = [this] { services_->scenes->LoadScene("_Splash"); };
+        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) snakesCtrl->SetRandomSeed(*seed);
+    });
+    // The set-up screens' rules button: the desktop's browser stands in for the in-app one.
+    s.scenes->AddSceneLoadedListener([this](const std::string&) {
+        if (services_->scenes->SceneRoot() == nullptr) return;
+        for (auto* setup : services_->scenes->SceneRoot()->FindAllOfType<lobby::DeviceGameSettingsController>()) {
+            setup->SetHooks({[device = services_->device.get()](const std::string& url, const std::string&) {
+                if (!device->OpenUrl(url, platform::Device::kWebPage)) spdlog::warn("the rules page {} cannot be opened", url);
+            }});
         }
     });
 }

@@ -70,7 +70,7 @@ std::string_view ConstantName(std::string_view rpc) {
 }
 
 void Scrub(app::Json& j) {
-    static constexpr std::string_view kSecret[] = {"Pin", "PIN", "CurrentPin", "NewPin"};
+    static constexpr std::string_view kSecret[] = {"Pin", "PIN", "CurrentPin", "NewPin", "AccessToken"};
     if (j.is_object()) {
         for (auto key : kSecret) j.erase(std::string(key));
         for (auto& [k, v] : j.items()) Scrub(v);

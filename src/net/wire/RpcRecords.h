@@ -39,7 +39,8 @@ struct RpcResponseModel {
     }
 };
 
-// A registration (mobile, guest or social). Holds a PIN: never logged.
+// A registration (mobile, guest or social). Holds a PIN (and, for Facebook, the sign-in's access
+// token, which the server checks instead of trusting the id sent): never logged.
 struct RegisterReqModel {
     NullableString MobNo;
     NullableString UName;
@@ -51,13 +52,14 @@ struct RegisterReqModel {
     NullableString ReferralCode;
     NullableString Email;
     app::RegType RegType = app::RegType::MOBILE;
+    NullableString AccessToken;
 
     static constexpr auto Fields() {
         using T = RegisterReqModel;
         return std::make_tuple(PELLINO_FIELD(T, MobNo), PELLINO_FIELD(T, UName), PELLINO_FIELD(T, PIN),
                                PELLINO_FIELD(T, Otp), PELLINO_FIELD(T, DeviceId), PELLINO_FIELD(T, DeviceToken),
                                PELLINO_FIELD(T, AgentCode), PELLINO_FIELD(T, ReferralCode), PELLINO_FIELD(T, Email),
-                               PELLINO_FIELD(T, RegType));
+                               PELLINO_FIELD(T, RegType), PELLINO_FIELD(T, AccessToken));
     }
 };
 
