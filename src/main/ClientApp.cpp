@@ -35,7 +35,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
-#include "lobby/setup/DeviceGameSettingsController.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/LobbyTypes.h"
@@ -436,15 +435,6 @@ void ClientApp::InstallGameSceneHooks() {
             ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
         }
         for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) snakesCtrl->SetRandomSeed(*seed);
-    });
-    // The set-up screens' rules button: the desktop's browser stands in for the in-app one.
-    s.scenes->AddSceneLoadedListener([this](const std::string&) {
-        if (services_->scenes->SceneRoot() == nullptr) return;
-        for (auto* setup : services_->scenes->SceneRoot()->FindAllOfType<lobby::DeviceGameSettingsController>()) {
-            setup->SetHooks({[device = services_->device.get()](const std::string& url, const std::string&) {
-                if (!device->OpenUrl(url, platform::Device::kWebPage)) spdlog::warn("the rules page {} cannot be opened", url);
-            }});
-        }
     });
 }
 

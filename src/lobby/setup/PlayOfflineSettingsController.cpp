@@ -2,6 +2,7 @@
 
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/InputField.h"
+#include "engine/widgets/LinearLayoutGroup.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
 
@@ -28,6 +29,15 @@ void PlayOfflineSettingsController::BindParts() {
     InputFieldGreenPlayerName = &Bind<InputField>(*this, "InputFieldGreenPlayerName");
     InputFieldBluePlayerName = &Bind<InputField>(*this, "InputFieldBluePlayerName");
     InputFieldYellowPlayerName = &Bind<InputField>(*this, "InputFieldYellowPlayerName");
+    // Optional look: a card that closes up under the panels shown.
+    seatsCard_ = TryBind<Node>(*this, "SeatsCard");
+    auto* column = dynamic_cast<LinearLayoutGroup*>(Red->Parent());
+    if (seatsCard_ && column) {
+        fullCardHeight_ = seatsCard_->Size().y;
+        seatPitch_ = Red->Size().y + column->Spacing();
+    } else {
+        seatsCard_ = nullptr;
+    }
 }
 
 Toggle& PlayOfflineSettingsController::PlayersToggle(int players) const {
@@ -73,6 +83,7 @@ void PlayOfflineSettingsController::ManagePlayers(app::PlayersCount playersCount
     }
     tableInfo.MaxPlayer = count;
     ShowDefaultNames(count);
+    if (seatsCard_) seatsCard_->SetSize({seatsCard_->Size().x, fullCardHeight_ - static_cast<float>(4 - count) * seatPitch_});
 }
 
 void PlayOfflineSettingsController::ShowDefaultNames(int players) {
@@ -93,16 +104,6 @@ void PlayOfflineSettingsController::ShowDefaultNames(int players) {
 
 void PlayOfflineSettingsController::OnPlayersToggled(int players) {
     ManagePlayers(static_cast<app::PlayersCount>(players));
-}
-
-void PlayOfflineSettingsController::Update(float) {
-    InputField* focused = nullptr;
-    for (InputField* field : {InputFieldRedPlayerName, InputFieldGreenPlayerName, InputFieldYellowPlayerName, InputFieldBluePlayerName})
-        if (field->IsFocused()) focused = field;
-    if (focused == framed_) return;
-    if (framed_) framed_->SetSprite(std::string_view("input_field"));
-    if (focused) focused->SetSprite(std::string_view("input_field_focus"));
-    framed_ = focused;
 }
 
 void PlayOfflineSettingsController::AddListeners() {}

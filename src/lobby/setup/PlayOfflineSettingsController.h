@@ -7,8 +7,8 @@
 // Blue for three players, Green and Blue for two; the seats are red and yellow for two players,
 // red, green and yellow for three, all four for four. Each seat's name field
 // (InputFieldRedPlayerName ...) names it; a field that is empty or only white space gives the
-// seat's default name, which the field shows as its placeholder. The field being typed in
-// wears the focus frame. The fields keep their text between visits.
+// seat's default name, which the field shows as its placeholder. The fields keep their text
+// between visits; the card around the panels closes up under those shown.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +28,6 @@ public:
     std::string_view TypeName() const override { return "PlayOfflineSettingsController"; }
 
     void ResetFields() override;
-    void Update(float deltaTime) override;
     void ManagePlayers(app::PlayersCount playersCount);
     DeviceGameChoice Choice() const override;
 
@@ -56,7 +55,9 @@ private:
     engine::InputField* InputFieldGreenPlayerName = nullptr;
     engine::InputField* InputFieldBluePlayerName = nullptr;
     engine::InputField* InputFieldYellowPlayerName = nullptr;
-    engine::InputField* framed_ = nullptr;  // the field drawn with the focus frame
+    engine::Node* seatsCard_ = nullptr;     // the card around the panels, fitted to those shown
+    float fullCardHeight_ = 0;
+    float seatPitch_ = 0;                   // a panel and the gap after it
 };
 
 }  // namespace pellino::lobby
