@@ -43,6 +43,7 @@
 #include "engine/backend/common/ImageFiles.h"
 #include "engine/resources/Sprite.h"
 #include "platform/http/HttpClient.h"
+#include "lobby/online/OnlineSetupTypes.h"
 #include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
@@ -274,6 +275,7 @@ bool ClientApp::Init() {
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
     lobby::RegisterSetupTypes(types);
+    lobby::RegisterOnlineSetupTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
