@@ -199,14 +199,16 @@ void PrivateGameSettingsController::populateList(const std::vector<std::int64_t>
         ContentPrivateGameBet->AddChild(std::move(owned));
         item->SetData(bet);
         item->SetGroup(PrivateGameBetGroup);
-        item->OnValueChanged.AddListener([this, bet](bool) { OnBetToggled(bet); });
+        item->OnValueChanged.AddListener([this, bet](bool on) { OnBetToggled(bet, on); });
         itemList.push_back(item);
     }
 }
 
-void PrivateGameSettingsController::OnBetToggled(std::int64_t bet) {
+void PrivateGameSettingsController::OnBetToggled(std::int64_t bet, bool on) {
     tableInfo.gameMode = ModeOfToggles(ToggleClassic->IsOn(), ToggleOneGoti->IsOn(), ToggleTwoGoti->IsOn());
-    tableInfo.BetAmount = static_cast<double>(bet);
+    // Only the item turning on names the bet: the one the group switches off at the same time
+    // must not win by the order its listeners run in.
+    if (on) tableInfo.BetAmount = static_cast<double>(bet);
 }
 
 void PrivateGameSettingsController::CreatePvtTable() {

@@ -78,7 +78,7 @@ private:
     void RemoveListeners();
     void ShowBalance(const app::UserProfileModel& profile);
     void RequestBetList();
-    void OnBetToggled(std::int64_t bet);
+    void OnBetToggled(std::int64_t bet, bool on);
 
     app::Game Game = app::Game::LUDO;
     app::PlayType PlayType = app::PlayType::CASH;
