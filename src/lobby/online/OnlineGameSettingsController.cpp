@@ -76,6 +76,8 @@ void OnlineGameSettingsController::InitDialog(app::Game game, app::PlayType play
     SnakesAndLadders->SetActive(snakes);
     spdlog::info("GAME::{}", app::EnumToString(game));
     for (Toggle* t : {ToggleClassic, ToggleOneGoti, ToggleTwoGoti}) t->SetActive(!snakes);
+    // The layout may say in words why there is no choice of mode.
+    if (auto* note = TryBind<Node>(*this, "SnakesModeNote")) note->SetActive(snakes);
     SetAsLastSibling();
     SetActive(true);
     StopListeningToServer();

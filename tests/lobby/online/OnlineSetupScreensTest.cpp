@@ -106,6 +106,7 @@ TEST_F(OnlineSetupScreens, EveryToggleCombinationAsksForTheBetsOfItsPool) {
             // The opening asks for two players, classic.
             const std::string opening = prefix + (ludo ? "LUDO" : "SNAKE_AND_LADDERS") + "_ONLINE_CLASSIC_2";
             ASSERT_TRUE(ShowsBets(d, online->Items(), withEdge(opening), "the bets of " + opening));
+            if (!ludo && chips == PlayType::CASH) KeepScreenshot(d, "online_setup_snakes_cash");
             for (const Case& k : ludo ? ludoOnline : snakesOnline) {
                 const std::string pool = prefix + k.pool;
                 SCOPED_TRACE(pool);
@@ -151,6 +152,7 @@ TEST_F(OnlineSetupScreens, ABetOfTheWholeBalancePlaysAndOneChipMoreIsRefused) {
     ASSERT_NE(online, nullptr);
     ASSERT_TRUE(ShowsBets(d, online->Items(), {AmountOf("FUN_LUDO_ONLINE_CLASSIC_2"), WelcomeFun, WelcomeFun + 1}, "the bets"));
     EXPECT_EQ(d.Text("BtnFunCoin/TxtBalance"), "10000");
+    KeepScreenshot(d, "online_setup_ludo_fun");
 
     d.ClearToasts();
     ASSERT_TRUE(TapFree(d, "ItemBet_10001"));
@@ -203,6 +205,7 @@ TEST_F(OnlineSetupScreens, APrivateTableCreatedByOneClientIsJoinedByAnotherWithI
         ASSERT_TRUE(TapFree(d, "PrivateGameSettings/PlayersCard/ToggleThreePlayers"));
         ASSERT_TRUE(ShowsBets(d, priv->Items(), {AmountOf("FUN_LUDO_PRIVATE_CLASSIC_3")}, "the three-seat bets"));
         for (auto* item : priv->Items()) EXPECT_FALSE(item->IsOn());
+        KeepScreenshot(d, "private_setup_create");
         ASSERT_TRUE(TapFree(d, "BtnCreate"));
         ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 10, "the game scene"));
         auto table = app::PreferenceManager::GetTableInfo();
@@ -240,6 +243,7 @@ TEST_F(OnlineSetupScreens, APrivateTableCreatedByOneClientIsJoinedByAnotherWithI
     ASSERT_TRUE(TapFree(d, "Btn_Bck"));
     for (char digit : code) ASSERT_TRUE(TapFree(d, std::string("Btn_") + digit));
     EXPECT_EQ(d.Text("InputFieldPrivateTableCode"), code);
+    KeepScreenshot(d, "private_setup_join_keypad");
     // The server knows the code.
     bool known = false;
     net::JoinPvtTblReqModel ask;
