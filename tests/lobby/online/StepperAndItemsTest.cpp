@@ -8,7 +8,9 @@
 
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
+#include "app/PreferenceManager.h"
 #include "lobby/online/ItemBet.h"
+#include "lobby/online/JoinPrivateTableDialogController.h"
 #include "lobby/online/OnlineGameSettingsController.h"
 #include "lobby/online/OnlineTableSetup.h"
 #include "support/ClientDriver.h"
@@ -84,6 +86,27 @@ TEST(OnlineSetupBetList, ItemsKeepTheReplyOrderWhileTheStepperWalksTheAmountsInO
     ASSERT_TRUE(d.Tap("OnlineGameSettings/StepperBar/BtnMinus"));
     EXPECT_EQ(amount(), "5");
     ASSERT_EQ(screen->Items().size(), 1u);
+}
+
+// The code dialog shows the code; its share button hands the invitation to the share sheet (the
+// desktop's clipboard) with the brand and link of the contact record; close hides it.
+TEST(PrivateGameCodeDialog, ShowsTheCodeAndSharesTheInvitation) {
+    ClientDriver::Options o;
+    o.firstScene = "_Lobby";
+    o.networkReachable = false;
+    ClientDriver d(o);
+    ASSERT_TRUE(d.Started());
+    ASSERT_TRUE(app::PreferenceManager::SetContactUsData(R"({"BrandName":"Pellino","ShareLink":"https://example.test/get"})"));
+    auto* dialog = d.Scenes().InstantiateAs<lobby::PrivateGameCodeDialogController>("Lobby/PrivateGameCodeDialog",
+                                                                                      *d.Scenes().SceneRoot());
+    ASSERT_NE(dialog, nullptr);
+    dialog->InitDialog("482913");
+    d.Frame();
+    EXPECT_EQ(d.Text("TxtGameCode"), "482913");
+    ASSERT_TRUE(d.Tap("PrivateGameCodeDialog/Panel/BtnShare"));
+    EXPECT_EQ(d.Backend().GetClipboardText(), "Let's Play Pellino, Enter room code: 482913\n https://example.test/get");
+    ASSERT_TRUE(d.Tap("PrivateGameCodeDialog/Panel/BtnClose"));
+    EXPECT_FALSE(d.IsShown("PrivateGameCodeDialog"));
 }
 
 TEST(OnlineSetupNames, AChosenBetNamesItsLobbyAndRoom) {
