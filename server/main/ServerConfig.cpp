@@ -40,7 +40,47 @@ nlohmann::ordered_json DefaultContact() {
     });
     return c;
 }
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
 }  // namespace
+
+std::optional<std::int64_t> ParseUtcDateTime(std::string_view t) {
+    auto num = [&](std::size_t at, std::size_t len, int& out) {
+        if (at + len > t.size()) return false;
+        auto [p, ec] = std::from_chars(t.data() + at, t.data() + at + len, out);
+        return ec == std::errc() && p == t.data() + at + len;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (t.size() < 16 || !num(0, 4, y) || t[4] != '-' || !num(5, 2, mo) || t[7] != '-' || !num(8, 2, d) ||
+        (t[10] != 'T' && t[10] != ' ') || !num(11, 2, h) || t[13] != ':' || !num(14, 2, mi))
+        return std::nullopt;
+    std::size_t at = 16;
+    if (at < t.size() && t[at] == ':') {
+        if (!num(at + 1, 2, s)) return std::nullopt;
+        at += 3;
+    }
+    if (at < t.size() && t[at] == 'Z') ++at;
+    if (at != t.size()) return std::nullopt;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap) || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+bool MaintenanceSettings::ActiveAt(std::int64_t now) const {
+    if (!Enabled && StartDate.empty() && EndDate.empty()) return false;
+    if (auto start = ParseUtcDateTime(StartDate); start && now < *start) return false;
+    if (auto end = ParseUtcDateTime(EndDate); end && now >= *end) return false;
+    return true;
+}
 
 bool ServerConfig::SetListen(const std::string& value) {
     std::string host, port;
@@ -137,6 +177,7 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
             if (auto m = t["maintenance"].as_table()) {
                 auto& mt = c.Maintenance;
                 Read(*m, "enabled", mt.Enabled);
+                Read(*m, "blocking", mt.Blocking);
                 Read(*m, "message", mt.Message);
                 Read(*m, "android_version", mt.AndroidVersion);
                 Read(*m, "ios_version", mt.IosVersion);
@@ -148,6 +189,13 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
                 Read(*m, "ios_latest", mt.IosLatest);
                 Read(*m, "force_update", mt.ForceUpdate);
                 Read(*m, "scale_ratio", mt.ScaleRatio);
+                for (auto [key, text] : {std::pair{"start", &mt.StartDate}, std::pair{"end", &mt.EndDate}}) {
+                    if (!text->empty() && !ParseUtcDateTime(*text)) {
+                        error = std::string(file ? *file : "") + ": maintenance." + key +
+                                " must be a UTC date-time such as 2026-12-24T10:00:00Z";
+                        return std::nullopt;
+                    }
+                }
             }
             if (auto u = t["update"].as_table()) {
                 Read(*u, "package", c.Update.Package);

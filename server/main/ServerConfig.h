@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,19 +15,30 @@
 
 namespace pellino::server {
 
-// The maintenance window, versions and scale ratio the start-up check reports.
+// The maintenance window, versions and scale ratio the start-up check reports. The notice is
+// reported while it is in force: from StartDate (when set) until EndDate (when set), and only
+// when Enabled or at least one of the two times is set. A blocking notice ("IsForefull") holds
+// every copy whose version is not newer than the current one (android_latest).
 struct MaintenanceSettings {
-    bool Enabled = false;  // "IsForefull": the window is in force
+    bool Enabled = false;   // the notice is in force (within the window, when one is set)
+    bool Blocking = true;   // "IsForefull"
     std::string Message = "The game is under maintenance. Please come back later.";
     double AndroidVersion = 0;
     double IosVersion = 0;
-    std::string StartDate;  // ISO date-time text, as the client shows it
+    std::string StartDate;  // UTC date-time "YYYY-MM-DDTHH:MM[:SS][Z]"; empty: open
     std::string EndDate;
     std::string AndroidLink, IosLink;
     std::string AndroidLatest = "0.1.0", IosLatest = "0.1.0";
     bool ForceUpdate = false;
     double ScaleRatio = 1.0;
+
+    // Whether the notice is reported at `now` (seconds since the epoch).
+    bool ActiveAt(std::int64_t now) const;
 };
+
+// Seconds since the epoch of a UTC date-time "YYYY-MM-DDTHH:MM[:SS][Z]" (a space may stand for
+// the "T"); nothing for any other text or an impossible date.
+std::optional<std::int64_t> ParseUtcDateTime(std::string_view text);
 
 // The client update package the server hands out under /download/ ([update] in the file).
 struct UpdatePackageSettings {

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
         const char* v = std::getenv(name.c_str());
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
+    // Without --config, PELLINO_SERVER_CONFIG names the file (test and development set-ups).
+    if (configFile.empty())
+        if (auto named = env("PELLINO_SERVER_CONFIG")) configFile = *named;
     auto config = pellino::server::ServerConfig::Load(configFile.empty() ? std::nullopt : std::optional<std::string>(configFile), env, error);
     if (!config) {
         spdlog::critical("configuration: {}", error);

@@ -149,13 +149,16 @@ bool WebPages::IsAdmin(const HttpRequest& request) const { return !config_.Admin
 
 HttpResponse WebPages::Authorize(const HttpRequest&) {
     const auto& m = config_.Maintenance;
-    Json mm;
-    mm["IsForefull"] = m.Enabled;
-    mm["Msg"] = m.Message;
-    mm["AndroidVersion"] = m.AndroidVersion;
-    mm["IosVersion"] = m.IosVersion;
-    mm["StartDate"] = m.StartDate;
-    mm["EndDate"] = m.EndDate;
+    // Outside a maintenance the record is null: the client goes straight to its version check.
+    Json mm = nullptr;
+    if (m.ActiveAt(clock_())) {
+        mm["IsForefull"] = m.Blocking;
+        mm["Msg"] = m.Message;
+        mm["AndroidVersion"] = m.AndroidVersion;
+        mm["IosVersion"] = m.IosVersion;
+        mm["StartDate"] = m.StartDate;
+        mm["EndDate"] = m.EndDate;
+    }
     Json up;
     up["IOSAppLink"] = m.IosLink;
     up["AndroidAppLink"] = m.AndroidLink;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/splash/DialogAutoUpdateController.h"
 #include "account/login/ChangePasswordDialogController.h"
 #include "account/login/ForgotPasswordDialogController.h"
 #include "account/login/LoginController.h"
@@ -18,6 +19,7 @@ namespace pellino::account {
 void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<SplashController>("SplashController");
     registry.Register<SplahsDot>("SplahsDot");
+    registry.Register<DialogAutoUpdateController>("DialogAutoUpdateController");
     registry.Register<LoginController>("LoginController");
     registry.Register<LoginDialogController>("LoginDialogController");
     registry.Register<RegistrationDialogController>("RegistrationDialogController");

@@ -70,8 +70,14 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         }
     }
 
+    if (auto node = table.get("download_page")) {
+        if (auto s = node->value<std::string>()) v.DownloadPage = *s;
+        else return fail("download_page must be a string");
+    }
+
     std::vector<std::string> warnings;
     if (env) {
+        if (auto e = env("PELLINO_DOWNLOAD_PAGE")) v.DownloadPage = *e;
         for (auto [name, out] : {std::pair{"PELLINO_ROOM_SERVER", &v.RoomServer},
                                  std::pair{"PELLINO_CONTROL_PANEL", &v.ControlPanel},
                                  std::pair{"PELLINO_ADVERT_UNIT", &v.AdvertUnit},
@@ -175,6 +181,14 @@ std::optional<std::string> Config::PayloadKeyProblem() const {
         return std::nullopt;
     const std::string where = values_.PayloadKeySource.empty() ? "the payload key" : values_.PayloadKeySource;
     return where + " must have exactly 32 characters, it has " + std::to_string(values_.PayloadKey->size());
+}
+
+std::string Config::DownloadPageUrl() const {
+    if (!values_.DownloadPage.empty()) return values_.DownloadPage;
+    std::string base = values_.ControlPanel;
+    if (base.empty()) return {};
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/download/";
 }
 
 bool Config::IsAllowedAddress(std::string_view url) const {

@@ -22,6 +22,7 @@ namespace pellino::app {
 //   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
 //   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
 //                                              # checker's verdict (false refuses online play)
+//   download_page  = "https://.../download/"   # PELLINO_DOWNLOAD_PAGE: where an outdated packaged copy is sent
 //   facebook_auth_url, facebook_token_url, facebook_graph_url, facebook_client_id
 //   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
 //                                              # PELLINO_FACEBOOK_AUTH_URL, ... (the key in upper case)
@@ -44,6 +45,9 @@ public:
         // The installer step for a checked update package; empty = the desktop's package installer.
         std::vector<std::string> UpdateInstaller;
         bool DeviceTrusted = true;
+        // The page an outdated copy from a distribution package is sent to; empty: the control
+        // panel's "/download/" page.
+        std::string DownloadPage;
         // Desktop social sign-in (empty: the room server's test sign-in pages).
         std::string FacebookAuthUrl, FacebookTokenUrl, FacebookGraphUrl, FacebookClientId;
         std::string GoogleAuthUrl, GoogleTokenUrl, GoogleUserInfoUrl, GoogleRevokeUrl, GoogleClientId;
@@ -81,6 +85,9 @@ public:
     // A configured payload key of the wrong length, as a message naming where it was set; checked at
     // start so that a wrong key is found before the first connection.
     std::optional<std::string> PayloadKeyProblem() const;
+    // The download page: download_page, else the control-panel address + "/download/" (empty
+    // without either).
+    std::string DownloadPageUrl() const;
     // Whether an address may be used: https/wss always, http/ws only with the plain-HTTP switch.
     bool IsAllowedAddress(std::string_view url) const;
 

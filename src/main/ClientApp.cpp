@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "account/AccountTypes.h"
+#include "account/splash/SplashServices.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
 #include "app/CoreServices.h"
@@ -51,6 +52,8 @@
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
+#include "platform/http/FileDownload.h"
+#include "platform/http/HttpClient.h"
 #include "net/SignalRConnection.h"
 #include "account/social/SocialLogin.h"
 #include "engine/Scheduler.h"
@@ -266,6 +269,27 @@ bool ClientApp::Init() {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
     s.appManager = std::make_unique<app::ApplicationManager>(std::move(appServices), cacheDir);
+
+    // The splash's update path: the download page and link opener, downloads through the HTTP
+    // client, the release key and installer step, and where the package is saved.
+    account::SplashServices splash;
+    splash.downloadPage = s.config->DownloadPageUrl();
+    splash.openLink = [dev = s.device.get(), cfg = s.config.get()](const std::string& url) {
+        return dev->OpenUrl(url, cfg->Get().AllowPlainHttp ? platform::Device::kWebPage : platform::Device::kSecureWebPage);
+    };
+    splash.isAllowedAddress = [cfg = s.config.get()](const std::string& url) { return cfg->IsAllowedAddress(url); };
+    if (s.online) {
+        auto* http = s.online->http.get();
+        splash.download = [http](platform::http::FileDownloadRequest request,
+                                 std::function<void(platform::http::FileDownloadResult)> done) {
+            return platform::http::DownloadToFile(*http, std::move(request), std::move(done));
+        };
+        splash.cancelDownload = [http](std::uint64_t id) { http->Cancel(id); };
+    }
+    splash.releasePublicKey = s.config->Get().ReleasePublicKey;
+    splash.installerCommand = s.config->Get().UpdateInstaller;
+    splash.dataDir = dataDir_;
+    account::SplashServices::Install(std::move(splash));
 
     s.scenes = std::make_unique<engine::SceneManager>(*s.engine, *s.backend, *s.resources);
     auto& types = s.scenes->Types();

@@ -683,7 +683,9 @@ void RpcController::CheckForMaintenanceAndUpdateApi(
              }
              auto reply = app::ParseRecord<RpcResponseModel>(body);
              if (!reply) {
+                 // Reported like a failed request, so the caller can try again.
                  spdlog::error("{}::maintenance reply is no JSON", kLog);
+                 if (failure) failure("the maintenance reply is no JSON");
                  return;
              }
              std::optional<MaintenanceUpdateModel> model;

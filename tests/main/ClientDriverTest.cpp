@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "app/Config.h"
 #include "app/PreferenceManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
@@ -67,6 +69,9 @@ TEST(ClientDriver, TapsAndTypesThroughTheRealRoutingAndRecordsToasts) {
     // A toast replaced by the next one still counts, in order.
     EXPECT_EQ(d.Toasts(), (std::vector<std::string>{"Ada", "Grace Hopper", "Grace Hopper!"}));
     EXPECT_EQ(d.LastToast(), "Grace Hopper!");
+    TempDir shots;
+    ASSERT_TRUE(d.Screenshot(shots.File("form.png")));
+    EXPECT_GT(std::filesystem::file_size(shots.File("form.png")), 1000u);
     EXPECT_TRUE(d.AdvanceUntil([&] { return !d.IsShown("Toast"); }, 10, "the toast to hide itself"));
 
     // What a person could not tap fails the test with the reason.

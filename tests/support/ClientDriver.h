@@ -204,6 +204,7 @@ public:
     }
     // A press and release at a canvas point, one frame each.
     void TapAt(engine::Vec2 canvasPoint) {
+        if (!Running("TapAt")) return;
         const engine::Vec2 px = Scenes().GetCanvas().CanvasToPixels(canvasPoint);
         engine::InputEvent e;
         e.kind = engine::InputEvent::Kind::PointerDown;
@@ -256,11 +257,13 @@ public:
     }
     // One key press (a frame).
     void Press(engine::Key key, bool shift = false, bool ctrl = false) {
+        if (!Running("Press")) return;
         Backend().PressKey(key, shift, ctrl);
         Frame();
     }
     // Text as the keyboard's text events deliver it to the focused node (a frame).
     void TypeText(std::string utf8) {
+        if (!Running("TypeText")) return;
         engine::InputEvent e;
         e.kind = engine::InputEvent::Kind::TextInput;
         e.text = std::move(utf8);
@@ -269,8 +272,10 @@ public:
     }
 
     // The clipboard as the program sees it (in memory, headless).
-    void SetClipboard(std::string_view utf8) { Backend().SetClipboardText(utf8); }
-    std::optional<std::string> Clipboard() { return Backend().GetClipboardText(); }
+    void SetClipboard(std::string_view utf8) {
+        if (Running("SetClipboard")) Backend().SetClipboardText(utf8);
+    }
+    std::optional<std::string> Clipboard() { return app_ ? Backend().GetClipboardText() : std::nullopt; }
     // The node that has the keyboard focus (nullptr: none).
     engine::Node* Focused() { return app_ ? Scenes().Focused() : nullptr; }
 
@@ -327,9 +332,17 @@ public:
 
     // ---- pictures ------------------------------------------------------
     // Draws the current frame and writes it as PNG.
-    bool Screenshot(const std::string& path) { return main::WriteScreenshot(app_->GetBackend(), Scenes(), path); }
+    bool Screenshot(const std::string& path) {
+        return Running("Screenshot") && main::WriteScreenshot(app_->GetBackend(), Scenes(), path);
+    }
 
 private:
+    bool Running(const char* what) {
+        if (app_) return true;
+        ADD_FAILURE() << what << ": the client is not running";
+        return false;
+    }
+
     void WriteConfig() {
         if (!configDir_) configDir_ = std::make_unique<TempDir>();
         configPath_ = configDir_->File("pellino.toml");

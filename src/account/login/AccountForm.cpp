@@ -7,6 +7,7 @@
 #include "app/Constant.h"
 #include "app/Extensions.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "app/dialogs/ConfirmationDialogController.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/scene/SceneManager.h"
@@ -93,6 +94,14 @@ std::uint64_t AccountForm::AddBackKey(engine::Node& form, engine::Button& back) 
     auto backHandle = back.GetHandleAs<engine::Button>();
     return engine->AddBackKeyListener([formHandle, backHandle] {
         if (!formHandle || !formHandle->ActiveInHierarchy()) return false;
+        // A question of the dialog layer above the form (the offline offer) is the topmost: it goes first.
+        if (auto* dialogs = app::ApplicationDialogManager::TryInstance()) {
+            auto& question = dialogs->ConfirmationDialog();
+            if (question.ActiveInHierarchy() && question.CloseButton().ActiveInHierarchy()) {
+                question.CloseButton().Press();
+                return true;
+            }
+        }
         if (backHandle && backHandle->ActiveInHierarchy() && backHandle->IsInteractable()) {
             backHandle->Press();
             return true;

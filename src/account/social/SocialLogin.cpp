@@ -61,6 +61,11 @@ SocialLogin::SocialLogin(Settings settings, Services services) : impl_(std::make
     e.Scope = "email";
     e.AllowPlainHttp = impl_->settings.AllowPlainHttp;
     e.TimeoutSeconds = impl_->settings.TimeoutSeconds;
+    // The desktop's counterpart of initialising the Facebook client: usable addresses.
+    if (!BrowserSignIn::IsUsableAddress(impl_->settings.AuthorizeUrl, impl_->settings.AllowPlainHttp) ||
+        !BrowserSignIn::IsUsableAddress(impl_->settings.TokenUrl, impl_->settings.AllowPlainHttp) ||
+        !BrowserSignIn::IsUsableAddress(impl_->settings.GraphUrl, impl_->settings.AllowPlainHttp))
+        spdlog::warn("{}::Failed to Initialize the Facebook SDK", kLog);
     impl_->signIn = std::make_unique<BrowserSignIn>(
         BrowserSignIn::Services{impl_->services.network, impl_->services.http, impl_->services.scheduler, impl_->services.openBrowser},
         std::move(e));

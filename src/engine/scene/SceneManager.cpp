@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,28 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name) {
         if (layout::Read(*j, "letterbox", c)) canvas_.SetLetterboxColor(c);
     }
 
+    ShowScene(std::move(root), name);
+    result.ok = true;
+    return result;
+}
+
+LoadResult SceneManager::LoadSceneFromLayout(const std::string& name, const nlohmann::json& layoutJson) {
+    LoadResult result;
+    LoadContext ctx(name);
+    Node staging("Staging");
+    staging.SetActive(false);
+    Node* built = loader_.Build(layoutJson, staging, ctx);
+    if (!built || !ctx.Ok()) {
+        result.errors = ctx.Errors();
+        lastErrors_ = result.errors;
+        return result;
+    }
+    ShowScene(staging.DetachChild(*built), name);
+    result.ok = true;
+    return result;
+}
+
+void SceneManager::ShowScene(std::unique_ptr<Node> root, const std::string& name) {
     if (Node* old = sceneRoot_.Get()) {
         // Controllers unsubscribe in OnDisable; their timers and tweens end
         // with Destroy; the memory goes now so nothing of the old scene is
@@ -129,12 +152,10 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name) {
     sceneName_ = name;
     lastErrors_.clear();
     LayoutRoots();
-    result.ok = true;
 
     auto listeners = loadedListeners_;
     for (auto& [id, fn] : listeners)
         if (fn) fn(name);
-    return result;
 }
 
 void SceneManager::DontDestroyOnLoad(Node& node) {
@@ -351,8 +372,18 @@ std::vector<Node*> SceneManager::FocusOrder() const {
 }
 
 bool SceneManager::InFocusLayer(const Node& node) const {
-    const auto order = FocusOrder();
-    return std::find(order.begin(), order.end(), &node) != order.end();
+    // Seen after the last backdrop in draw order (fading and greyed-out
+    // nodes included: a dialog popping in keeps the field it focused).
+    bool seen = false;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (!n.ActiveSelf() || n.IsDestroyed()) return;
+        if (n.RaycastTarget() && CoversCanvas(n) && FadeGroup::BlocksRaycasts(n)) seen = false;
+        if (&n == &node) seen = true;
+        for (size_t i = 0; i < n.ChildCount(); ++i)
+            if (Node* child = n.ChildAt(i)) walk(*child);
+    };
+    walk(*canvasRoot_);
+    return seen;
 }
 
 void SceneManager::DropCoveredFocus() {
@@ -411,9 +442,12 @@ void SceneManager::HandleEvent(const InputEvent& event) { RouteInput(event); }
 
 void SceneManager::DispatchInput() {
     RefreshLayout();
-    // A focused node that went away or was hidden loses the focus.
+    // A focused node that went away, was hidden or was covered by a dialog
+    // loses the focus (and its ring).
     if (Node* f = focus_.Get(); (f && (!f->ActiveInHierarchy() || f->IsDestroyed())) || (!f && textInputOn_))
         SetFocus(nullptr);
+    else if (f)
+        DropCoveredFocus();
     std::vector<InputEvent> events;
     backend_.PollEvents(events);
     for (const auto& e : events) RouteInput(e);
@@ -467,7 +501,7 @@ void SceneManager::DrawFocusRing(Renderer& r, const Node& node, const Transform2
     // units (so it follows its scale and rotation): a dark rim first, then
     // the bright band over its inner part.
     constexpr float kGap = 6.0f;
-    constexpr float kBand = 6.0f;
+    constexpr float kBand = 8.0f;
     constexpr float kRim = 3.0f;
     constexpr int kArc = 6;  // segments per corner
     const Rect lr = node.LocalRect();

@@ -28,7 +28,7 @@
 // active raycast target that covers the whole canvas (a dialog's backdrop, a
 // screen's background). What lies behind such a backdrop cannot be reached
 // with the pointer, so it is not reached with Tab either, and a focused node
-// that a newly opened dialog covers loses the focus at the next key or text.
+// that a newly opened dialog covers loses the focus at the next frame.
 // Enter and Space go to the focused node (a button presses, a field
 // submits); Escape and the back key not used by it go to the engine's
 // back-key listeners. The focused node gets a focus ring drawn around it.
@@ -82,6 +82,9 @@ public:
     void LoadScene(std::string name);
     // Loads right away (start-up, tests). On failure the current scene stays.
     LoadResult LoadSceneNow(const std::string& name);
+    // Loads a scene built from a layout object instead of a file, at once
+    // (tests and tools: a blank screen that does not follow the program's).
+    LoadResult LoadSceneFromLayout(const std::string& name, const nlohmann::json& layout);
     const std::string& ActiveSceneName() const { return sceneName_; }
     // The loaded scene's root (nullptr before the first load).
     Node* SceneRoot() const;
@@ -122,7 +125,8 @@ public:
     Node* Focused() const { return focus_.Get(); }
     // The nodes Tab moves among now, in order (see above).
     std::vector<Node*> FocusOrder() const;
-    // Whether the node lies in the topmost modal layer (drawn after its backdrop).
+    // Whether the node is active and lies in the topmost modal layer (drawn
+    // after its backdrop).
     bool InFocusLayer(const Node& node) const;
     // Colours of the focus ring (a bright band with a dark rim for contrast).
     void SetFocusRingColors(Color ring, Color rim) {
@@ -164,6 +168,8 @@ private:
     void DrawTree(Node& node, const Transform2D& parentPixels, float parentAlpha);
     Node* RaycastIn(Node& node, Vec2 point) const;
     void LayoutRoots();
+    // Shows a built scene root in place of the current scene.
+    void ShowScene(std::unique_ptr<Node> root, const std::string& name);
 
     Engine& engine_;
     Backend& backend_;

@@ -64,6 +64,10 @@ public:
     // argv element, never parsed by a shell. A mailto address may carry only subject and body
     // parameters. False for anything else.
     bool OpenUrl(std::string_view url, Links allowed);
+    // Replaces the program starter that OpenUrl uses (tests play the browser this way).
+    void SetLauncher(std::function<bool(const std::vector<std::string>& argv)> launcher) {
+        options_.launcher = std::move(launcher);
+    }
     static bool IsOpenableUrl(std::string_view url, Links allowed);
     // The environment the opener gets: ours without any PELLINO_* variable.
     static std::vector<std::string> OpenerEnvironment();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,9 @@
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/NetworkService.h"
+#include "platform/http/Url.h"
 #include "support/ClientDriver.h"
 
 using namespace pellino;
@@ -59,6 +64,7 @@ protected:
         o.firstScene = "_Login";
         o.roomServer = server_->Address();
         o.payloadKey = ServerProcess::Key;
+        o.configLines.push_back("control_panel = \"http://" + server_->Address() + "\"");
         o.networkReachable = network;
         return o;
     }
@@ -71,7 +77,7 @@ protected:
     static void SetToggle(ClientDriver& d, const std::string& name, bool on) {
         auto* t = ToggleOf(d, name);
         ASSERT_NE(t, nullptr) << name;
-        if (t->IsOn() != on) ASSERT_TRUE(d.Tap(name));
+        if (t->IsOn() != on) { ASSERT_TRUE(d.Tap(name)); }
         ASSERT_EQ(t->IsOn(), on) << name;
     }
 
@@ -213,15 +219,15 @@ TEST_F(LoginScreens, FormChecksToastInTheirOrder) {
         if (!d.IsShown(row.form)) {
             // Back to the entry screen, then the way a person opens the form.
             for (int i = 0; i < 4 && (d.IsShown(L) || d.IsShown(R)); ++i) d.Press(engine::Key::Escape);
-            if (row.form == L) ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
-            if (row.form == R) ASSERT_TRUE(d.Tap("EntryScreen/BtnRegister"));
+            if (row.form == L) { ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin")); }
+            if (row.form == R) { ASSERT_TRUE(d.Tap("EntryScreen/BtnRegister")); }
             if (row.form == F) {
                 ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
                 ASSERT_TRUE(d.Tap(L + "/Panel/BtnForgotPin"));
             }
         }
         ASSERT_TRUE(d.IsShown(row.form));
-        for (const auto& [field, text] : row.fields) ASSERT_TRUE(d.Type(row.form + "/Panel/" + field, text));
+        for (const auto& [field, text] : row.fields) { ASSERT_TRUE(d.Type(row.form + "/Panel/" + field, text)); }
         if (row.agreement) SetToggle(d, row.form + "/Panel/ToggleUserAgreement", *row.agreement);
         d.ClearToasts();
         ASSERT_TRUE(d.Tap(row.form + "/Panel/" + row.submit));
@@ -257,36 +263,36 @@ TEST_F(LoginScreens, FormChecksToastInTheirOrder) {
     EXPECT_EQ(d.SceneName(), "_Login");
 }
 
-// What a login leaves for the next start. (The next start's splash logs in with it; the login
-// scene itself forgets remembered credentials whenever it is shown, so the restarts below load no
-// scene before reading them.)
+// What a login leaves for the next start: the next start's splash logs in with remembered
+// credentials by itself and opens the login scene without them.
 TEST_F(LoginScreens, RememberMeOnAndOffAcrossStarts) {
     ClientDriver d(Options());
     ASSERT_TRUE(d.Started());
     const std::string mobileNo = NewMobileNo();
     RegisterByOtp(d, mobileNo, "remember12");
     ASSERT_FALSE(HasFatalFailure());
-    ClientDriver::Options noScene = Options();
-    noScene.firstScene.clear();
+    ClientDriver::Options splash = Options();
+    splash.firstScene = "_Splash";
 
-    // On: the typed credentials (trimmed) are remembered and survive a restart.
+    // On: the typed credentials (trimmed) are remembered; the next start goes to the lobby.
     ASSERT_TRUE(d.Restart());
     LogIn(d, mobileNo, "remember12 ", true);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(d.Restart(noScene));
     auto cred = app::PreferenceManager::GetLoginCred();
     ASSERT_TRUE(cred.has_value());
     EXPECT_EQ(cred->MobNo, mobileNo);
     EXPECT_EQ(cred->Pin, "remember12");
+    ASSERT_TRUE(d.Restart(splash));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby without typing"));
 
-    // Off: nothing is remembered, also after a restart.
+    // Off: nothing is remembered; the next start asks again.
     ASSERT_TRUE(d.Restart(Options()));
     EXPECT_EQ(app::PreferenceManager::GetUserProfile(), std::nullopt) << "the login scene forgets the stored profile";
     LogIn(d, mobileNo, "remember12", false);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(app::PreferenceManager::GetLoginCred(), std::nullopt);
-    ASSERT_TRUE(d.Restart(noScene));
-    EXPECT_EQ(app::PreferenceManager::GetLoginCred(), std::nullopt);
+    ASSERT_TRUE(d.Restart(splash));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Login"; }, 30, "the login scene"));
 }
 
 TEST_F(LoginScreens, GuestRegistrationReachesTheLobbyAndKeepsItsAccountOnThisInstall) {
@@ -329,8 +335,14 @@ TEST_F(LoginScreens, OfflineOfferPlaysAsAnOfflineGuest) {
     EXPECT_EQ(app::PreferenceManager::GetUserProfile(), std::nullopt);
     EXPECT_FALSE(app::ApplicationManager::Instance().IsOfflineMode());
 
-    // The login form offers it as soon as it opens; "Yes" plays offline as a guest.
+    // The login form offers it as soon as it opens (Escape answers the offer, not the form), and
+    // again on its login button; "Yes" plays offline as a guest.
     ASSERT_TRUE(d.Tap("EntryScreen/BtnLogin"));
+    ASSERT_TRUE(confirmation.ActiveInHierarchy());
+    d.Press(engine::Key::Escape);
+    EXPECT_FALSE(confirmation.ActiveInHierarchy());
+    ASSERT_TRUE(d.IsShown("LoginDialog"));
+    ASSERT_TRUE(d.Tap("LoginDialog/Panel/BtnLogin"));
     ASSERT_TRUE(confirmation.ActiveInHierarchy());
     ASSERT_TRUE(d.Tap("ConfirmationDialog/Panel/BtnConfirm"));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
@@ -493,6 +505,55 @@ TEST_F(LoginScreens, KeyboardMovesSubmitsAndClosesTheForms) {
     // On the entry screen it is the application's back key: the exit question.
     d.Press(engine::Key::Escape);
     EXPECT_TRUE(app::ApplicationDialogManager::Instance().ExitGameDialog().ActiveInHierarchy());
+}
+
+// The test plays the browser that the Facebook button opens: it submits the server's test sign-in
+// page for Ravi Kumar and follows the redirect back to the client's loopback listener.
+TEST_F(LoginScreens, FacebookSignInRegistersFirstAndLastNameRunTogether) {
+    ClientDriver d(Options());
+    ASSERT_TRUE(d.Started());
+    auto* network = platform::http::NetworkService::TryInstance();
+    ASSERT_NE(network, nullptr);
+    platform::http::HttpClient browser(*network);
+    std::string opened;
+    bool returned = false;
+    d.GetDevice().SetLauncher([&](const std::vector<std::string>& argv) {
+        opened = argv.back();
+        platform::http::HttpRequest page;
+        page.url = opened;
+        browser.Send(page, [&](platform::http::HttpResponse r) {
+            std::map<std::string, std::string> form;
+            const std::regex hidden(R"re(<input type="hidden" name="([a-z_]+)" value="([^"]*)">)re");
+            for (std::sregex_iterator it(r.body.begin(), r.body.end(), hidden), end; it != end; ++it)
+                form[(*it)[1]] = (*it)[2];
+            std::smatch action;
+            std::regex_search(r.body, action, std::regex(R"re(<form method="post" action="([^"]+)">)re"));
+            platform::http::Fields fields(form.begin(), form.end());
+            fields.push_back({"first_name", "Ravi"});
+            fields.push_back({"last_name", "Kumar"});
+            fields.push_back({"email", "ravi.kumar@example.test"});
+            fields.push_back({"action", "allow"});
+            platform::http::HttpRequest post;
+            post.method = "POST";
+            post.url = "http://" + server_->Address() + std::string(action[1]);
+            post.contentType = "application/x-www-form-urlencoded";
+            post.body = platform::http::FormEncode(fields);
+            post.maxRedirects = 0;
+            browser.Send(post, [&](platform::http::HttpResponse redirect) {
+                platform::http::HttpRequest back;
+                back.url = redirect.Header("Location");
+                browser.Send(back, [&](platform::http::HttpResponse) { returned = true; });
+            });
+        });
+        return true;
+    });
+
+    ASSERT_TRUE(d.Tap("EntryScreen/BtnFb"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return returned; }, 30, "the browser's return"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby"));
+    auto profile = app::PreferenceManager::GetUserProfile();
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->UName, "RaviKumar");
 }
 
 }  // namespace

@@ -461,3 +461,27 @@ TEST(GoogleLoginCallbacks, OnlyALoginTextWithAnIdReachesTheCallback) {
     EXPECT_EQ(app::ParseRecord<User>(u.toJson())->grantedScopes, u.grantedScopes);
     EXPECT_EQ(u.toJson().rfind(R"({"id":"7","status":true,)", 0), 0u) << u.toJson();
 }
+
+// Configured addresses replace the room server's test pages; the environment wins over the file.
+TEST(SocialSignInSettings, ConfiguredAddressesReplaceTheTestPages) {
+    auto env = [](const char* name) -> std::optional<std::string> {
+        if (std::string(name) == "PELLINO_FACEBOOK_CLIENT_ID") return std::string("from-env");
+        return std::nullopt;
+    };
+    auto parsed = app::Config::Parse("room_server = \"https://rooms.example/\"\n"
+                                     "facebook_graph_url = \"https://graph.example/\"\n"
+                                     "facebook_client_id = \"from-file\"\n"
+                                     "google_token_url = \"https://oauth.example/token\"\n",
+                                     env);
+    ASSERT_TRUE(parsed) << parsed.error;
+    app::Config config(*parsed.value);
+    auto fb = SocialLogin::FromConfig(config);
+    EXPECT_EQ(fb.AuthorizeUrl, "https://rooms.example/dev/facebook/dialog/oauth");
+    EXPECT_EQ(fb.TokenUrl, "https://rooms.example/dev/facebook/oauth/access_token");
+    EXPECT_EQ(fb.GraphUrl, "https://graph.example");
+    EXPECT_EQ(fb.ClientId, "from-env");
+    auto google = GoogleLogin::FromConfig(config);
+    EXPECT_EQ(google.TokenUrl, "https://oauth.example/token");
+    EXPECT_EQ(google.UserInfoUrl, "https://rooms.example/dev/google/userinfo");
+    EXPECT_FALSE(app::Config::Parse("facebook_auth_url = 3\n", env)) << "a key of the wrong type is an error";
+}

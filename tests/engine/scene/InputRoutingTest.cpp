@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneHarness.h"
+#include "TempAssets.h"
 #include "engine/Engine.h"
 #include "engine/scene/InputHandlers.h"
 #include "engine/widgets/Image.h"
@@ -10,6 +11,7 @@
 namespace pellino::engine {
 namespace {
 
+using testing::BlankSceneAssets;
 using testing::SceneHarness;
 
 class ClickCounter : public Node {
@@ -66,6 +68,7 @@ protected:
     InputRoutingTest() : h(Options()) {}
     static SceneHarness::Options Options() {
         SceneHarness::Options o;
+        o.assetDir = BlankSceneAssets();
         o.registerTypes = [](TypeRegistry& t) {
             t.Register<ClickCounter>("ClickCounter");
             t.Register<ClipPanel>("ClipPanel");
@@ -75,7 +78,7 @@ protected:
         return o;
     }
     void SetUp() override {
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         const auto layout = nlohmann::json::parse(R"({"name":"Test","stretch":true,"children":[
             {"type":"ClickCounter","name":"Under","pos":[0,0],"size":[400,400]},
             {"type":"ClickCounter","name":"Over","pos":[100,0],"size":[400,400],

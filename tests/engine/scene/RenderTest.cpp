@@ -16,6 +16,7 @@
 namespace pellino::engine {
 namespace {
 
+using testing::BlankSceneAssets;
 using testing::SceneHarness;
 
 struct Rgba {
@@ -70,7 +71,7 @@ TEST(RenderTest, ScreenshotOfALayoutIsNotBlank) {
 
 TEST(RenderTest, FilledImageDrawsOnlyItsFilledPart) {
     SceneHarness h;
-    ASSERT_TRUE(h.Load("_Login"));
+    ASSERT_TRUE(h.LoadBlank());
     const auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
         {"type":"Image","name":"Back","stretch":true,"color":"#FFFFFF"},
         {"type":"Image","name":"Bar","size":[800,200],"color":"#0000FF","imageType":"Filled",
@@ -106,8 +107,9 @@ TEST(RenderTest, SlicedPanelHasNoSeamsAtAnyWindowSize) {
         SceneHarness::Options o;
         o.width = size.w;
         o.height = size.h;
+        o.assetDir = BlankSceneAssets();
         SceneHarness h(o);
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         auto layout = nlohmann::json::parse(R"({"name":"T","stretch":true,"children":[
             {"type":"Image","name":"Back","stretch":true,"color":"#000000"},
             {"type":"Image","name":"Panel","sprite":"rounded_rect","imageType":"Sliced","size":[611,377],

@@ -30,4 +30,15 @@ private:
     std::filesystem::path dir_;
 };
 
+// Real sprites and fonts with a blank "_Login" screen (the background only), for tests that need a
+// loaded scene to build their own layout into: the program's own screens need their controllers.
+inline const std::filesystem::path& BlankSceneAssets() {
+    static const TempAssets assets;
+    static const bool written = (assets.WriteScreen("_Login.json", R"({"type": "Node", "name": "_Login", "children": [
+  {"type": "Image", "name": "Background", "sprite": "background", "stretch": true, "raycastTarget": false}]})"),
+                                 true);
+    (void)written;
+    return assets.Dir();
+}
+
 }  // namespace pellino::engine::testing

@@ -127,6 +127,14 @@ TEST_F(FormKeyboardTest, TabStaysInsideTheTopmostDialogInLayoutOrder) {
     h.Frame();
     EXPECT_EQ(FocusedName(), "BtnVerify");
 
+    // A dialog that focuses its first field while it fades in keeps it.
+    auto& dialogNode = Get<Node>("Dialog");
+    dialogNode.SetAlpha(0.0f);
+    Get<InputField>("InputMobile").ActivateInputField();
+    h.Frame();
+    EXPECT_EQ(FocusedName(), "InputMobile");
+    dialogNode.SetAlpha(1.0f);
+
     // A control switched off leaves the order; the closed dialog gives the screen back.
     Get<Button>("BtnOk").SetInteractable(false);
     const auto order = Order();
@@ -285,7 +293,7 @@ TEST_F(FormKeyboardTest, TheFocusedControlHasAVisibleRing) {
     auto& ok = Get<Button>("BtnOk");
     // A point in the ring's band, just right of the button's middle.
     const Rect r = ok.LocalRect();
-    const Vec2 px = h.GetCanvas().CanvasToPixels(ok.LocalToWorld({r.x + r.w + 9.0f, r.y + r.h * 0.5f}));
+    const Vec2 px = h.GetCanvas().CanvasToPixels(ok.LocalToWorld({r.x + r.w + 10.0f, r.y + r.h * 0.5f}));
     auto colourAt = [&] {
         PixelImage img = h.RenderFrame();
         const auto x = static_cast<size_t>(px.x), y = static_cast<size_t>(px.y);

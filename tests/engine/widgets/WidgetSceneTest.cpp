@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneHarness.h"
+#include "engine/scene/TempAssets.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Dropdown.h"
 #include "engine/widgets/InputField.h"
@@ -24,11 +25,12 @@ protected:
     WidgetSceneTest() : h(Options()) {}
     static SceneHarness::Options Options() {
         SceneHarness::Options o;
+        o.assetDir = pellino::engine::testing::BlankSceneAssets();
         o.registerTypes = [](TypeRegistry& t) { RegisterWidgetTypes(t); };
         return o;
     }
     void SetUp() override {
-        ASSERT_TRUE(h.Load("_Login"));
+        ASSERT_TRUE(h.LoadBlank());
         const auto layout = nlohmann::json::parse(R"({"name":"WidgetScreen","stretch":true,"children":[
             {"type":"Button","name":"BtnLogin","pos":[0,-700],"size":[400,120],"pressedScale":0.95},
             {"type":"Button","name":"BtnOff","pos":[0,-450],"size":[400,120],"interactable":false},

@@ -85,6 +85,41 @@ TEST_F(Web, AuthorizeReportsMaintenanceVersionsAndScale) {
     EXPECT_TRUE(r["Data"]["ActiveAppVersion"].contains("UpdatedAndroidAppVersion"));
 }
 
+// The notice is reported only while it is in force; outside it the record is null, so the client
+// goes on to its version check.
+TEST_F(Web, MaintenanceIsReportedOnlyInsideItsWindow) {
+    const std::int64_t t = *pellino::server::ParseUtcDateTime("2026-12-24T10:00:00Z");
+    struct Case {
+        bool enabled;
+        const char* start;
+        const char* end;
+        std::int64_t at;
+        bool reported;
+    } cases[] = {
+        {false, "", "", t, false},                                        // off
+        {true, "", "", t, true},                                          // on, no window
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t, true},     // the window's first second
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t - 1, false},  // before it
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t + 7199, true},
+        {false, "2026-12-24T10:00:00Z", "2026-12-24T12:00", t + 7200, false},  // the end is not inside
+        {true, "", "2026-12-24 09:59:59", t, false},                      // a window that ended
+    };
+    for (const auto& c : cases) {
+        config.Maintenance.Enabled = c.enabled;
+        config.Maintenance.StartDate = c.start;
+        config.Maintenance.EndDate = c.end;
+        config.Maintenance.Blocking = false;
+        now = c.at;
+        Json r = Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
+        EXPECT_EQ(!r["Data"]["MaintenanceModel"].is_null(), c.reported) << c.start << " .. " << c.end << " at " << c.at - t;
+        if (c.reported) {
+            EXPECT_FALSE(r["Data"]["MaintenanceModel"]["IsForefull"].get<bool>());
+        }
+    }
+    for (const char* bad : {"2026-02-30T10:00", "2026-12-24", "24.12.2026 10:00", "2026-12-24T10:00:00+01:00", ""})
+        EXPECT_FALSE(pellino::server::ParseUtcDateTime(bad)) << bad;
+}
+
 TEST_F(Web, ProfilePictureIsStoredAndServedForItsOwnSessionOnly) {
     HttpResponse ok = pages->UploadProfilePic(Post("/api/UploadProfilePic", {{"ProfilePic", PngBase64()}, {"UserId", id}}));
     ASSERT_EQ(ok.status, 200) << ok.body;
@@ -224,6 +259,7 @@ void ExpectWebRecord(const pellino::app::Json& data) {
 }  // namespace
 
 TEST_F(Web, RepliesReadBackAsTheClientsRecords) {
+    config.Maintenance.Enabled = true;
     config.Maintenance.StartDate = "2026-12-24T10:00:00";
     auto authorize = pellino::app::Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
     ExpectWebRecord<pellino::net::RpcResponseModel>(authorize);

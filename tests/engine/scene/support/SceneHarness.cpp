@@ -3,6 +3,8 @@
 #include <cassert>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace pellino::engine::testing {
 
 SceneHarness::SceneHarness() : SceneHarness(Options{}) {}
@@ -31,6 +33,10 @@ SceneHarness::~SceneHarness() {
 }
 
 LoadResult SceneHarness::Load(const std::string& scene) { return scenes_->LoadSceneNow(scene); }
+
+LoadResult SceneHarness::LoadBlank() {
+    return scenes_->LoadSceneFromLayout("_Blank", nlohmann::json{{"name", "_Blank"}});
+}
 
 void SceneHarness::Advance(double seconds) {
     if (seconds <= 0) return;

@@ -45,6 +45,9 @@ public:
 
     // Loads a scene at once (errors in the result).
     LoadResult Load(const std::string& scene);
+    // An empty scene named "_Blank", for tests that build their own nodes:
+    // they do not change when the program's screens do.
+    LoadResult LoadBlank();
     // Runs frames (at most 1/60 s each) until exactly `seconds` have passed.
     void Advance(double seconds);
     // One frame of 1/60 s.
