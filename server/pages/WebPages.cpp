@@ -350,12 +350,40 @@ HttpResponse WebPages::Payment(const HttpRequest& request) {
 
 HttpResponse WebPages::Ledger(const HttpRequest& request) {
     std::string id = request.Query("userid").value_or("");
+    // The same page as data for the desktop client's own ledger view ("Accept: application/json").
+    const bool json = request.Header("accept").find("application/json") != std::string::npos;
     auto user = SessionUser(request);
     bool allowed = (user && std::to_string(*user) == id) || IsAdmin(request);
-    if (!allowed) return HttpResponse::Html(Page("Ledger", "<p>Please open your ledger from the game.</p>"), 403);
+    if (!allowed) {
+        if (json) return HttpResponse::Json(ApiReply("ledger", false, "Please open your ledger from the game.", nullptr), 403);
+        return HttpResponse::Html(Page("Ledger", "<p>Please open your ledger from the game.</p>"), 403);
+    }
     auto account = IsNumber(id) ? store_.GetAccount(std::stoll(id)) : std::nullopt;
-    if (!account) return HttpResponse::Html(Page("Ledger", "<p>Unknown account.</p>"), 404);
+    if (!account) {
+        if (json) return HttpResponse::Json(ApiReply("ledger", false, "Unknown account.", nullptr), 404);
+        return HttpResponse::Html(Page("Ledger", "<p>Unknown account.</p>"), 404);
+    }
     Balances b = store_.BalanceOf(account->Id);
+    if (json) {
+        Json data;
+        data["Name"] = account->Name;
+        data["Coins"] = ToWire(b.Coins);
+        data["FunCoins"] = ToWire(b.FunCoins);
+        data["Rows"] = Json::array();
+        for (const auto& r : store_.Ledger(account->Id, 500)) {
+            Json row;
+            row["At"] = FormatDate(r.At);
+            row["Balance"] = r.Kind == Currency::Coins ? "Chips" : "Fun chips";
+            row["Amount"] = ToWire(r.Amount);
+            row["After"] = ToWire(r.BalanceAfter);
+            row["What"] = r.Reason;
+            row["Reference"] = r.Reference;
+            data["Rows"].push_back(row);
+        }
+        HttpResponse r = HttpResponse::Json(ApiReply("ledger", true, "", data));
+        r.headers.push_back({"Cache-Control", "private, no-store"});
+        return r;
+    }
     char balance[128];
     std::snprintf(balance, sizeof balance, "<p>Chips: %.2f &middot; Fun chips: %.2f</p>", ToWire(b.Coins), ToWire(b.FunCoins));
     std::string rows;

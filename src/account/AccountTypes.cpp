@@ -10,6 +10,7 @@
 #include "account/login/NewPasswordDialogController.h"
 #include "account/login/OtpVerificationDialogController.h"
 #include "account/login/RegistrationDialogController.h"
+#include "account/profile/ProfileDialogController.h"
 #include "account/splash/SplahsDot.h"
 #include "account/splash/SplashController.h"
 #include "engine/scene/TypeRegistry.h"
@@ -27,6 +28,7 @@ void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<ForgotPasswordDialogController>("ForgotPasswordDialogController");
     registry.Register<NewPasswordDialogController>("NewPasswordDialogController");
     registry.Register<ChangePasswordDialogController>("ChangePasswordDialogController");
+    RegisterProfileTypes(registry);
 }
 
 }  // namespace pellino::account

@@ -13,6 +13,7 @@
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "account/login/ChangePasswordDialogController.h"
+#include "account/profile/ProfileDialogController.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
@@ -491,14 +492,12 @@ void LobbyController::LoadPreviousGameType() {
 // ---- sharing ----
 
 std::string LobbyController::ReferralText() const {
-    return "Please use my Referral Code for registration in Pellino & earn extra Fun chips!\nDownload Link: "
-           "https://play.google.com/store/apps/details?id=" +
-           LobbyServices::Get().PackageId + " \nReferral Code: " + userProfile.RefferalCode.value_or(std::string());
+    return ApplicationManager::ReferralText(userProfile.RefferalCode.value_or(std::string()));
 }
 
 void LobbyController::Share(bool withPicture) {
     const auto& services = LobbyServices::Get();
-    ShareRequest request{std::string(ShareSubject), ReferralText(), {}};
+    ShareRequest request{std::string(Constant::REFERRAL_SUBJECT), ReferralText(), {}};
     if (withPicture) {
         const std::string file = services.TemporaryCachePath.empty()
                                      ? std::string()
@@ -508,7 +507,12 @@ void LobbyController::Share(bool withPicture) {
         else
             spdlog::warn("{}::the share picture could not be written; sharing the text alone", kLog);
     }
-    if (!services.Share || !services.Share(request)) NotAvailable("Sharing");
+    // A share sheet of the platform when there is one; the desktop's clipboard otherwise.
+    if (services.Share) {
+        if (!services.Share(request)) NotAvailable("Sharing");
+    } else if (auto* appManager = AppManager()) {
+        appManager->ShareText(request.Subject, request.Text);
+    }
 }
 
 // ---- rewards and withdrawal ----
@@ -595,12 +599,8 @@ void LobbyController::OnResponseNoticeData(const net::NoticeModel& data) {
     if (Constant::IsShowNotice) {
         Constant::IsShowNotice = false;
         const std::string message = data.Msg.value_or(std::string());
-        if (hooks_.NoticeDialog) {
-            hooks_.NoticeDialog(message, "Notice");
-        } else if (!message.empty()) {
-            // Until the notice screen exists, the notice shows in the information dialog.
-            if (auto* d = ApplicationDialogManager::TryInstance()) d->ShowInfoDialog("Notice", message, "Ok", [] {});
-        }
+        if (hooks_.NoticeDialog) hooks_.NoticeDialog(message, "Notice");
+        else NotAvailable("The notice screen");
     }
     if (!app::Extensions::IsNullOrEmpty(data.PromoUrl)) {
         if (hooks_.PromotionDialog) hooks_.PromotionDialog(*data.PromoUrl, "Promotion");
@@ -649,6 +649,14 @@ void LobbyController::OnInternetStateChange(net::InternetState state) {
         ShowLoader("Connecting");
         Toast(MsgNoInternet);
     } else {
+        // A short loss may not have closed the room connection: then nothing will report it back,
+        // so the "Connecting" loader of the loss goes now and the profile is fetched again.
+        auto* server = ServerManager::TryInstance();
+        if (server && server->GetConnectionState() == ConnectionState::Connected) {
+            HideLoader();
+            if (IsRegisteredOnline()) RequestProfile();
+            return;
+        }
         OnReconnectUser();
     }
 }
@@ -712,7 +720,11 @@ void LobbyController::NotAvailable(std::string_view screen) {
 }
 
 void LobbyController::OpenProfile() {
-    if (hooks_.ProfileDialog) hooks_.ProfileDialog();
+    if (hooks_.ProfileDialog) {
+        hooks_.ProfileDialog();
+        return;
+    }
+    if (auto* profile = TryBind<account::ProfileDialogController>(*this, "ProfileDialog")) profile->InitDialog();
     else NotAvailable("The profile");
 }
 

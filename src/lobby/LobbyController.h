@@ -11,9 +11,11 @@
 // the game the user came back from (once: the stored game type is reset after it).
 //
 // Online and private play pass three checks in order: the network, the guest gate (the
-// offline guest profile is sent to the login), and the device's integrity. Lost connections
-// show the "Connecting" loader; when the connection is back the user is announced again and
-// the profile fetched. Every listener and handler is removed when the lobby is hidden.
+// offline guest profile is sent to the login), and the device's integrity. A lost network
+// shows the "Connecting" loader; when the connection is back the user is announced again and
+// the profile fetched, and when the network returns before the connection noticed the loss,
+// the loader goes and the profile is fetched at once (nothing else would take it away).
+// Every listener and handler is removed when the lobby is hidden.
 //
 // Screens that other parts of the program provide are found in the scene by name; a screen
 // that this program does not have yet answers with a toast saying so (Hooks replace any of
@@ -76,7 +78,6 @@ public:
     static constexpr std::string_view MsgGuest = "You are a Guest User, If you want to Play Online please login!";
     static constexpr std::string_view MsgUntrustedDevice = "Online play is not available on this device.";
     static constexpr std::string_view MsgRewardCollected = "Reward Collected!";
-    static constexpr std::string_view ShareSubject = "Please use my Referral Code for registration!";
     static constexpr std::string_view SharePicture = "capture.png";
 
     explicit LobbyController(std::string name = "_Lobby");

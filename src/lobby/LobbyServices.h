@@ -22,7 +22,8 @@ struct LobbyServices {
     std::function<bool()> IsDeviceTrusted;
     // The name of the installer of this copy (StoreInstaller for a store install).
     std::function<std::string()> InstallerName;
-    // The share sheet; false when nothing could be shared.
+    // A platform share sheet (text and picture); false when nothing could be shared. Without
+    // one the text goes to the clipboard (ApplicationManager::ShareText).
     std::function<bool(const ShareRequest&)> Share;
     // Opens an address in the system browser; false when it was refused.
     std::function<bool(const std::string& url)> OpenLink;
@@ -30,8 +31,6 @@ struct LobbyServices {
     std::function<bool(const std::string& sprite, const std::string& file)> WriteSpritePng;
     // The platform's temporary-cache folder (for the shared picture).
     std::string TemporaryCachePath;
-    // The application's own package id, for its store page in shared texts.
-    std::string PackageId = "com.pellino.ludo";
     IPushNotificationService* Push = nullptr;
 
     static constexpr const char* StoreInstaller = "com.android.vending";

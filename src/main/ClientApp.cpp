@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "account/AccountTypes.h"
+#include "account/profile/ImagePicker.h"
+#include "account/profile/LedgerDialogController.h"
 #include "account/splash/SplashServices.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
@@ -49,6 +51,7 @@
 #include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
+#include "platform/http/HttpClient.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
@@ -162,6 +165,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 ClientApp::~ClientApp() {
     // The game services point into this program's services.
     game::GameServices::Clear();
+    account::LedgerDialogController::HttpGet = nullptr;
 }
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
@@ -260,11 +264,32 @@ bool ClientApp::Init() {
         s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
             [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
     }
+    // The ledger view fetches its page on the client's own web session (the hub's cookie).
+    account::LedgerDialogController::HttpGet = nullptr;
+    if (s.online) {
+        account::LedgerDialogController::HttpGet = [http = s.online->http.get()](
+                                                       const std::string& url, const platform::http::Fields& headers,
+                                                       std::function<void(std::optional<std::string>, int, std::string)> done) {
+            platform::http::HttpRequest request;
+            request.url = url;
+            request.headers = headers;
+            request.maxBodyBytes = 2u << 20;
+            http->Send(std::move(request), [done = std::move(done)](platform::http::HttpResponse r) {
+                done(r.Ok() ? std::nullopt : std::optional<std::string>(r.Describe()), r.status, std::move(r.body));
+            });
+        };
+    }
+    // A window on a desktop with a file chooser uses it for picture uploads; headless runs never do.
+    account::ImagePicker::DesktopPrograms =
+        options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
+                          : platform::picker::DesktopFileChooser::DefaultPrograms();
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    // The desktop's share sheet: shared texts go to the clipboard.
+    appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
@@ -432,15 +457,6 @@ void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
         return pixels && engine::backend::SavePngFile(*pixels, file);
     };
     lobbyServices.TemporaryCachePath = cacheDir;
-    // The desktop's share sheet is the clipboard: the text is placed there and a toast says so
-    // (an attached picture stays in the cache folder).
-    lobbyServices.Share = [backend = s.backend.get()](const lobby::ShareRequest& request) {
-        if (!backend->SetClipboardText(request.Text)) return false;
-        if (app::ApplicationManager::HasInstance())
-            app::ApplicationManager::Instance().ShowToast("Copied to the clipboard: paste it where you want to share it.", true);
-        return true;
-    };
-
     // Push notifications: the reference server hands out the token and keeps the messages.
     if (s.online && s.online->http) {
         const auto& cfg = s.config->Get();

@@ -58,7 +58,9 @@ struct OpenedScreens {
 
 // With PELLINO_SCREENSHOT_DIR set, the frame on screen is kept there as <name>.png.
 inline void KeepScreenshot(ClientDriver& d, const std::string& name) {
-    if (const char* dir = std::getenv("PELLINO_SCREENSHOT_DIR")) EXPECT_TRUE(d.Screenshot(std::string(dir) + "/" + name + ".png"));
+    if (const char* dir = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(d.Screenshot(std::string(dir) + "/" + name + ".png"));
+    }
 }
 
 class LobbyDriver {

@@ -2,6 +2,7 @@
 // the set-up reopened once after a game, the profile on screen, the game choice, the back key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
 #include "lobby/LobbyController.h"
+#include "lobby/LobbyServices.h"
 
 namespace pellino::testing {
 namespace {
@@ -75,7 +77,9 @@ TEST(LobbyOnlineChecks, NetworkThenGuestGateThenDeviceIntegrityThenThePlayTypeDi
         EXPECT_EQ(d.LastToast(), c.toast);
         auto& confirm = app::ApplicationDialogManager::Instance().ConfirmationDialog();
         EXPECT_EQ(confirm.ActiveInHierarchy(), c.guestDialog);
-        if (c.guestDialog) EXPECT_EQ(confirm.MessageText().GetText(), LobbyController::MsgGuest);
+        if (c.guestDialog) {
+            EXPECT_EQ(confirm.MessageText().GetText(), LobbyController::MsgGuest);
+        }
         EXPECT_EQ(d.IsShown("GamePlayTypeDialog"), !c.opened.empty());
         if (c.guestDialog && c.trusted) KeepScreenshot(d, "lobby_guest_gate");
         if (!c.opened.empty()) {
@@ -302,6 +306,53 @@ TEST(LobbyGameChoice, HomeShowsTheChoiceAndEachWayToChooseShowsItsArtwork) {
     EXPECT_EQ(shown(), "Ludo ButtonsSubGameType");
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"PlayVsComputerGameSettings SNAKE_AND_LADDERS",
                                                         "PlayOfflineSettings LUDO"}));
+}
+
+TEST(LobbySharing, TheReferralTextWithTheUsersCodeGoesToTheClipboardAndShareAlsoMakesThePicture) {
+    struct Case {
+        const char* button;
+        bool reachable;
+        bool shared;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"BtnRefer", false, true, false},  // the referral text needs no network
+        {"BtnShare", false, false, false},
+        {"BtnShare", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.reachable ? " online" : " offline"));
+        LobbyDriver lobby(Offline(c.reachable));
+        ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
+        auto& d = lobby.d();
+        d.ClearToasts();
+        ASSERT_TRUE(d.Tap(c.button));
+        const auto clip = d.Backend().GetClipboardText();
+        if (!c.shared) {
+            EXPECT_FALSE(clip.has_value());
+            EXPECT_EQ(d.LastToast(), LobbyController::MsgNoInternet);
+            continue;
+        }
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_TRUE(clip->starts_with("Please use my Referral Code for registration in Pellino"));
+        EXPECT_TRUE(clip->ends_with(" \nReferral Code: ASHA42")) << *clip;
+        EXPECT_NE(clip->find("/store/apps/details?id="), std::string::npos);
+        EXPECT_EQ(d.LastToast(), app::Constant::MESSAGE_SHARE_COPIED);
+        const auto picture = std::filesystem::path(lobby::LobbyServices::Get().TemporaryCachePath) / "capture.png";
+        EXPECT_EQ(std::filesystem::exists(picture), c.picture);
+    }
+}
+
+TEST(LobbyProfile, TheProfileButtonOpensTheProfileOfARegisteredUser) {
+    LobbyDriver lobby(Offline(true));
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
+    auto& d = lobby.d();
+    ASSERT_TRUE(d.Tap("BtnProfile"));
+    d.Advance(0.5);
+    EXPECT_TRUE(d.IsShown("ProfileDialog"));
+    auto* name = d.Find("ProfileDialog") ? d.Find("ProfileDialog")->FindDeepAs<engine::Text>("TxtUsername") : nullptr;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "Asha");
 }
 
 TEST(LobbyBackKey, OpensTheExitDialogWhichQuitsOnlyOnConfirm) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 
 #include "LobbyFixture.h"
@@ -84,7 +85,7 @@ TEST_F(LobbyServerTest, RewardedVideosAddFunChipsUntilTheServerRefusesTheNextOne
     EXPECT_EQ(FunCoinsOnScreen(), 12500);
 }
 
-TEST_F(LobbyServerTest, TheWithdrawalRefusalAndTheNoticeComeInTheInformationDialog) {
+TEST_F(LobbyServerTest, TheWithdrawalRefusalComesInTheInformationDialogAndTheNoticeOnRequest) {
     auto& info = app::ApplicationDialogManager::Instance().InfoDialog();
     ASSERT_TRUE(d().AdvanceUntil([&] { return !d().IsShown("DataLoaderDialog"); }, 10, "the opening requests"));
     ASSERT_TRUE(d().Tap("BtnWithdrawAmount"));
@@ -94,11 +95,14 @@ TEST_F(LobbyServerTest, TheWithdrawalRefusalAndTheNoticeComeInTheInformationDial
     ASSERT_TRUE(d().Tap("InfoDialog/Panel/BtnAction"));
     d().Advance(0.5);
     EXPECT_FALSE(info.ActiveInHierarchy());
-    // The notice button asks again and shows what the server has to say.
+    // The notice button asks again and hands the server's notice to the notice screen.
+    std::vector<std::string> notices;
+    lobby->Lobby().GetHooks().NoticeDialog = [&](const std::string& msg, const std::string& title) {
+        notices.push_back(title + ": " + msg);
+    };
     ASSERT_TRUE(d().Tap("BtnNotice"));
-    ASSERT_TRUE(d().AdvanceUntil([&] { return info.ActiveInHierarchy(); }, 10, "the notice"));
-    EXPECT_EQ(d().Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Notice");
-    EXPECT_EQ(d().Text("InfoDialog/Panel/TxtMessage"), "Welcome to Pellino!");
+    ASSERT_TRUE(d().AdvanceUntil([&] { return !notices.empty(); }, 10, "the notice"));
+    EXPECT_EQ(notices, std::vector<std::string>{"Notice: Welcome to Pellino!"});
     EXPECT_FALSE(app::Constant::IsShowNotice) << "shown once per request";
 }
 
@@ -147,6 +151,29 @@ TEST_F(LobbyServerTest, ThePushTokenReachesTheServerAndAMessageSentToTheUserArri
     // Each message comes once.
     d().Advance(12);
     EXPECT_EQ(received.size(), 1u);
+    // A restarted server has forgotten the token: the service registers again and the new token
+    // reaches the lobby's listeners (and the server) like the first.
+    const std::string first = token;
+    ASSERT_TRUE(server.Restart()) << server.Error();
+    ASSERT_TRUE(d().AdvanceUntil([&] { return token != first; }, 60, "a new token"));
+    EXPECT_EQ(app::PreferenceManager::GetFcmToken(), token);
+}
+
+TEST_F(LobbyServerTest, WithoutNetworkTheLobbyWaitsConnectingAndRefreshesWhenTheNetworkIsBack) {
+    ASSERT_TRUE(d().AdvanceUntil([&] { return FunCoinsOnScreen() == 10000; }, 10, "the welcome chips"));
+    auto& loader = app::ApplicationDialogManager::Instance().LoaderDialog();
+    d().ClearToasts();
+    d().SetNetworkReachable(false);
+    ASSERT_TRUE(d().AdvanceUntil([&] { return loader.ActiveInHierarchy(); }, 10, "the Connecting loader"));
+    const auto& toasts = d().Toasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), std::string(LobbyController::MsgNoInternet)), toasts.end());
+    // The stored balance is stale meanwhile: the server's answer replaces it once back.
+    auto stale = *app::PreferenceManager::GetUserProfile();
+    stale.FunCoins = 1;
+    ASSERT_TRUE(app::PreferenceManager::SetUserProfile(stale));
+    d().SetNetworkReachable(true);
+    EXPECT_TRUE(d().AdvanceUntil([&] { return !loader.ActiveInHierarchy(); }, 30, "the loader to go"));
+    EXPECT_TRUE(d().AdvanceUntil([&] { return FunCoinsOnScreen() == 10000; }, 30, "the balance from the server"));
 }
 
 }  // namespace
