@@ -401,7 +401,7 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
     choice.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
     choice.players = play.players;
     choice.color = ColorByName(play.color);
-    if (lobby::StoreDeviceGameChoice(choice)) return true;
+    if (lobby::StoreDeviceGameChoice(choice, lobby::DeviceUserId())) return true;
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;

@@ -118,16 +118,22 @@ int DeviceGameSettingsController::PlayersOn() const {
     return 0;
 }
 
+Toggle& DeviceGameSettingsController::PlayersToggle(int players) const {
+    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
+}
+
 void DeviceGameSettingsController::SetPlayersToggle(int players) {
     // The one turned on first: in the group it switches the others off.
-    Toggle* on = players == 4 ? ToggleFourPlayers : players == 3 ? ToggleThreePlayers : ToggleTwoPlayers;
+    Toggle* on = &PlayersToggle(players);
     on->SetIsOn(true);
     for (Toggle* t : {ToggleTwoPlayers, ToggleThreePlayers, ToggleFourPlayers})
         if (t != on) t->SetIsOn(false);
 }
 
 bool DeviceGameSettingsController::StartGame() {
-    if (!PreferenceManager::HasInstance() || !StoreDeviceGameChoice(Choice())) {
+    // The seats belong to the profile read when the screen opened (the offline guest's "1" without one).
+    const std::string userId = userProfile.UserId.value_or(app::UserProfileModel{}.UserId.value_or("1"));
+    if (!PreferenceManager::HasInstance() || !StoreDeviceGameChoice(Choice(), userId)) {
         Toast(kNotStored);
         return false;
     }

@@ -60,6 +60,9 @@ public:
     // when they could not be stored.
     bool StartGame();
 
+    // The player toggle of a count (2, 3 or 4).
+    engine::Toggle& PlayersToggle(int players) const;
+
     // The rules page address of a game: GameRuleUrl + "?" + the game's name.
     static std::string RulesUrl(std::string_view gameRuleUrl, app::Game game);
 

@@ -94,13 +94,14 @@ bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayer
 }
 
 app::TableInfoModel TableFor(const DeviceGameChoice& choice) {
+    const bool counted = choice.players >= 2 && choice.players <= 4;
     if (choice.gameType == app::GameType::LOCAL) {
         auto table = NewLocalTable(choice.game);
-        table.MaxPlayer = choice.players;  // ManagePlayers(count)
+        if (counted) table.MaxPlayer = choice.players;  // ManagePlayers(count)
         return table;
     }
     auto table = NewComputerTable(choice.game);
-    table.MaxPlayer = choice.players;
+    if (counted) table.MaxPlayer = choice.players;
     table.pinColor = choice.color;
     return table;
 }
@@ -116,8 +117,8 @@ std::string DeviceUserId() {
     return app::UserProfileModel{}.UserId.value_or("1");
 }
 
-bool StoreDeviceGameChoice(const DeviceGameChoice& choice) {
-    return StoreDeviceGame(TableFor(choice), SeatsFor(choice, DeviceUserId()));
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId) {
+    return StoreDeviceGame(TableFor(choice), SeatsFor(choice, userId));
 }
 
 }  // namespace pellino::lobby

@@ -39,20 +39,21 @@ bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<app::LP
 struct DeviceGameChoice {
     app::GameType gameType = app::GameType::COMPUTER;  // COMPUTER or LOCAL
     app::Game game = app::Game::LUDO;
-    int players = 2;                                   // the player toggle that is on
+    int players = 2;                                   // the player toggle that is on (0: none)
     app::PinColor color = app::PinColor::red;          // the user's colour (against the computer)
     std::array<std::string, 4> names;                  // name fields red, green, yellow, blue (local)
 };
 
-// The settings record of a choice: the fresh record of its kind with the players and colour.
+// The settings record of a choice: the fresh record of its kind with the players (2 to 4;
+// another count keeps the fresh record's) and the colour.
 app::TableInfoModel TableFor(const DeviceGameChoice& choice);
 // The seat list of a choice (ComputerSeats or LocalSeats).
 std::vector<app::LPlayerData> SeatsFor(const DeviceGameChoice& choice, const std::string& userId);
 // The user id the seats are built from: the stored profile's, or the offline guest's "1"
 // when no profile is stored.
 std::string DeviceUserId();
-// Builds and stores the records of a choice with the device user's id (StoreDeviceGame).
-// False when nothing could be stored: the game must not start.
-bool StoreDeviceGameChoice(const DeviceGameChoice& choice);
+// Builds and stores the records of a choice for that user (StoreDeviceGame). False when
+// nothing could be stored: the game must not start.
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId);
 
 }  // namespace pellino::lobby

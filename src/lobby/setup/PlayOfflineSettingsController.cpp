@@ -40,10 +40,6 @@ void PlayOfflineSettingsController::BindParts() {
     }
 }
 
-Toggle& PlayOfflineSettingsController::PlayersToggle(int players) const {
-    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
-}
-
 InputField& PlayOfflineSettingsController::NameField(PinColor color) const {
     switch (color) {
         case PinColor::green: return *InputFieldGreenPlayerName;
@@ -113,8 +109,9 @@ DeviceGameChoice PlayOfflineSettingsController::Choice() const {
     DeviceGameChoice choice;
     choice.gameType = app::GameType::LOCAL;
     choice.game = Game;
-    const int on = PlayersOn();
-    choice.players = on != 0 ? on : tableInfo.MaxPlayer;
+    // The seats follow the player toggle that is on (none on: no seats, and the game starts
+    // all the same, ending at once with its result).
+    choice.players = PlayersOn();
     choice.names = {InputFieldRedPlayerName->GetText(), InputFieldGreenPlayerName->GetText(),
                     InputFieldYellowPlayerName->GetText(), InputFieldBluePlayerName->GetText()};
     return choice;

@@ -31,7 +31,6 @@ public:
     void ManagePlayers(app::PlayersCount playersCount);
     DeviceGameChoice Choice() const override;
 
-    engine::Toggle& PlayersToggle(int players) const;
     // The name field of a seat colour.
     engine::InputField& NameField(app::PinColor color) const;
     // The seat panel of a colour.

@@ -24,10 +24,6 @@ void PlayVsComputerGameSettingsController::BindParts() {
     ToggleYellow = &Bind<Toggle>(*this, "ToggleYellow");
 }
 
-Toggle& PlayVsComputerGameSettingsController::PlayersToggle(int players) const {
-    return players == 4 ? *ToggleFourPlayers : players == 3 ? *ToggleThreePlayers : *ToggleTwoPlayers;
-}
-
 Toggle& PlayVsComputerGameSettingsController::ColourToggle(PinColor color) const {
     switch (color) {
         case PinColor::green: return *ToggleGreen;
@@ -70,10 +66,9 @@ DeviceGameChoice PlayVsComputerGameSettingsController::Choice() const {
     DeviceGameChoice choice;
     choice.gameType = app::GameType::COMPUTER;
     choice.game = Game;
-    // The seats follow the player toggle that is on; the group keeps one on, and should none
-    // be, the count the toggles last set stands (a game without seats could never end).
-    const int on = PlayersOn();
-    choice.players = on != 0 ? on : tableInfo.MaxPlayer;
+    // The seats follow the player toggle that is on (none on: no seats, and the game starts
+    // all the same, ending at once with its result).
+    choice.players = PlayersOn();
     choice.color = tableInfo.pinColor;
     return choice;
 }

@@ -22,7 +22,6 @@ public:
     void ResetFields() override;
     DeviceGameChoice Choice() const override;
 
-    engine::Toggle& PlayersToggle(int players) const;
     engine::Toggle& ColourToggle(app::PinColor color) const;
 
 protected:

@@ -16,6 +16,8 @@
 #include "game/ludo/LGameController.h"
 #include "game/snakes/SGameController.h"
 #include "game/table/LPlayerController.h"
+#include "engine/widgets/ToggleGroup.h"
+#include "lobby/setup/DeviceGameSetup.h"
 #include "lobby/setup/PlayOfflineSettingsController.h"
 #include "lobby/setup/PlayVsComputerGameSettingsController.h"
 #include "support/ClientDriver.h"
@@ -335,4 +337,22 @@ TEST(PlayShortcut, StoresTheRecordsTheSetUpScreenStores) {
         ASSERT_TRUE(Started(d, static_cast<size_t>(c.play.players)));
         EXPECT_EQ(stored(), fromCommandLine);
     }
+}
+
+// The group keeps a player toggle on; should none be, the game starts without seats and ends
+// at once, back on the lobby, instead of playing the seats of an earlier game.
+TEST(ComputerSetup, NoPlayerToggleOnStartsAGameWithoutSeatsThatEnds) {
+    ClientDriver d(OnTheLobby());
+    ASSERT_TRUE(d.Started());
+    ASSERT_TRUE(lobby::StoreDeviceGame(lobby::NewComputerTable(app::Game::LUDO), lobby::ComputerSeats(4, "1")));
+    auto* screen = OpenSetup<lobby::PlayVsComputerGameSettingsController>(d, "PlayVsComputerGameSettings",
+                                                                          app::Game::LUDO);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->PlayersToggle(2).Group(), nullptr);
+    screen->PlayersToggle(2).Group()->SetAllTogglesOff();
+    ASSERT_TRUE(d.Tap("BtnStart"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 1, "the game scene"));
+    EXPECT_TRUE(app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>(1)).empty());
+    EXPECT_TRUE(d.GetEngine().SimulateUntil([&] { return d.SceneName() == "_Lobby"; }, 120, 0.5, true))
+        << "a game without seats never ended";
 }
