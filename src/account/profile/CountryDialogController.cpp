@@ -6,6 +6,7 @@
 #include "account/profile/ItemCountry.h"
 #include "app/PreferenceManager.h"
 #include "engine/Routine.h"
+#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -78,6 +79,7 @@ void CountryDialogController::OnEnable() {
     InputFieldSearch->OnEndEdit.AddListener([this](const std::string& text) { Search(text); });
     BtnConfirm->OnClick.AddListener([this] { EditProfile(); });
     BtnCancelSearch->OnClick.AddListener([this] { CancelSearch(); });
+    backKey_ = DialogBackKey::Add(*this, *BtnClose);
 }
 
 void CountryDialogController::OnDisable() {
@@ -92,6 +94,7 @@ void CountryDialogController::RemoveListeners() {
     if (editToken_)
         if (auto* rpc = net::RpcController::TryInstance()) rpc->EventDelegateEditProfile.Unsubscribe(*editToken_);
     editToken_.reset();
+    DialogBackKey::Remove(backKey_);
 }
 
 void CountryDialogController::ReleaseRows() {

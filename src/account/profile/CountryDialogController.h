@@ -8,6 +8,7 @@
 // shown list and the whole one) and remembers it; Confirm sends "editprofile" with that
 // country (the stored name and picture unchanged) and closes. Confirming without a choice
 // sends no country id. The choice survives closing the list until the scene ends.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,7 @@ private:
     std::vector<CountryModel> filteredList;
     std::optional<std::string> selectedCountryId;
     std::optional<std::string> updatedCountry;
+    std::uint64_t backKey_ = 0;  // the back key closes this dialog while shown
     std::optional<app::Event<const net::EditProfileResModel&>::Token> editToken_;
 };
 

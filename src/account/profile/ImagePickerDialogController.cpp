@@ -7,6 +7,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/resources/Sprite.h"
+#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -61,12 +62,15 @@ void ImagePickerDialogController::InitDialog(const std::string& title, std::func
     BtnClose->OnClick.RemoveAllListeners();
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
+    DialogBackKey::Remove(backKey_);
+    backKey_ = DialogBackKey::Add(*this, *BtnClose);
 }
 
 void ImagePickerDialogController::HideDialog() { SetActive(false); }
 
 void ImagePickerDialogController::OnDisable() {
     previews_.clear();
+    DialogBackKey::Remove(backKey_);
     if (BtnOff) BtnOff->OnClick.RemoveAllListeners();
     if (BtnClose) BtnClose->OnClick.RemoveAllListeners();
 }

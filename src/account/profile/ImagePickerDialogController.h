@@ -3,6 +3,7 @@
 // Lists the PNG and JPEG files under the user's pictures folder (with small previews of the
 // rows on screen); pressing one closes the chooser and hands its path on. Closing it picks
 // nothing.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,7 @@ private:
     std::vector<std::string> files_;
     std::map<std::string, std::shared_ptr<engine::Sprite>> previews_;
     std::function<void(const std::string&)> onPicked_;
+    std::uint64_t backKey_ = 0;  // the back key closes this dialog while shown
 };
 
 }  // namespace pellino::account

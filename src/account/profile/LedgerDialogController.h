@@ -3,6 +3,7 @@
 // browser that carries the user's session; here the page is fetched as data with the client's
 // own web session (its cookie) and its rows are listed: when, which balance, the amount, the
 // balance after it and what it was for. A refused or failed fetch shows why.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,7 @@ private:
 
     std::optional<LedgerPage> page_;
     bool loading_ = false;
+    std::uint64_t backKey_ = 0;  // the back key closes this dialog while shown
     std::uint64_t request_ = 0;  // answers to an older request are dropped
 };
 

@@ -8,6 +8,7 @@
 // invitation (on the desktop: to the clipboard, with a toast), the edit button opens the
 // editor, and the three kinds of wins open the game history through OpenGameHistory. Every
 // listener is removed when the screen hides.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,7 @@ private:
     LedgerDialogController* Browser = nullptr;
 
     app::UserProfileModel userProfile;
+    std::uint64_t backKey_ = 0;  // the back key closes this dialog while shown
     std::optional<app::Event<const net::EditProfileResModel&>::Token> editToken_;
     std::optional<app::Event<const std::string&>::Token> picToken_;
 };

@@ -9,6 +9,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
+#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -121,6 +122,7 @@ void ProfileModificationDialogController::OnEnable() {
         HideDialog();
     });
     BtnUploadPicture->OnClick.AddListener([this] { UploadImage(); });
+    backKey_ = DialogBackKey::Add(*this, *BtnClose);
 }
 
 void ProfileModificationDialogController::OnDisable() { RemoveListeners(); }
@@ -134,6 +136,7 @@ void ProfileModificationDialogController::RemoveListeners() {
     }
     editToken_.reset();
     picToken_.reset();
+    DialogBackKey::Remove(backKey_);
 }
 
 void ProfileModificationDialogController::SetUserData() {

@@ -8,6 +8,7 @@
 // none was ticked), and closes at once. Upload opens the image picker; the picture is fitted
 // into 1024 pixels, scaled to 480 pixels high, encoded as JPEG and uploaded as Base64. The
 // ticked picture survives closing the editor until the scene ends.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,7 @@ private:
     UploadType uploadType = UploadType::PROFILE;
     std::vector<ItemDefaultPic*> itemList;
     ImagePicker picker_;
+    std::uint64_t backKey_ = 0;  // the back key closes this dialog while shown
     std::optional<app::Event<const net::EditProfileResModel&>::Token> editToken_;
     std::optional<app::Event<const std::string&>::Token> picToken_;
 };

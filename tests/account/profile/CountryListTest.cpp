@@ -57,7 +57,9 @@ TEST(CountryList, EveryCommittedCountryHasItsFlagAndAUniqueNumericId) {
     for (const char* n : {"India", "Indonesia", "Germany", "United States", "Åland Islands"}) EXPECT_TRUE(names.count(n)) << n;
     // The list is the whole ISO list where the machine has it.
     const fs::path iso = "/usr/share/iso-codes/json/iso_3166-1.json";
-    if (fs::exists(iso)) EXPECT_EQ(list.size(), ReadJson(iso)["3166-1"].size());
+    if (fs::exists(iso)) {
+        EXPECT_EQ(list.size(), ReadJson(iso)["3166-1"].size());
+    }
 }
 
 #ifdef PELLINO_COUNTRYGEN

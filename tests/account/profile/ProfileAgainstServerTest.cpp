@@ -145,7 +145,9 @@ protected:
         return *found;
     }
     void Screenshot(const std::string& name) {
-        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        }
     }
     app::UserProfileModel Stored() { return PreferenceManager::GetUserProfile().value_or(app::UserProfileModel{}); }
 

@@ -20,6 +20,7 @@
 #include "app/ApplicationManager.h"
 #include "app/CoreServices.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/ExitGameDialogController.h"
 #include "app/dialogs/ToastController.h"
 #include "engine/resources/Sprite.h"
 #include "engine/widgets/Button.h"
@@ -88,7 +89,9 @@ protected:
     }
     std::string TextOf(std::string_view name) { return Part<engine::Text>(*profile, name).GetText(); }
     void Screenshot(const std::string& name) {
-        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        if (const char* keep = std::getenv("PELLINO_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(h->SaveScreenshot(std::string(keep) + "/" + name));
+        }
     }
     std::vector<std::string> ToastMessages() {
         std::vector<std::string> out;
@@ -284,6 +287,26 @@ TEST_F(ProfileScreens, ReferralCodeSharesTheInvitationToTheClipboardWithAToast) 
               "Please use my Referral Code for registration in Pellino & earn extra Fun chips!\nDownload Link: "
               "https://play.google.com/store/apps/details?id=com.pellino.ludo \nReferral Code: ASHA42");
     EXPECT_EQ(ToastMessages(), (std::vector<std::string>{"Copied to the clipboard: paste it to share!"}));
+}
+
+TEST_F(ProfileScreens, EscapeClosesTheTopmostProfileDialogFirst) {
+    profile->InitDialog();
+    h->Frame();
+    profile->Editor().InitDialog();
+    h->Frame();
+    auto& countries = OpenCountries();
+    ASSERT_TRUE(countries.ActiveInHierarchy());
+    h->PressKey(engine::Key::Escape);
+    EXPECT_FALSE(countries.ActiveInHierarchy());
+    EXPECT_TRUE(profile->Editor().ActiveInHierarchy());
+    h->PressKey(engine::Key::Escape);
+    EXPECT_FALSE(profile->Editor().ActiveInHierarchy());
+    EXPECT_TRUE(profile->ActiveInHierarchy());
+    h->PressKey(engine::Key::Escape);
+    EXPECT_FALSE(profile->ActiveInHierarchy());
+    // With every profile dialog closed the key is the lobby's again (the exit question).
+    h->PressKey(engine::Key::Escape);
+    EXPECT_TRUE(manager->ExitGameDialog().ActiveInHierarchy());
 }
 
 TEST_F(ProfileScreens, WinsButtonsCallTheGameHistoryHookWithTheirKind) {
