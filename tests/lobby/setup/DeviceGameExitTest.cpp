@@ -73,8 +73,11 @@ void ExpectSetupOnceOnTheLobby(ClientDriver& d, app::GameType type, app::Game ga
     EXPECT_TRUE(d.IsShown(setup)) << setup;
     EXPECT_EQ(d.IsShown(setup + "/ArtworkCard/SnakesAndLadders"), game == app::Game::SNAKE_AND_LADDERS);
     EXPECT_EQ(app::PreferenceManager::GetGameType(), app::GameType::NONE);
-    for (const auto& other : {"PlayOfflineSettings", "PlayVsComputerGameSettings"})
-        if (other != setup) EXPECT_FALSE(d.IsShown(other)) << other;
+    for (const auto& other : {"PlayOfflineSettings", "PlayVsComputerGameSettings"}) {
+        if (other != setup) {
+            EXPECT_FALSE(d.IsShown(other)) << other;
+        }
+    }
 
     ASSERT_TRUE(d.Scenes().LoadSceneNow("_Lobby"));
     d.Advance(0.5);
