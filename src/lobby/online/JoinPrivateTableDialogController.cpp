@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
@@ -148,7 +149,12 @@ void PrivateGameCodeDialogController::Share() {
         if (services.WriteSpritePng("app_icon", file)) request.FilePath = file;
         else spdlog::warn("{}: the shared picture could not be written", Name());
     }
-    if (!services.Share || !services.Share(request)) spdlog::warn("{}: the code could not be shared", Name());
+    // A share sheet of the platform when there is one; the desktop's clipboard otherwise.
+    if (services.Share) {
+        if (!services.Share(request)) spdlog::warn("{}: the code could not be shared", Name());
+    } else if (app::ApplicationManager::HasInstance()) {
+        app::ApplicationManager::Instance().ShareText(request.Subject, request.Text);
+    }
 }
 
 }  // namespace pellino::lobby
