@@ -14,6 +14,7 @@
 #include "lobby/online/JoinPrivateTableDialogController.h"
 #include "lobby/online/OnlineTableSetup.h"
 #include "net/RpcController.h"
+#include "net/ServerManager.h"
 
 namespace pellino::testing {
 namespace {
@@ -180,6 +181,28 @@ TEST_F(OnlineSetupScreens, ABetOfTheWholeBalancePlaysAndOneChipMoreIsRefused) {
     EXPECT_EQ(table->Plugin, std::string(app::Constant::PLUGIN_LUDO));
     EXPECT_FALSE(table->LobbyId.has_value());
     EXPECT_FALSE(table->RoomId.has_value());
+
+    // Matchmaking with that record (as the game scene does) puts the user in a room of the lobby;
+    // back at the set-up, the bet shows one player waiting, in the active colour.
+    bool joined = false;
+    net::ServerManager::Instance().JoinGame(
+        *table, net::GameJoinMode::RandomJoin, [&](const net::RoomInfo&) { joined = true; },
+        [](const net::RoomInfo&) { ADD_FAILURE() << "the room was not joined"; }, true);
+    ASSERT_TRUE(d.AdvanceUntil([&] { return joined; }, 10, "the room"));
+    ASSERT_TRUE(c.lobby->LoadLobby());
+    RouteOnlineScreens(d);
+    ASSERT_TRUE(OpenFromLobby(d, Game::LUDO, "BtnPlayOnlineGame", PlayType::FUN));
+    online = d.FindAs<lobby::OnlineGameSettingsController>("OnlineGameSettings");
+    ASSERT_NE(online, nullptr);
+    ASSERT_TRUE(ShowsBets(d, online->Items(), {AmountOf("FUN_LUDO_ONLINE_CLASSIC_2"), WelcomeFun, WelcomeFun + 1}, "the bets"));
+    auto* waiting = d.FindAs<lobby::ItemBet>("ItemBet_10000");
+    auto* empty = d.FindAs<lobby::ItemBet>("ItemBet_10001");
+    ASSERT_TRUE(waiting && empty);
+    EXPECT_EQ(d.Text("ItemBet_10000/TxtOnlinePlayers"), "(1)");
+    EXPECT_EQ(waiting->GetColor(), waiting->ActiveColor);
+    EXPECT_EQ(d.Text("ItemBet_10001/TxtOnlinePlayers"), "(0)");
+    EXPECT_EQ(empty->GetColor(), empty->NormalColor);
+    KeepScreenshot(d, "online_setup_waiting");
 }
 
 // One client creates a private table (a bet chosen, then the seats changed: the list shows no
