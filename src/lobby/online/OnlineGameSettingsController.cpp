@@ -212,6 +212,7 @@ void OnlineGameSettingsController::populateList(const std::vector<net::OnlineGam
         auto owned = ItemBetTemplate->Clone();
         auto* item = static_cast<ItemBet*>(owned.get());
         item->SetName("ItemBet_" + std::to_string(bet.BetAmt));
+        ss::ShowChipOfPlayType(*item, PlayType);
         ContentBet->AddChild(std::move(owned));
         item->SetData(bet);
         item->OnClick.AddListener([this, bet] { OnBetChosen(bet); });

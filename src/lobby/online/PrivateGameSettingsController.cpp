@@ -196,6 +196,7 @@ void PrivateGameSettingsController::populateList(const std::vector<std::int64_t>
         auto* item = static_cast<ItemPrivateGameBet*>(owned.get());
         item->SetName("ItemPrivateGameBet_" + std::to_string(bet));
         item->SetIsOnWithoutNotify(false);
+        ss::ShowChipOfPlayType(*item, PlayType);
         ContentPrivateGameBet->AddChild(std::move(owned));
         item->SetData(bet);
         item->SetGroup(PrivateGameBetGroup);

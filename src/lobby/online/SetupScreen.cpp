@@ -6,6 +6,7 @@
 #include "app/PreferenceManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "lobby/LobbyController.h"
 #include "net/RpcController.h"
@@ -45,6 +46,14 @@ void RequestProfile(std::function<void(const app::UserProfileModel&)> onProfile)
     const auto userId = StoredProfile().UserId.value_or("");
     if (!rpc || userId.empty()) return;
     rpc->GetUserData(userId, std::move(onProfile));
+}
+
+void ShowChipOfPlayType(engine::Node& item, app::PlayType playType) {
+    const char* sprite = playType == app::PlayType::FUN ? "Lobby/coin_fun" : "Lobby/coin_cash";
+    item.VisitDepthFirst([sprite](engine::Node& n) {
+        if (n.Name() != "Coin") return;
+        if (auto* image = dynamic_cast<engine::Image*>(&n)) image->SetSprite(std::string_view(sprite));
+    });
 }
 
 engine::Node& SceneTop(engine::Node& n) {

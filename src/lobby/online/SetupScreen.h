@@ -27,6 +27,8 @@ void ShowBalanceButton(engine::Button& coin, engine::Button& funCoin, app::PlayT
 // Asks the server for the profile ("getprofile"); the reply (stored by the call controller) is
 // handed on. Nothing without a call controller or a user id.
 void RequestProfile(std::function<void(const app::UserProfileModel&)> onProfile);
+// The coin pictures ("Coin") of a bet item show the chips it is played for.
+void ShowChipOfPlayType(engine::Node& item, app::PlayType playType);
 // The scene root above a node: the screens it opens are its siblings or theirs.
 engine::Node& SceneTop(engine::Node& n);
 
