@@ -13,6 +13,7 @@
 #include "lobby/online/JoinPrivateTableDialogController.h"
 #include "lobby/online/OnlineGameSettingsController.h"
 #include "lobby/online/OnlineTableSetup.h"
+#include "lobby/scene/LobbyFixture.h"
 #include "support/ClientDriver.h"
 
 namespace pellino::testing {
@@ -103,6 +104,7 @@ TEST(PrivateGameCodeDialog, ShowsTheCodeAndSharesTheInvitation) {
     dialog->InitDialog("482913");
     d.Frame();
     EXPECT_EQ(d.Text("TxtGameCode"), "482913");
+    KeepScreenshot(d, "private_code_dialog");
     ASSERT_TRUE(d.Tap("PrivateGameCodeDialog/Panel/BtnShare"));
     EXPECT_EQ(d.Backend().GetClipboardText(), "Let's Play Pellino, Enter room code: 482913\n https://example.test/get");
     ASSERT_TRUE(d.Tap("PrivateGameCodeDialog/Panel/BtnClose"));
