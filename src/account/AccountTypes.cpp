@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/profile/ProfileDialogController.h"
 #include "account/splash/DialogAutoUpdateController.h"
 #include "account/login/ChangePasswordDialogController.h"
 #include "account/login/ForgotPasswordDialogController.h"
@@ -10,7 +11,6 @@
 #include "account/login/NewPasswordDialogController.h"
 #include "account/login/OtpVerificationDialogController.h"
 #include "account/login/RegistrationDialogController.h"
-#include "account/profile/ProfileDialogController.h"
 #include "account/splash/SplahsDot.h"
 #include "account/splash/SplashController.h"
 #include "engine/scene/TypeRegistry.h"
@@ -20,6 +20,7 @@ namespace pellino::account {
 void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<SplashController>("SplashController");
     registry.Register<SplahsDot>("SplahsDot");
+    RegisterProfileTypes(registry);
     registry.Register<DialogAutoUpdateController>("DialogAutoUpdateController");
     registry.Register<LoginController>("LoginController");
     registry.Register<LoginDialogController>("LoginDialogController");
@@ -28,7 +29,6 @@ void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<ForgotPasswordDialogController>("ForgotPasswordDialogController");
     registry.Register<NewPasswordDialogController>("NewPasswordDialogController");
     registry.Register<ChangePasswordDialogController>("ChangePasswordDialogController");
-    RegisterProfileTypes(registry);
 }
 
 }  // namespace pellino::account

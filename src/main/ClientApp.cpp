@@ -253,17 +253,6 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
-    if (s.online) {
-        account::SocialLogin::Services social;
-        social.network = s.online->network;
-        social.http = s.online->http.get();
-        social.scheduler = &engine::Scheduler::Instance();
-        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
-        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
-        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
-        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
-            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
-    }
     // The ledger view fetches its page on the client's own web session (the hub's cookie).
     account::LedgerDialogController::HttpGet = nullptr;
     if (s.online) {
@@ -283,6 +272,17 @@ bool ClientApp::Init() {
     account::ImagePicker::DesktopPrograms =
         options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
                           : platform::picker::DesktopFileChooser::DefaultPrograms();
+    if (s.online) {
+        account::SocialLogin::Services social;
+        social.network = s.online->network;
+        social.http = s.online->http.get();
+        social.scheduler = &engine::Scheduler::Instance();
+        social.openBrowser = [dev = s.device.get()](const std::string& url) { return dev->OpenUrl(url, platform::Device::kWebPage); };
+        social.hideLoader = [ui = s.netUi.get()] { ui->HideLoader(); };
+        s.socialLogin = std::make_unique<account::SocialLogin>(account::SocialLogin::FromConfig(*s.config), std::move(social));
+        s.reconnectedToken = net::SignalRConnection::ReconnectedToServer.Subscribe(
+            [login = s.socialLogin.get()] { login->OnReconnectedToServer(); });
+    }
 
     app::ApplicationManager::Services appServices;
     appServices.device = s.device.get();

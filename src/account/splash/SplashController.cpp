@@ -84,6 +84,12 @@ void SplashController::OnEnable() {
     // A start from here is an attempt to play online again.
     if (OnlinePlay() && app::ApplicationManager::HasInstance() && app::ApplicationManager::Instance().IsOfflineMode())
         app::ApplicationManager::Instance().SetOfflineMode(false);
+    // The dialog manager's update dialog opens its address with the same link opener.
+    if (auto* dialogs = Dialogs())
+        dialogs->ApplicationUpdateDialog().SetOpenLink([](const std::string& url) {
+            if (const auto& open = SplashServices::Current().openLink; !open || !open(url))
+                spdlog::warn("{}::the address \"{}\" could not be opened", kLog, url);
+        });
     auto self = GetHandleAs<SplashController>();
     internetToken_ = net::SignalRConnection::InternetStateChange.Subscribe([self](net::InternetState state) {
         if (self) self->OnInternetStateChange(state);
@@ -300,6 +306,15 @@ void SplashController::ValidateLogin() {
         return LoadScene(app::Constant::SCENE_LOGIN);
     }
     auto self = GetHandleAs<SplashController>();
+    // A login that is never answered (a lost reply, a refused announcement) must not leave the
+    // splash waiting for ever: after a while the sequence starts over.
+    CancelInvoke("LoginWait");
+    Invoke("LoginWait", SplashServices::Current().loginWait, [self] {
+        if (!self || self->leaving_) return;
+        self->connecting_ = false;
+        if (auto* dialogs = Dialogs()) dialogs->HideLoader();
+        self->CheckFailed("the login was not answered");
+    });
     rpc.LoginUser(
         *credentials,
         [self](const app::UserProfileModel& profile) {
@@ -347,6 +362,7 @@ void SplashController::ScheduleRetry() {
     if (!OnlinePlay()) return;
     const auto& s = SplashServices::Current();
     retryWait_ = retryWait_ <= 0 ? s.retryFirst : std::min(retryWait_ * 2, s.retryLongest);
+    CancelInvoke("RetryCheck");  // one retry waits at a time, however many failures led here
     Invoke("RetryCheck", retryWait_, [this] { CheckForMaintenanceAndUpdate(); });
 }
 
@@ -361,7 +377,8 @@ void SplashController::ShowOfflineOffer() {
     const float again = SplashServices::Current().offlineOfferAgain;
     if (!OfferOnScreen()) {
         // Declining keeps the "Connecting" loader behind the offer and the retries.
-        if (auto* dialogs = Dialogs()) dialogs->ShowLoader("Connecting");
+        if (OnlinePlay())
+            if (auto* dialogs = Dialogs()) dialogs->ShowLoader("Connecting");
         account::ShowOfflineOffer();
         offerShown_ = true;
     }

@@ -47,6 +47,8 @@ struct SplashServices {
     float offlineOfferAgain = 30.0f;
     float retryFirst = 2.0f;
     float retryLongest = 30.0f;
+    // Seconds the remembered login may take before the sequence starts over.
+    float loginWait = 20.0f;
 
     static void Install(SplashServices services);
     // The installed services (defaults filled in); empty defaults when none were installed.

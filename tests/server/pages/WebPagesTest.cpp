@@ -283,6 +283,7 @@ void ExpectWebRecord(const pellino::app::Json& data) {
 TEST_F(Web, RepliesReadBackAsTheClientsRecords) {
     config.Maintenance.Enabled = true;
     config.Maintenance.StartDate = "2026-12-24T10:00:00";
+    now = *pellino::server::ParseUtcDateTime(config.Maintenance.StartDate) + 60;  // inside the window
     auto authorize = pellino::app::Json::parse(pages->Authorize(Post("/api/authorize", {{"Width", "1"}, {"Height", "2"}}, "")).body);
     ExpectWebRecord<pellino::net::RpcResponseModel>(authorize);
     ExpectWebRecord<pellino::net::MaintenanceModel>(authorize["Data"]["MaintenanceModel"]);
