@@ -64,6 +64,8 @@ void InfoAlert(const std::string& message) {
 LobbyController::LobbyController(std::string name) : Node(std::move(name)) {}
 
 LobbyController::~LobbyController() {
+    // A scene torn down with the program may skip OnDisable: leave the shared events anyway.
+    Close();
     if (instance_ == this) instance_ = nullptr;
 }
 

@@ -40,6 +40,7 @@
 #include "game/ui/GameUiTypes.h"
 #include "lobby/setup/DeviceGameSetup.h"
 #include "lobby/LobbyServices.h"
+#include "platform/update/UpdatePackage.h"
 #include "lobby/LobbyTypes.h"
 #include "lobby/push/DesktopNotifier.h"
 #include "lobby/push/DesktopPushService.h"
@@ -445,8 +446,14 @@ void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
     auto& s = *services_;
     lobby::LobbyServices lobbyServices;
     lobbyServices.IsDeviceTrusted = [trusted = s.config->Get().DeviceTrusted] { return trusted; };
-    // A desktop copy counts as a store install: the advert stand-in serves every copy.
-    lobbyServices.InstallerName = [] { return std::string(lobby::LobbyServices::StoreInstaller); };
+    // The distribution's package manager is the desktop's store; a copy installed from a
+    // downloaded file is not. A development build counts as a store build (it shows the test
+    // advert, as a developer build of the phone app shows the advert service's test unit).
+    lobbyServices.InstallerName = [] {
+        const auto kind = platform::update::DetectInstallKind();
+        return kind == platform::update::InstallKind::Direct ? std::string("file")
+                                                             : std::string(lobby::LobbyServices::StoreInstaller);
+    };
     lobbyServices.OpenLink = [device = s.device.get()](const std::string& url) {
         return device->OpenUrl(url, platform::Device::kWebPage);
     };

@@ -40,9 +40,10 @@ IPushNotificationService::ListenerId DesktopPushService::Subscribe(
     std::function<void(const std::string&)> onTokenReceived, std::function<void(const PushMessage&)> onMessageReceived) {
     const ListenerId id = nextId_++;
     listeners_.push_back({id, std::move(onTokenReceived), std::move(onMessageReceived)});
-    // The first listener starts the service.
+    const bool known = !token_.empty();
+    // The first listener starts the service (the token it brings reaches every listener).
     Start();
-    if (!token_.empty()) {
+    if (known) {
         // Never inside the caller's own Subscribe call.
         Later(0.0f, [this, id] {
             for (const auto& l : listeners_)

@@ -94,6 +94,41 @@ TEST(LobbyOnlineChecks, NetworkThenGuestGateThenDeviceIntegrityThenThePlayTypeDi
     }
 }
 
+TEST(LobbyPlayType, TheDialogClosesWithoutAChoiceAndOpensEmptyEveryTime) {
+    LobbyDriver lobby(Offline(true));
+    OpenedScreens screens;
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234"), &screens));
+    auto& d = lobby.d();
+    auto* cash = d.FindAs<engine::Toggle>("ToggleCash");
+    auto* fun = d.FindAs<engine::Toggle>("ToggleFun");
+    ASSERT_TRUE(cash && fun);
+    // The close button and the background leave without a choice.
+    for (const char* away : {"GamePlayTypeDialog/Panel/BtnClose", "GamePlayTypeDialog/BtnOff"}) {
+        SCOPED_TRACE(away);
+        ASSERT_TRUE(d.Tap("BtnPlayOnlineGame"));
+        d.Advance(0.5);
+        ASSERT_TRUE(d.IsShown("GamePlayTypeDialog"));
+        if (std::string(away).ends_with("BtnOff")) d.TapAt({60, 1860});
+        else ASSERT_TRUE(d.Tap(away));
+        d.Advance(0.5);
+        EXPECT_FALSE(d.IsShown("GamePlayTypeDialog"));
+    }
+    EXPECT_TRUE(screens.calls.empty());
+    // A choice hands over and the next opening shows both choices off again.
+    ASSERT_TRUE(d.Tap("ToggleGame"));  // Snakes and Ladders
+    ASSERT_TRUE(d.Tap("BtnPlayPrivateGame"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("ToggleCash"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("BtnPlayOnlineGame"));
+    d.Advance(0.5);
+    EXPECT_FALSE(cash->IsOn());
+    EXPECT_FALSE(fun->IsOn());
+    ASSERT_TRUE(d.Tap("ToggleCash"));
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"PrivateGameSettings SNAKE_AND_LADDERS CASH",
+                                                        "OnlineGameSettings SNAKE_AND_LADDERS CASH"}));
+}
+
 TEST(LobbyOnlineChecks, TheGuestDialogSendsTheOfflineGuestToTheLoginOnYesOnly) {
     LobbyDriver lobby(Offline(true));
     ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Guest, {})));
@@ -353,6 +388,24 @@ TEST(LobbyProfile, TheProfileButtonOpensTheProfileOfARegisteredUser) {
     auto* name = d.Find("ProfileDialog") ? d.Find("ProfileDialog")->FindDeepAs<engine::Text>("TxtUsername") : nullptr;
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetText(), "Asha");
+}
+
+TEST(LobbyButtons, TheRewardedVideoOnlyOnAStoreInstallAndTheShopOnlyWhenTheServerSaysSo) {
+    struct Case {
+        std::string installer;
+        bool addCoinVisible;
+    };
+    const Case cases[] = {{lobby::LobbyServices::StoreInstaller, true}, {"file", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("installer \"" + c.installer + "\"");
+        LobbyDriver lobby(Offline(false));
+        lobby::LobbyServices::Get().InstallerName = [c] { return c.installer; };
+        ASSERT_TRUE(PreferenceManager::SetContactUsData(c.addCoinVisible ? R"({"IsAddCoinVisible": true})" : "{}"));
+        ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
+        EXPECT_EQ(lobby.d().IsShown("BtnEarnCoins"), c.installer == lobby::LobbyServices::StoreInstaller);
+        EXPECT_EQ(lobby.d().IsShown("BtnAddCoin"), c.addCoinVisible);
+        if (c.addCoinVisible && !c.installer.empty()) KeepScreenshot(lobby.d(), "lobby_all_buttons");
+    }
 }
 
 TEST(LobbyBackKey, OpensTheExitDialogWhichQuitsOnlyOnConfirm) {

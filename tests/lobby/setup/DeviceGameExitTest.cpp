@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
 #include "engine/widgets/Toggle.h"
 #include "lobby/setup/DeviceGameSetup.h"
@@ -73,7 +74,7 @@ void ExpectSetupOnceOnTheLobby(ClientDriver& d, app::GameType type, app::Game ga
     EXPECT_TRUE(d.IsShown(setup)) << setup;
     EXPECT_EQ(d.IsShown(setup + "/ArtworkCard/SnakesAndLadders"), game == app::Game::SNAKE_AND_LADDERS);
     EXPECT_EQ(app::PreferenceManager::GetGameType(), app::GameType::NONE);
-    for (const auto& other : {"PlayOfflineSettings", "PlayVsComputerGameSettings"}) {
+    for (const std::string other : {"PlayOfflineSettings", "PlayVsComputerGameSettings"}) {
         if (other != setup) {
             EXPECT_FALSE(d.IsShown(other)) << other;
         }
@@ -172,4 +173,37 @@ TEST(DeviceGameExit, ACommandLineGameLeavesToTheLobbyAndItsSetUp) {
     // The lobby is live: its buttons answer.
     ASSERT_TRUE(d.Tap("BtnPlayVsComputerGame"));
     EXPECT_TRUE(d.IsShown("PlayVsComputerGameSettings"));
+}
+
+// No network at the login: the offline offer's "Yes" makes an offline guest, whose lobby opens
+// the computer set-up and plays a game on the device, and whose exit comes back to it.
+TEST(DeviceGameExit, TheOfflineOfferLeadsToAGameOnTheDeviceAndBack) {
+    ClientDriver::Options o;
+    o.firstScene = "_Login";
+    o.networkReachable = false;
+    ClientDriver d(o);
+    ASSERT_TRUE(d.Started());
+    ASSERT_TRUE(d.Tap("EntryScreen/BtnGuest"));
+    ASSERT_TRUE(d.Tap("ConfirmationDialog/Panel/BtnConfirm"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
+    auto profile = app::PreferenceManager::GetUserProfile();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->userType, app::UserType::Guest);
+    d.Advance(0.5);
+
+    ASSERT_TRUE(d.Tap("BtnPlayVsComputerGame"));
+    ASSERT_TRUE(d.Tap("ToggleFourPlayers"));
+    ASSERT_TRUE(d.Tap("ToggleGreen"));
+    ASSERT_TRUE(d.Tap("BtnStart"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game" && d.IsShown("BtnMenu"); }, 10,
+                               "the first turn of the game"));
+    auto seats = app::PreferenceManager::GetPlayersGameData();
+    ASSERT_TRUE(seats && seats->size() == 4u);
+    EXPECT_EQ(seats->front().UserId.value_or(""), "1") << "the offline guest's user id";
+    EXPECT_EQ(app::EnumToString(app::PreferenceManager::GetTableInfo()->pinColor), "green");
+    EXPECT_TRUE(app::ApplicationManager::Instance().IsOfflineMode());
+
+    ASSERT_TRUE(d.Tap("BtnMenu"));
+    ASSERT_TRUE(d.Tap("BtnExit"));
+    ExpectSetupOnceOnTheLobby(d, app::GameType::COMPUTER, app::Game::LUDO);
 }

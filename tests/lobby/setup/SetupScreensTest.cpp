@@ -328,10 +328,11 @@ TEST(PlayShortcut, StoresTheRecordsTheSetUpScreenStores) {
         ClientDriver d(OnTheLobby());
         ASSERT_TRUE(d.Started());
         const auto game = c.play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
-        if (c.play.mode == "local")
+        if (c.play.mode == "local") {
             ASSERT_NE(OpenSetup<lobby::PlayOfflineSettingsController>(d, "PlayOfflineSettings", game), nullptr);
-        else
+        } else {
             ASSERT_NE(OpenSetup<lobby::PlayVsComputerGameSettingsController>(d, "PlayVsComputerGameSettings", game), nullptr);
+        }
         for (const char* tap : c.taps) ASSERT_TRUE(d.Tap(tap));
         ASSERT_TRUE(d.Tap("BtnStart"));
         ASSERT_TRUE(Started(d, static_cast<size_t>(c.play.players)));
@@ -355,4 +356,25 @@ TEST(ComputerSetup, NoPlayerToggleOnStartsAGameWithoutSeatsThatEnds) {
     EXPECT_TRUE(app::PreferenceManager::GetPlayersGameData().value_or(std::vector<app::LPlayerData>(1)).empty());
     EXPECT_TRUE(d.GetEngine().SimulateUntil([&] { return d.SceneName() == "_Lobby"; }, 120, 0.5, true))
         << "a game without seats never ended";
+}
+
+// The rules need the network; the settings open over the set-up and close back to it.
+TEST(OfflineSetup, RulesWithoutANetworkAndTheSettingsDialog) {
+    ClientDriver d(OnTheLobby());
+    ASSERT_TRUE(d.Started());
+    d.Advance(0.5);
+    ASSERT_TRUE(d.Tap("BtnPlayOfflineGame"));
+    ASSERT_TRUE(d.IsShown("PlayOfflineSettings"));
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnRule"));
+    EXPECT_EQ(d.LastToast(), "Please check internet connection!");
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnSettings"));
+    d.Advance(0.5);
+    ASSERT_TRUE(d.IsShown("SettingsDialog"));
+    ASSERT_TRUE(d.Tap("SettingsDialog/Panel/BtnClose"));
+    d.Advance(0.5);
+    EXPECT_FALSE(d.IsShown("SettingsDialog"));
+    EXPECT_TRUE(d.IsShown("PlayOfflineSettings"));
+    ASSERT_TRUE(d.Tap("PlayOfflineSettings/Header/Bar/BtnBack"));
+    EXPECT_FALSE(d.IsShown("PlayOfflineSettings"));
+    EXPECT_EQ(d.SceneName(), "_Lobby");
 }
