@@ -122,6 +122,9 @@ inline bool TapFree(ClientDriver& d, const std::string& name) {
 // From the lobby: the game, the play button, then the chips in the play-type dialog.
 inline bool OpenFromLobby(ClientDriver& d, app::Game game, const char* playButton, app::PlayType chips) {
     if (!d.AdvanceUntil([&] { return !d.IsShown("DataLoaderDialog"); }, 10, "the lobby's requests")) return false;
+    // Back from a game the lobby reopens the set-up of the last kind of game; leave it first.
+    for (const char* back : {"OnlineGameSettings/Header/Bar/BtnBack", "PrivateGameSettings/Header/Bar/BtnBack"})
+        if (d.IsShown(back) && !d.Tap(back)) return false;
     if (d.IsShown("BtnHome") && !d.Tap("BtnHome")) return false;
     if (!d.Tap(game == app::Game::LUDO ? "BtnLudo" : "BtnSnakeAndLadders")) return false;
     if (!d.Tap(playButton)) return false;

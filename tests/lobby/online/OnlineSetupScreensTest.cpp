@@ -290,3 +290,28 @@ TEST_F(OnlineSetupScreens, APrivateTableCreatedByOneClientIsJoinedByAnotherWithI
 
 }  // namespace
 }  // namespace pellino::testing
+
+namespace pellino::testing {
+namespace {
+
+// The lobby's own screens, with no test routing: the play buttons open the set-ups that the
+// lobby scene carries, for the chips chosen in the play-type dialog.
+TEST_F(OnlineSetupScreens, TheLobbyOpensItsOwnOnlineAndPrivateSetups) {
+    OnlineClient c(*server, "OwnScreens");
+    ASSERT_TRUE(c.ready);
+    auto& hooks = lobby::LobbyController::Instance()->GetHooks();
+    hooks.OnlineGameSettings = nullptr;
+    hooks.PrivateGameSettings = nullptr;
+    ClientDriver& d = c.d();
+    ASSERT_TRUE(OpenFromLobby(d, Game::LUDO, "BtnPlayOnlineGame", PlayType::FUN));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.IsShown("OnlineGameSettings"); }, 5, "the online set-up"));
+    EXPECT_TRUE(d.IsShown("BtnFunCoin"));
+    EXPECT_FALSE(d.IsShown("BtnCoin"));
+    ASSERT_TRUE(TapFree(d, "OnlineGameSettings/Header/Bar/BtnBack"));
+    ASSERT_TRUE(OpenFromLobby(d, Game::SNAKE_AND_LADDERS, "BtnPlayPrivateGame", PlayType::CASH));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.IsShown("PrivateGameSettings"); }, 5, "the private set-up"));
+    for (const auto& toast : d.Toasts()) EXPECT_EQ(toast.find("not available"), std::string::npos) << toast;
+}
+
+}  // namespace
+}  // namespace pellino::testing
