@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Toggle.h"
@@ -42,6 +43,7 @@ void GamePlayTypeDialogController::InitDialog(app::GameType type, app::Game chos
     ToggleFun->OnValueChanged.AddListener([this](bool on) {
         if (on) Choose(app::PlayType::FUN);
     });
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
 }
 
 void GamePlayTypeDialogController::Choose(app::PlayType playType) {
@@ -56,6 +58,7 @@ void GamePlayTypeDialogController::Choose(app::PlayType playType) {
 void GamePlayTypeDialogController::HideDialog() { SetActive(false); }
 
 void GamePlayTypeDialogController::RemoveHandlers() {
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnOff, BtnClose})
         if (b) b->OnClick.RemoveAllListeners();
     for (Toggle* t : {ToggleCash, ToggleFun})

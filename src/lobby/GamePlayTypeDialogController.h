@@ -4,6 +4,7 @@
 // (CASH or FUN, game, game type) to the handler and hides the dialog; the background and the
 // close button hide it without a choice. Hidden, both toggles are off again and the handler is
 // dropped, so the next opening starts with nothing chosen.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -49,6 +50,7 @@ private:
     app::Game game = app::Game::LUDO;
     app::GameType gameType = app::GameType::ONLINE;
     Handler OnResPlayType;
+    std::uint64_t backKey_ = 0;  // the back key while shown
 };
 
 }  // namespace pellino::lobby

@@ -87,37 +87,6 @@ void AccountForm::SetVersionText(engine::Text* text) {
     if (text != nullptr) text->SetText(ApplicationManager::GetAppVersion());
 }
 
-std::uint64_t AccountForm::AddBackKey(engine::Node& form, engine::Button& back) {
-    auto* engine = engine::Engine::TryInstance();
-    if (engine == nullptr) return 0;
-    auto formHandle = form.GetHandle();
-    auto backHandle = back.GetHandleAs<engine::Button>();
-    return engine->AddBackKeyListener([formHandle, backHandle] {
-        if (!formHandle || !formHandle->ActiveInHierarchy()) return false;
-        // A question of the dialog layer above the form (the offline offer) is the topmost: it goes first.
-        if (auto* dialogs = app::ApplicationDialogManager::TryInstance()) {
-            auto& question = dialogs->ConfirmationDialog();
-            if (question.ActiveInHierarchy() && question.CloseButton().ActiveInHierarchy()) {
-                question.CloseButton().Press();
-                return true;
-            }
-        }
-        if (backHandle && backHandle->ActiveInHierarchy() && backHandle->IsInteractable()) {
-            backHandle->Press();
-            return true;
-        }
-        // A form that cannot be left this way: the forms behind it stay as they are.
-        if (auto* dialogs = app::ApplicationDialogManager::TryInstance()) return dialogs->OnBackKey();
-        return true;
-    });
-}
-
-void AccountForm::RemoveBackKey(std::uint64_t& id) {
-    if (id == 0) return;
-    if (auto* engine = engine::Engine::TryInstance()) engine->RemoveBackKeyListener(id);
-    id = 0;
-}
-
 void AccountForm::Focus(engine::InputField& field) {
     if (auto* scenes = engine::SceneManager::TryInstance()) scenes->SetFocus(&field);
 }

@@ -50,13 +50,6 @@ struct AccountForm {
 
     static void SetVersionText(engine::Text* text);
 
-    // The back key (Escape) while the form is shown: the newest form shown is asked first and
-    // presses its back or close button. A form whose button is hidden or not interactable keeps
-    // the key from the forms behind it and lets the application have it (the exit question).
-    // Returns the listener id for RemoveBackKey (0 without an engine).
-    static std::uint64_t AddBackKey(engine::Node& form, engine::Button& back);
-    static void RemoveBackKey(std::uint64_t& id);
-
     // Puts the keyboard focus in the field (the first field of a form that opens).
     static void Focus(engine::InputField& field);
 

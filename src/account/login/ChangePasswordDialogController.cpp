@@ -6,6 +6,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -46,7 +47,7 @@ void ChangePasswordDialogController::InitDialog(bool IsMandatory) {
     }
     BtnOk->OnClick.AddListener([this] { OnBtnOk(); });
     // Mandatory: the close button is hidden, so the back key cannot leave the dialog either.
-    backKey_ = AccountForm::AddBackKey(*this, *BtnClose);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
     AccountForm::Focus(*InputFieldCurrentPin);
 }
 
@@ -58,7 +59,7 @@ void ChangePasswordDialogController::OnDisable() {
 }
 
 void ChangePasswordDialogController::RemoveHandlers() {
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnOk, BtnClose, BtnOff})
         if (b) b->OnClick.RemoveAllListeners();
 }

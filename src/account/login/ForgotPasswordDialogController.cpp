@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/login/AccountForm.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -38,7 +39,7 @@ void ForgotPasswordDialogController::OnEnable() {
     AccountForm::SetVersionText(TxtAppVersion);
     RemoveHandlers();
     BtnBack->OnClick.AddListener([this] { HideDialog(); });
-    backKey_ = AccountForm::AddBackKey(*this, *BtnBack);
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
     AccountForm::Focus(*InputFieldMobileNo);
     BtnSend->OnClick.AddListener([this] { OnBtnSend(); });
 }
@@ -49,7 +50,7 @@ void ForgotPasswordDialogController::OnDisable() {
 }
 
 void ForgotPasswordDialogController::RemoveHandlers() {
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnBack, BtnSend})
         if (b) b->OnClick.RemoveAllListeners();
 }

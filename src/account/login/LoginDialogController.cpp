@@ -10,6 +10,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -69,8 +70,8 @@ void LoginDialogController::OnEnable() {
 
     RemoveHandlers();
     BtnBack->OnClick.AddListener([this] { HideDialog(); });
-    AccountForm::RemoveBackKey(backKey_);
-    backKey_ = AccountForm::AddBackKey(*this, *BtnBack);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
     AccountForm::Focus(*InputFieldMobileNo);
     BtnLogin->OnClick.AddListener([this] { OnBtnLogin(); });
     BtnRegister->OnClick.AddListener([this] {
@@ -85,7 +86,7 @@ void LoginDialogController::OnEnable() {
 
 void LoginDialogController::OnDisable() {
     RemoveHandlers();
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     ClearFields();
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/login/AccountForm.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -36,14 +37,14 @@ void NewPasswordDialogController::OnEnable() {
     AccountForm::SetVersionText(TxtAppVersion);
     BtnBack->OnClick.RemoveAllListeners();
     BtnBack->OnClick.AddListener([this] { HideDialog(); });
-    AccountForm::RemoveBackKey(backKey_);
-    backKey_ = AccountForm::AddBackKey(*this, *BtnBack);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
     AccountForm::Focus(*InputFieldPin);
     // The send button has no action.
 }
 
 void NewPasswordDialogController::OnDisable() {
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     BtnBack->OnClick.RemoveAllListeners();
     InputFieldPin->SetText("");
 }

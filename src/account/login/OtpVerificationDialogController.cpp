@@ -6,6 +6,7 @@
 
 #include "account/login/AccountForm.h"
 #include "app/Extensions.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/Math.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
@@ -64,13 +65,13 @@ void OtpVerificationDialogController::OnDisable() {
 void OtpVerificationDialogController::AttachHandlers() {
     RemoveHandlers();
     BtnBack->OnClick.AddListener([this] { HideDialog(); });
-    backKey_ = AccountForm::AddBackKey(*this, *BtnBack);
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
     BtnSignup->OnClick.AddListener([this] { OnBtnSignup(); });
     BtnResendOtp->OnClick.AddListener([this] { ResendOTP(); });
 }
 
 void OtpVerificationDialogController::RemoveHandlers() {
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnBack, BtnSignup, BtnResendOtp})
         if (b) b->OnClick.RemoveAllListeners();
 }

@@ -8,6 +8,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -60,8 +61,8 @@ void RegistrationDialogController::OnEnable() {
 
     RemoveHandlers();
     BtnBack->OnClick.AddListener([this] { HideDialog(); });
-    AccountForm::RemoveBackKey(backKey_);
-    backKey_ = AccountForm::AddBackKey(*this, *BtnBack);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
     AccountForm::Focus(*InputFieldUsername);
     BtnGetOtp->OnClick.AddListener([this] { OnBtnGetOtp(); });
     BtnLoginNow->OnClick.AddListener([this] {
@@ -78,7 +79,7 @@ void RegistrationDialogController::OnEnable() {
 
 void RegistrationDialogController::OnDisable() {
     RemoveHandlers();
-    AccountForm::RemoveBackKey(backKey_);
+    app::BackKey::Remove(backKey_);
     ClearFields();
 }
 

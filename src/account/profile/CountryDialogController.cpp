@@ -5,8 +5,8 @@
 
 #include "account/profile/ItemCountry.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/Routine.h"
-#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -79,7 +79,7 @@ void CountryDialogController::OnEnable() {
     InputFieldSearch->OnEndEdit.AddListener([this](const std::string& text) { Search(text); });
     BtnConfirm->OnClick.AddListener([this] { EditProfile(); });
     BtnCancelSearch->OnClick.AddListener([this] { CancelSearch(); });
-    backKey_ = DialogBackKey::Add(*this, *BtnClose);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
 }
 
 void CountryDialogController::OnDisable() {
@@ -94,7 +94,7 @@ void CountryDialogController::RemoveListeners() {
     if (editToken_)
         if (auto* rpc = net::RpcController::TryInstance()) rpc->EventDelegateEditProfile.Unsubscribe(*editToken_);
     editToken_.reset();
-    DialogBackKey::Remove(backKey_);
+    app::BackKey::Remove(backKey_);
 }
 
 void CountryDialogController::ReleaseRows() {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "app/dialogs/BackKey.h"
 #include "engine/Renderer.h"
 #include "engine/resources/Sprite.h"
-#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -62,15 +62,15 @@ void ImagePickerDialogController::InitDialog(const std::string& title, std::func
     BtnClose->OnClick.RemoveAllListeners();
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
-    DialogBackKey::Remove(backKey_);
-    backKey_ = DialogBackKey::Add(*this, *BtnClose);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
 }
 
 void ImagePickerDialogController::HideDialog() { SetActive(false); }
 
 void ImagePickerDialogController::OnDisable() {
     previews_.clear();
-    DialogBackKey::Remove(backKey_);
+    app::BackKey::Remove(backKey_);
     if (BtnOff) BtnOff->OnClick.RemoveAllListeners();
     if (BtnClose) BtnClose->OnClick.RemoveAllListeners();
 }

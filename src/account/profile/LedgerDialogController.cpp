@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include "account/profile/DialogBackKey.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ScrollList.h"
@@ -81,8 +81,8 @@ void LedgerDialogController::InitDialog(const std::string& url, const std::strin
     BtnClose->OnClick.RemoveAllListeners();
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
-    DialogBackKey::Remove(backKey_);
-    backKey_ = DialogBackKey::Add(*this, *BtnClose);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
     Show(std::nullopt, "Loading...");
     if (!HttpGet) {
         Show(std::nullopt, "Please check internet connection!");
@@ -109,7 +109,7 @@ void LedgerDialogController::HideDialog() { SetActive(false); }
 void LedgerDialogController::OnDisable() {
     ++request_;  // an answer after closing is not shown
     loading_ = false;
-    DialogBackKey::Remove(backKey_);
+    app::BackKey::Remove(backKey_);
     if (BtnOff) BtnOff->OnClick.RemoveAllListeners();
     if (BtnClose) BtnClose->OnClick.RemoveAllListeners();
 }

@@ -14,8 +14,8 @@
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/resources/Resources.h"
-#include "account/profile/DialogBackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/TypeRegistry.h"
 #include "engine/widgets/Button.h"
@@ -105,11 +105,11 @@ void ProfileDialogController::RemoveListeners() {
     }
     editToken_.reset();
     picToken_.reset();
-    DialogBackKey::Remove(backKey_);
+    app::BackKey::Remove(backKey_);
 }
 
 void ProfileDialogController::AttachButtons() {
-    backKey_ = DialogBackKey::Add(*this, *BtnClose);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
     BtnCurrentCoinBalance->OnClick.AddListener([this] { OpenLedger(); });

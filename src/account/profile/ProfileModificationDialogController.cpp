@@ -9,7 +9,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
-#include "account/profile/DialogBackKey.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
@@ -122,7 +122,7 @@ void ProfileModificationDialogController::OnEnable() {
         HideDialog();
     });
     BtnUploadPicture->OnClick.AddListener([this] { UploadImage(); });
-    backKey_ = DialogBackKey::Add(*this, *BtnClose);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
 }
 
 void ProfileModificationDialogController::OnDisable() { RemoveListeners(); }
@@ -136,7 +136,7 @@ void ProfileModificationDialogController::RemoveListeners() {
     }
     editToken_.reset();
     picToken_.reset();
-    DialogBackKey::Remove(backKey_);
+    app::BackKey::Remove(backKey_);
 }
 
 void ProfileModificationDialogController::SetUserData() {

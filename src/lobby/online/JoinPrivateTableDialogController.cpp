@@ -6,6 +6,7 @@
 
 #include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
@@ -120,11 +121,14 @@ void PrivateGameCodeDialogController::InitDialog(const std::string& code) {
     BtnShare->OnClick.AddListener([this] { Share(); });
     SetAsLastSibling();
     SetActive(true);
+    app::BackKey::Remove(backKey_);
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
 }
 
 void PrivateGameCodeDialogController::HideDialog() { SetActive(false); }
 
 void PrivateGameCodeDialogController::OnDisable() {
+    app::BackKey::Remove(backKey_);
     if (BtnClose) BtnClose->OnClick.RemoveAllListeners();
     if (BtnShare) BtnShare->OnClick.RemoveAllListeners();
 }

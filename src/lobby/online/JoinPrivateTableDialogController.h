@@ -11,6 +11,7 @@
 // Parts: InputFieldPrivateTableCode (read-only: the keypad writes it), Btn_0 ... Btn_9, Btn_Clear,
 // Btn_Bck, BtnJoin.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,7 @@ private:
     engine::Text* TxtGameCode = nullptr;
     engine::Button* BtnClose = nullptr;
     engine::Button* BtnShare = nullptr;
+    std::uint64_t backKey_ = 0;  // the back key while shown
 };
 
 }  // namespace pellino::lobby

@@ -8,6 +8,7 @@
 
 #include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
@@ -155,9 +156,11 @@ void OnlineGameSettingsController::InitListner() {
     }
     BtnPlus->OnClick.AddListener([this] { ManageBet(1); });
     BtnMinus->OnClick.AddListener([this] { ManageBet(0); });
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
 }
 
 void OnlineGameSettingsController::RemoveListeners() {
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnBack, BtnLike, BtnRule, BtnSettings, BtnPlus, BtnMinus})
         if (b) b->OnClick.RemoveAllListeners();
     for (Toggle* t : {ToggleTwoPlayers, ToggleFourPlayers, ToggleClassic, ToggleOneGoti, ToggleTwoGoti})

@@ -18,6 +18,7 @@
 // Parts: Ludo, SnakesAndLadders, BtnBack, BtnLike, BtnRule, BtnSettings, ToggleTwoPlayers,
 // ToggleFourPlayers, ToggleClassic, ToggleOneGoti, ToggleTwoGoti, ContentBet, ItemBet (the
 // template), TxtBetAmt, BtnPlus, BtnMinus, BtnCoin, BtnFunCoin.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,7 @@ private:
     engine::Button* BtnMinus = nullptr;
     engine::Button* BtnCoin = nullptr;
     engine::Button* BtnFunCoin = nullptr;
+    std::uint64_t backKey_ = 0;  // the back key while shown
 };
 
 }  // namespace pellino::lobby

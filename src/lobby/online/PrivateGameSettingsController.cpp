@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Toggle.h"
@@ -146,9 +147,12 @@ void PrivateGameSettingsController::InitListner() {
         });
     }
     BtnCreate->OnClick.AddListener([this] { CreatePvtTable(); });
+    // Also the join keypad's: it is part of this screen, so the key leaves both like BtnBack.
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
 }
 
 void PrivateGameSettingsController::RemoveListeners() {
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnBack, BtnCreate})
         if (b) b->OnClick.RemoveAllListeners();
     for (Toggle* t : {ToggleCreatePrivateGame, ToggleJoinPrivateGame, ToggleTwoPlayers, ToggleThreePlayers,

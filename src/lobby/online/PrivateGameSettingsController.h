@@ -105,6 +105,7 @@ private:
     engine::Button* BtnFunCoin = nullptr;
     engine::Button* BtnCreate = nullptr;
     JoinPrivateTableDialogController* JoinPrivateTableDialog = nullptr;
+    std::uint64_t backKey_ = 0;  // the back key while shown (also over the join keypad)
 };
 
 }  // namespace pellino::lobby

@@ -7,6 +7,7 @@
 #include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
@@ -99,9 +100,11 @@ void DeviceGameSettingsController::InitListner() {
     }
     BtnStart->OnClick.AddListener([this] { StartGame(); });
     AddListeners();
+    backKey_ = app::BackKey::Add(*this, *BtnBack);
 }
 
 void DeviceGameSettingsController::RemoveListeners() {
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnBack, BtnLike, BtnRule, BtnSettings, BtnStart})
         if (b) b->OnClick.RemoveAllListeners();
     for (Toggle* t : {ToggleTwoPlayers, ToggleThreePlayers, ToggleFourPlayers})

@@ -16,6 +16,7 @@
 //
 // Parts bound by name: Ludo, SnakesAndLadders (artworks), BtnBack, BtnLike, BtnRule,
 // BtnSettings, ToggleTwoPlayers, ToggleThreePlayers, ToggleFourPlayers, BtnStart.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,7 @@ private:
     virtual void OnPlayersToggled(int players) = 0;
 
     Hooks hooks_;
+    std::uint64_t backKey_ = 0;  // the back key while shown
 };
 
 }  // namespace pellino::lobby

@@ -5,6 +5,7 @@
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
+#include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TypeRegistry.h"
@@ -67,6 +68,7 @@ void SettingsDialogController::InitDialog() {
 
     BtnOff->OnClick.AddListener([this] { HideDialog(); });
     BtnClose->OnClick.AddListener([this] { HideDialog(); });
+    backKey_ = app::BackKey::Add(*this, *BtnClose);
     ToggleMusic->OnValueChanged.AddListener([](bool on) {
         auto* audio = app::AudioManager::TryInstance();
         if (on) {
@@ -123,6 +125,7 @@ void SettingsDialogController::Open(const app::NullableString& link) {
 void SettingsDialogController::HideDialog() { SetActive(false); }
 
 void SettingsDialogController::RemoveListeners() {
+    app::BackKey::Remove(backKey_);
     for (Button* b : {BtnOff, BtnClose, BtnPrivacyPolicy, BtnTermsAndServices, BtnContactUs, BtnLogout, BtnChangePassword})
         if (b) b->OnClick.RemoveAllListeners();
     for (Toggle* t : {ToggleMusic, ToggleSound, ToggleVibration, ToggleChat, ToggleEmoji})

@@ -11,6 +11,7 @@
 // them through Hooks. Logout is offered only where there is a saved login to forget, and
 // not inside a game on the device (against the computer or pass-and-play). Every listener
 // is removed when the dialog hides.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ private:
     float logoutRow_ = 0;                    // height of the Logout row
     app::ContactModel contact_;
     Hooks hooks_;
+    std::uint64_t backKey_ = 0;  // the back key while shown
 };
 
 // Registers SettingsDialogController with a scene's type registry.

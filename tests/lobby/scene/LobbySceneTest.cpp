@@ -1,5 +1,6 @@
 // The lobby on its own (no server): the online checks in their order, the mandatory PIN change,
-// the set-up reopened once after a game, the profile on screen, the game choice, the back key.
+// the set-up reopened once after a game, the profile on screen, the game choice, the back key on the
+// lobby and on what it opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -204,6 +205,13 @@ TEST(LobbyPin, TheRequiredChangeStaysAboveTheSetUpReopenedForTheLastGame) {
     bool inDialog = false;
     for (engine::Node* n = hit; n; n = n->Parent()) inDialog = inDialog || n->Name() == "ChangePasswordDialog";
     EXPECT_TRUE(inDialog) << (hit ? hit->Name() : std::string("nothing"));
+    // The back key belongs to the password form on top (which cannot be left) though the set-up
+    // was opened after it: the exit question, and the set-up stays.
+    d.Press(engine::Key::Escape);
+    d.Advance(0.5);
+    EXPECT_TRUE(d.IsShown("ExitGameDialog"));
+    EXPECT_TRUE(d.IsShown("ChangePasswordDialog"));
+    EXPECT_TRUE(d.IsShown("PlayVsComputerGameSettings"));
 }
 
 TEST(LobbyReturn, TheSetUpOfTheLastGameReopensOnceAndNotAgain) {
@@ -423,6 +431,63 @@ TEST(LobbyBackKey, OpensTheExitDialogWhichQuitsOnlyOnConfirm) {
     d.Advance(0.5);
     ASSERT_TRUE(d.Tap("ExitGameDialog/Panel/BtnConfirm"));
     EXPECT_TRUE(d.GetEngine().QuitRequested());
+}
+
+// The back key on what the lobby opens goes back as the screen's back or close button does,
+// the newest first, and never to the exit question; on the bare lobby again it asks to leave.
+TEST(LobbyBackKey, LeavesEachScreenTheLobbyOpensForTheLobby) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> taps;   // from the lobby
+        std::vector<std::string> shown;  // shown then, the one the next key closes first
+    };
+    const Case cases[] = {
+        {"computer", {"BtnPlayVsComputerGame"}, {"PlayVsComputerGameSettings"}},
+        {"pass and play", {"BtnPlayOfflineGame"}, {"PlayOfflineSettings"}},
+        {"play type", {"BtnPlayOnlineGame"}, {"GamePlayTypeDialog"}},
+        {"online", {"BtnPlayOnlineGame", "ToggleFun"}, {"OnlineGameSettings"}},
+        {"private", {"BtnPlayPrivateGame", "ToggleCash"}, {"PrivateGameSettings"}},
+        {"join keypad (part of the private set-up)",
+         {"BtnPlayPrivateGame", "ToggleFun", "ToggleJoinPrivateGame"},
+         {"PrivateGameSettings"}},
+        {"settings", {"BtnSettings"}, {"SettingsDialog"}},
+        {"settings over a set-up",
+         {"BtnPlayVsComputerGame", "PlayVsComputerGameSettings/Header/Bar/BtnSettings"},
+         {"SettingsDialog", "PlayVsComputerGameSettings"}},
+        {"online settings over the online set-up",
+         {"BtnPlayOnlineGame", "ToggleFun", "OnlineGameSettings/Header/Bar/BtnSettings"},
+         {"SettingsDialog", "OnlineGameSettings"}},
+    };
+    LobbyDriver lobby(Offline(true, {"device_trusted = true"}));
+    ASSERT_TRUE(lobby.OpenLobby(StoredProfile(UserType::Registered, "pass1234")));
+    auto& d = lobby.d();
+    d.Advance(0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& tap : c.taps) {
+            ASSERT_TRUE(d.Tap(tap));
+            d.Advance(0.5);
+        }
+        if (std::string(c.what).starts_with("join")) {
+            ASSERT_TRUE(d.IsShown("JoinPrivateTableDialog"));
+        }
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            for (size_t j = i; j < c.shown.size(); ++j) {
+                ASSERT_TRUE(d.IsShown(c.shown[j])) << c.shown[j];
+            }
+            d.Press(engine::Key::Escape);
+            d.Advance(0.5);
+            EXPECT_FALSE(d.IsShown(c.shown[i])) << c.shown[i];
+            EXPECT_FALSE(d.IsShown("ExitGameDialog"));
+        }
+        EXPECT_FALSE(d.IsShown("JoinPrivateTableDialog"));
+        EXPECT_EQ(d.SceneName(), "_Lobby");
+        EXPECT_TRUE(d.IsShown("BtnPlayOnlineGame"));
+    }
+    d.Press(engine::Key::Escape);
+    d.Advance(0.5);
+    EXPECT_TRUE(d.IsShown("ExitGameDialog"));
+    EXPECT_FALSE(d.GetEngine().QuitRequested());
 }
 
 TEST(LobbyMusic, TheSwitchShowsAndStoresTheMusicSetting) {
