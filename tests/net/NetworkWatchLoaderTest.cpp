@@ -1,6 +1,8 @@
 // The "Connecting" loader of a lost network: shown only while there is something to wait for
 // (a signed-in user, a call waiting for the connection, a room), so a screen before sign-in
 // keeps its own buttons; the toast says why nothing works either way.
+#include <ostream>
+
 #include "NetFixture.h"
 
 using namespace pellino;
@@ -14,6 +16,8 @@ struct Situation {
     void (*arrange)(NetFixture&);
     bool loader;
 };
+
+void PrintTo(const Situation& s, std::ostream* os) { *os << s.what; }
 
 void SignIn(NetFixture& t) {
     app::UserProfileModel profile;
