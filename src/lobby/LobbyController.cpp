@@ -601,12 +601,20 @@ void LobbyController::OnResponseNoticeData(const net::NoticeModel& data) {
     if (Constant::IsShowNotice) {
         Constant::IsShowNotice = false;
         const std::string message = data.Msg.value_or(std::string());
-        if (hooks_.NoticeDialog) hooks_.NoticeDialog(message, "Notice");
-        else NotAvailable("The notice screen");
+        if (hooks_.NoticeDialog) {
+            hooks_.NoticeDialog(message, "Notice");
+        } else if (!app::Extensions::IsNullOrEmpty(message) && ApplicationDialogManager::TryInstance() != nullptr) {
+            // Until the notice screen exists the message is still shown, in the plain message
+            // dialog, but never over a required password change (the dialog layer is on top).
+            auto* pin = TryBind<account::ChangePasswordDialogController>(*this, "ChangePasswordDialog");
+            if (pin == nullptr || !pin->ActiveInHierarchy())
+                ApplicationDialogManager::TryInstance()->ShowInfoDialog("Notice", message, "OK", {});
+        }
     }
     if (!app::Extensions::IsNullOrEmpty(data.PromoUrl)) {
+        // Nobody asked for the promotion: without its screen it is only noted.
         if (hooks_.PromotionDialog) hooks_.PromotionDialog(*data.PromoUrl, "Promotion");
-        else NotAvailable("The promotion screen");
+        else spdlog::info("{}::promotion waiting for its screen", kLog);
     }
 }
 
