@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "games/LudoTable.h"
+#include "rooms/RoomManager.h"
+
+namespace pellino::server::games {
+
+// Defaults of every table the server opens (from its configuration).
+struct TableDefaults {
+    int ChargePercent = 10;
+    int TableActionTime = 15;
+    int MaxTurnSkip = 3;
+    int WaitTime = 60;
+};
+
+// The game table of each room: made when the first player of a Ludo pool (or a private Ludo
+// table) joins, handed the room's members, requests and the clock, and dropped once its game is
+// over or its room is empty. Rooms of other games have no table here.
+class TableManager {
+public:
+    // Delivers one event of a room's table to one user.
+    using Deliver = std::function<void(UserKey to, const std::string& roomId, const std::string& lobbyId, EventCode code,
+                                       const Json& data)>;
+    using RandomFactory = std::function<rules::RandomFn()>;
+
+    TableManager(Store& store, RandomFactory random, Deliver deliver, TableDefaults defaults = {});
+
+    // A member entered (or re-entered) the room.
+    void Joined(const Room& room, UserKey user, std::int64_t now);
+    void Left(const std::string& roomId, UserKey user, std::int64_t now);
+    // A game request of a member; false when the room has no table.
+    bool Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now);
+    void Tick(std::int64_t now);
+
+    LudoTable* Find(const std::string& roomId);
+    // Gives back the stakes of every hand still running in the store (tables do not outlive the
+    // process); returns how many hands were returned.
+    static int ReturnInterruptedHands(Store& store, std::int64_t now);
+    std::size_t Count() const { return tables_.size(); }
+
+private:
+    std::optional<TableSettings> SettingsFor(const Room& room);
+    void DropFinished();
+
+    Store& store_;
+    RandomFactory random_;
+    Deliver deliver_;
+    TableDefaults defaults_;
+    std::map<std::string, std::unique_ptr<LudoTable>> tables_;
+};
+
+}  // namespace pellino::server::games
