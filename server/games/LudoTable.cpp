@@ -2,49 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
-
-#include "game/rules/SeatOrder.h"
 
 namespace pellino::server::games {
 
 namespace lr = ludo::rules;
 
 namespace {
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = s.find(sep, start);
-        parts.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
-
-// A whole or decimal amount of chips ("10", "2.5") in hundredths.
-std::optional<Cents> ParseChips(const std::string& text) {
-    if (text.empty() || text.size() > 12) return std::nullopt;
-    Cents whole = 0, frac = 0;
-    int fracDigits = 0;
-    bool dot = false;
-    for (char c : text) {
-        if (c == '.' && !dot) {
-            dot = true;
-        } else if (c >= '0' && c <= '9') {
-            if (!dot) whole = whole * 10 + (c - '0');
-            else if (++fracDigits <= 2) frac = frac * 10 + (c - '0');
-            else if (c != '0') return std::nullopt;  // finer than a hundredth
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (fracDigits == 1) frac *= 10;
-    return whole * 100 + frac;
-}
-
 // A request member: requests carry every value as text, but a number is read as well.
 std::optional<int> IntMember(const Json& data, const char* key) {
     if (!data.is_object() || !data.contains(key)) return std::nullopt;
@@ -58,8 +22,6 @@ std::optional<int> IntMember(const Json& data, const char* key) {
     return out;
 }
 
-double ChipsOf(Cents c) { return static_cast<double>(c) / 100.0; }
-
 int PawnsToFinish(const std::string& mode) {
     if (mode == "QUICK") return 1;
     if (mode == "TWOGOTI") return 2;
@@ -67,303 +29,64 @@ int PawnsToFinish(const std::string& mode) {
 }
 }  // namespace
 
-std::optional<TableSettings> ParsePool(const std::string& lobbyName) {
-    auto parts = Split(lobbyName, '_');
-    if (parts.size() != 6) return std::nullopt;
-    TableSettings t;
-    t.LobbyName = lobbyName;
-    t.PlayType = parts[0];
-    t.GameType = parts[2];
-    t.GameMode = parts[3];
-    if (t.PlayType != "CASH" && t.PlayType != "FUN") return std::nullopt;
-    if (parts[1] != "LUDO" || t.GameType != "ONLINE") return std::nullopt;
-    if (t.GameMode != "CLASSIC" && t.GameMode != "QUICK" && t.GameMode != "TWOGOTI") return std::nullopt;
-    if (parts[4].size() != 1 || parts[4][0] < '2' || parts[4][0] > '4') return std::nullopt;
-    t.MaxPlayer = parts[4][0] - '0';
-    auto bet = ParseChips(parts[5]);
-    if (!bet) return std::nullopt;
-    t.Bet = *bet;
-    return t;
-}
-
 LudoTable::LudoTable(TableSettings settings, Store& store, rules::RandomFn random, Sender send, std::int64_t now)
-    : settings_(std::move(settings)), store_(store), random_(std::move(random)), send_(std::move(send)) {
-    settings_.MaxPlayer = std::clamp(settings_.MaxPlayer, 2, 4);
-    settings_.ChargePercent = std::clamp(settings_.ChargePercent, 0, 100);
-    deadline_ = now + settings_.WaitTime;
-}
+    : GameTable(std::move(settings), store, std::move(random), std::move(send), now) {}
 
-LudoTable::Seat* LudoTable::FindSeat(UserKey user) {
-    auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.Player.User == user; });
-    return it != seats_.end() ? &*it : nullptr;
-}
-
-const LudoTable::Seat* LudoTable::FindSeat(UserKey user) const {
-    auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.Player.User == user; });
-    return it != seats_.end() ? &*it : nullptr;
-}
-
-const LudoTable::Seat* LudoTable::SeatAt(int pos) const {
-    auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.Pos == pos; });
-    return it != seats_.end() ? &*it : nullptr;
-}
-
-Cents LudoTable::BalanceOf(UserKey user) {
-    Balances b = store_.BalanceOf(user);
-    return Kind() == Currency::Coins ? b.Coins : b.FunCoins;
-}
-
-void LudoTable::SendAll(EventCode code, const Json& data) {
-    // A seat whose client has not opened its game screen yet gets the whole state when it does.
-    for (const auto& s : seats_)
-        if (!s.Left && s.Ready) send_(s.Player.User, code, data);
-}
-
-Json LudoTable::TableInfo() const {
-    Json j;
-    j["LobbyName"] = settings_.LobbyName;
-    j["RoomName"] = settings_.RoomName;
-    j["MaxPlayer"] = settings_.MaxPlayer;
-    j["game"] = "LUDO";
-    j["gameType"] = settings_.GameType;
-    j["gameMode"] = settings_.GameMode;
-    j["playType"] = settings_.PlayType;
-    j["pinColor"] = "red";
-    j["BetAmount"] = ChipsOf(settings_.Bet);
-    j["IsJoinRoom"] = false;
-    j["EvenOddCost"] = 0;
-    j["EvenOddCount"] = 0;
-    j["MaxTurnSkip"] = settings_.MaxTurnSkip;
-    j["IsEnablePinIndex"] = false;
-    j["IsEvenOddEnable"] = false;
-    j["IsEnableAutoDiceRoll"] = false;
-    j["PlayerTTL"] = 120;
-    j["RoomTTL"] = 360;
-    j["Plugin"] = "LudoPlugin";
-    j["LobbyId"] = settings_.LobbyId;
-    j["RoomId"] = settings_.RoomId;
-    j["TableCharge"] = std::to_string(settings_.ChargePercent) + "%";
-    j["Level"] = 0;
-    return j;
-}
-
-Json LudoTable::PlayerData() {
-    Json list = Json::array();
-    for (const auto& s : seats_) {
-        if (s.Left) continue;
-        Json p;
-        p["UserId"] = std::to_string(s.Player.User);
-        p["Pos"] = s.Pos;
-        p["Name"] = s.Player.Name;
-        p["Coins"] = BalanceOf(s.Player.User) / 100;
-        p["PicUrl"] = s.Player.PicUrl;
-        p["IsBot"] = false;
-        const lr::MatchSeat* m = match_ ? match_->Seat(s.Pos) : nullptr;
-        p["WinRank"] = m ? m->Rank : 0;
-        const char* state = "INACTIVE";
-        if (m && m->State == lr::SeatState::Active) state = "ACTIVE";
-        if (m && m->State == lr::SeatState::Win) state = "WIN";
-        p["state"] = state;
-        Json pawns = Json::array();
-        for (int i = 0; i < lr::PawnsPerSeat; ++i)
-            pawns.push_back({{"Index", i}, {"Position", m ? m->Pawns[static_cast<std::size_t>(i)].Position : lr::HomePosition}});
-        p["PawnData"] = pawns;
-        p["HudData"] = "";
-        p["IsCanBuyEO"] = false;
-        p["EOCount"] = 0;
-        list.push_back(p);
-    }
-    return list;
-}
-
-Json LudoTable::SeatPositions() const {
-    Json list = Json::array();
-    std::vector<int> taken;
-    for (const auto& s : seats_)
-        if (!s.Left) taken.push_back(s.Pos);
-    std::sort(taken.begin(), taken.end());
-    for (int p : taken) list.push_back({{"Pos", p}});
-    return list;
-}
-
-Json LudoTable::PawnData() const {
-    Json list = Json::array();
-    if (!match_) return list;
-    for (const auto& m : match_->Seats()) {
-        if (m.State == lr::SeatState::Inactive) continue;
-        Json pawns = Json::array();
-        for (const auto& pawn : m.Pawns) pawns.push_back({{"Index", pawn.Id}, {"Position", pawn.Position}});
-        list.push_back({{"UserId", m.UserId}, {"Pos", m.Position}, {"PawnData", pawns}});
-    }
-    return list;
-}
-
-Json LudoTable::TurnData(bool setTimer, std::int64_t now) const {
-    const int pos = match_->CurrentSeat().value_or(0);
-    const lr::MatchSeat* m = match_->Seat(pos);
-    Json j;
-    j["UserId"] = m ? m->UserId : "";
-    j["Pos"] = pos;
-    j["TableActionTime"] = settings_.TableActionTime;
-    j["ActionTime"] = static_cast<int>(std::max<std::int64_t>(0, deadline_ - now));
-    j["IsWin"] = m && m->State == lr::SeatState::Win;
-    j["DiceNumber"] = match_->PendingDice();
-    j["SetTimer"] = setTimer;
-    return j;
-}
-
-Json LudoTable::SelectionData(bool joiner, std::int64_t now) const {
-    const int pos = match_->CurrentSeat().value_or(0);
-    const lr::MatchSeat* m = match_->Seat(pos);
-    Json j;
-    j["UserId"] = m ? m->UserId : "";
-    j["Pos"] = pos;
-    j["TableActionTime"] = settings_.TableActionTime;
-    j["ActionTime"] = static_cast<int>(std::max<std::int64_t>(0, deadline_ - now));
-    j["DiceNumber"] = match_->PendingDice();
-    j["IsJoiner"] = joiner;
-    return j;
-}
-
-void LudoTable::SendSeats() {
-    SendAll(EventCode::SET_PLAYER_DATA, PlayerData());
-    SendAll(EventCode::SEAT_POSITION, SeatPositions());
-}
-
-void LudoTable::SendState(UserKey user, std::int64_t now) {
-    // The table comes first: applying it empties the board, and the seats name the players the
-    // later events refer to.
-    send_(user, EventCode::TABLE_INFO, TableInfo());
-    send_(user, EventCode::SET_PLAYER_DATA, PlayerData());
-    send_(user, EventCode::SEAT_POSITION, SeatPositions());
-    if (phase_ == Phase::Waiting) {
-        Json wait = {{"RoomCode", settings_.GameType == "PRIVATE" ? settings_.RoomName : std::string()},
-                     {"ActionTime", static_cast<int>(std::max<std::int64_t>(0, deadline_ - now))}};
-        send_(user, EventCode::SET_PRIVATE_GAME_INFO, wait);
-        return;
-    }
-    if (!match_) return;
-    send_(user, EventCode::GAME_HAND_ID, Json{{"HandId", handId_}});
-    send_(user, EventCode::SYNC_GAME_DATA, PawnData());
-    if (phase_ != Phase::Playing) return;
-    if (match_->Phase() == lr::MatchPhase::WaitingRoll) send_(user, EventCode::SET_PLAYER_TURN, TurnData(true, now));
-    if (match_->Phase() == lr::MatchPhase::WaitingMove) send_(user, EventCode::PAWN_SELECTION_TIMER, SelectionData(true, now));
-}
-
-bool LudoTable::Join(const TablePlayer& player, std::int64_t now) {
-    if (Seat* seat = FindSeat(player.User)) return !seat->Left;
-    if (phase_ != Phase::Waiting || static_cast<int>(seats_.size()) >= settings_.MaxPlayer) return false;
-    for (int pos : rules::GameSlots(settings_.MaxPlayer)) {
-        if (SeatAt(pos)) continue;
-        Seat seat;
-        seat.Player = player;
-        seat.Pos = pos;
-        seats_.push_back(seat);
-        break;
-    }
-    if (seats_.size() == 1) deadline_ = now + settings_.WaitTime;
-    SendSeats();
-    return true;
-}
-
-void LudoTable::Leave(UserKey user, std::int64_t now) {
-    Seat* seat = FindSeat(user);
-    if (!seat || seat->Left) return;
-    if (phase_ == Phase::Waiting) {
-        send_(user, EventCode::GAME_LEAVE_RESPONSE, Json::object());
-        std::erase_if(seats_, [&](const Seat& s) { return s.Player.User == user; });
-        if (seats_.empty()) phase_ = Phase::Over;
-        else SendSeats();
-        return;
-    }
-    if (phase_ != Phase::Playing) return;
-    send_(user, EventCode::GAME_LEAVE_RESPONSE, Json::object());
-    const bool wasCurrent = match_->CurrentSeat() == seat->Pos;
-    RemoveSeat(*seat, now);
-    if (match_->IsGameOver()) Finish(now);
-    else if (wasCurrent) NextTurn(now);
-}
-
-void LudoTable::OnEvent(UserKey user, int code, const Json& data, std::int64_t now) {
-    Seat* seat = FindSeat(user);
-    if (!seat || seat->Left) {
-        spdlog::info("table {}: event {} from user {} without a seat; refused", settings_.RoomId, code, user);
-        return;
-    }
-    switch (static_cast<EventCode>(code)) {
-        case EventCode::GAME_INIT:
-            seat->Ready = true;
-            SendState(user, now);
-            if (phase_ == Phase::Waiting && static_cast<int>(seats_.size()) == settings_.MaxPlayer &&
-                std::all_of(seats_.begin(), seats_.end(), [](const Seat& s) { return s.Ready; }))
-                Start(now);
-            return;
-        case EventCode::ON_APPLICATION_FOCUS:
-            SendState(user, now);
-            send_(user, EventCode::ON_APPLICATION_FOCUS_RESPONSE, Json::object());
-            return;
-        case EventCode::ON_DICE_ROLL:
-            Roll(*seat, now);
-            return;
-        case EventCode::ON_PAWN_CLICK:
-            Click(*seat, data, now);
-            return;
-        case EventCode::GAME_LEAVE_REQUEST:
-            Leave(user, now);
-            return;
-        default:
-            spdlog::info("table {}: event {} is not played at this table; ignored", settings_.RoomId, code);
-            return;
-    }
-}
-
-void LudoTable::Start(std::int64_t now) {
-    // A player who cannot pay the stake is sent away; the others keep waiting for a new player.
-    bool removed = false;
-    for (auto& s : seats_) {
-        if (BalanceOf(s.Player.User) >= settings_.Bet) continue;
-        send_(s.Player.User, EventCode::FLASH_MESSAGE, Json{{"MsgType", "Flash"}, {"Msg", "Insufficient coin to play game!"}});
-        send_(s.Player.User, EventCode::GAME_LEAVE_RESPONSE, Json::object());
-        s.Left = true;
-        removed = true;
-    }
-    if (removed) {
-        std::erase_if(seats_, [](const Seat& s) { return s.Left; });
-        SendSeats();
-        return;
-    }
-    handId_ = settings_.RoomId + "-" + std::to_string(now);
-    HandStart hand{handId_, settings_.RoomId, "LUDO", Kind(), settings_.Bet, {}, now};
-    for (const auto& s : seats_) hand.Players.push_back(s.Player.User);
-    Outcome taken = store_.StartHand(hand);
-    if (taken != Outcome::Done) {
-        spdlog::warn("table {}: stakes could not be taken ({}); the game does not start", settings_.RoomId, static_cast<int>(taken));
-        CloseUnstarted("The game could not start. Your chips are safe.");
-        return;
-    }
+void LudoTable::StartMatch(std::int64_t now) {
+    (void)now;
     std::vector<lr::SeatSetup> setups;
-    for (const auto& s : seats_) setups.push_back(lr::SeatSetup{s.Pos, std::to_string(s.Player.User), s.Player.Name, false, {-1, -1, -1, -1}, 0});
+    for (const auto& s : Seats())
+        setups.push_back(lr::SeatSetup{s.Pos, std::to_string(s.Player.User), s.Player.Name, false, {-1, -1, -1, -1}, 0});
     lr::MatchOptions options;
-    options.MaxPlayer = static_cast<int>(seats_.size());
+    options.MaxPlayer = static_cast<int>(Seats().size());
     options.WeightedDice = false;  // a fair die at a table played for chips
     options.PawnsToFinish = PawnsToFinish(settings_.GameMode);
-    match_ = std::make_unique<lr::LudoMatch>(std::move(setups), random_, options);
-    phase_ = Phase::Playing;
-    startedAt_ = now;
-    SendAll(EventCode::GAME_HAND_ID, Json{{"HandId", handId_}});
-    SendAll(EventCode::SET_PLAYER_DATA, PlayerData());
-    SendAll(EventCode::GAME_START_RESPONSE, Json::object());
-    NextTurn(now);
+    match_ = std::make_unique<lr::LudoMatch>(std::move(setups), Random(), options);
 }
 
-void LudoTable::CloseUnstarted(const std::string& message) {
-    for (const auto& s : seats_) {
-        if (s.Left) continue;
-        send_(s.Player.User, EventCode::FLASH_MESSAGE, Json{{"MsgType", "Flash"}, {"Msg", message}});
-        send_(s.Player.User, EventCode::GAME_LEAVE_RESPONSE, Json::object());
-    }
-    phase_ = Phase::Over;
-    deadline_ = 0;
+Json LudoTable::PawnsOf(int pos) const {
+    Json pawns = Json::array();
+    const lr::MatchSeat* m = match_ ? match_->Seat(pos) : nullptr;
+    for (int i = 0; i < lr::PawnsPerSeat; ++i)
+        pawns.push_back({{"Index", i}, {"Position", m ? m->Pawns[static_cast<std::size_t>(i)].Position : lr::HomePosition}});
+    return pawns;
+}
+
+std::string LudoTable::StateOf(int pos) const {
+    const lr::MatchSeat* m = match_ ? match_->Seat(pos) : nullptr;
+    if (m && m->State == lr::SeatState::Active) return "ACTIVE";
+    if (m && m->State == lr::SeatState::Win) return "WIN";
+    return "INACTIVE";
+}
+
+int LudoTable::RankOf(int pos) const {
+    const lr::MatchSeat* m = match_ ? match_->Seat(pos) : nullptr;
+    return m ? m->Rank : 0;
+}
+
+bool LudoTable::StillPlays(int pos) const {
+    const lr::MatchSeat* m = match_ ? match_->Seat(pos) : nullptr;
+    return m && m->State != lr::SeatState::Inactive;
+}
+
+std::optional<int> LudoTable::CurrentPos() const { return match_ ? match_->CurrentSeat() : std::nullopt; }
+
+bool LudoTable::MatchOver() const { return !match_ || match_->IsGameOver(); }
+
+void LudoTable::PassTurn() { match_->PassTurn(); }
+
+void LudoTable::RemoveFromMatch(int pos) { match_->LeaveSeat(pos); }
+
+Json LudoTable::Turn(std::int64_t now) const {
+    const int pos = match_->CurrentSeat().value_or(0);
+    const lr::MatchSeat* m = match_->Seat(pos);
+    return TurnData(m ? m->UserId : "", pos, match_->PendingDice(), m && m->State == lr::SeatState::Win, now);
+}
+
+Json LudoTable::Selection(bool joiner, std::int64_t now) const {
+    const int pos = match_->CurrentSeat().value_or(0);
+    const lr::MatchSeat* m = match_->Seat(pos);
+    return SelectionData(m ? m->UserId : "", pos, match_->PendingDice(), joiner, now);
 }
 
 void LudoTable::NextTurn(std::int64_t now) {
@@ -371,12 +94,22 @@ void LudoTable::NextTurn(std::int64_t now) {
         Finish(now);
         return;
     }
-    deadline_ = now + settings_.TableActionTime;
-    SendAll(EventCode::SET_PLAYER_TURN, TurnData(true, now));
+    SetDeadline(now + settings_.TableActionTime);
+    SendAll(EventCode::SET_PLAYER_TURN, Turn(now));
+}
+
+void LudoTable::SendRunningTurn(UserKey user, std::int64_t now) {
+    if (match_->Phase() == lr::MatchPhase::WaitingRoll) Send(user, EventCode::SET_PLAYER_TURN, Turn(now));
+    if (match_->Phase() == lr::MatchPhase::WaitingMove) Send(user, EventCode::PAWN_SELECTION_TIMER, Selection(true, now));
+}
+
+void LudoTable::Play(Seat& seat, EventCode code, const Json& data, std::int64_t now) {
+    if (code == EventCode::ON_DICE_ROLL) Roll(seat, now);
+    else Click(seat, data, now);
 }
 
 void LudoTable::Roll(Seat& seat, std::int64_t now) {
-    if (phase_ != Phase::Playing || match_->Phase() != lr::MatchPhase::WaitingRoll || match_->CurrentSeat() != seat.Pos) {
+    if (match_->Phase() != lr::MatchPhase::WaitingRoll || match_->CurrentSeat() != seat.Pos) {
         spdlog::info("table {}: roll from user {} out of turn; refused", settings_.RoomId, seat.Player.User);
         return;
     }
@@ -387,15 +120,15 @@ void LudoTable::Roll(Seat& seat, std::int64_t now) {
         NextTurn(now);
         return;
     }
-    deadline_ = now + settings_.TableActionTime;
-    SendAll(EventCode::PAWN_SELECTION_TIMER, SelectionData(false, now));
+    SetDeadline(now + settings_.TableActionTime);
+    SendAll(EventCode::PAWN_SELECTION_TIMER, Selection(false, now));
 }
 
 void LudoTable::Click(Seat& seat, const Json& data, std::int64_t now) {
     auto index = IntMember(data, "Index");
     auto dice = IntMember(data, "DiceNumber");
-    if (phase_ != Phase::Playing || match_->Phase() != lr::MatchPhase::WaitingMove || match_->CurrentSeat() != seat.Pos || !index ||
-        !dice || *dice != match_->PendingDice()) {
+    if (match_->Phase() != lr::MatchPhase::WaitingMove || match_->CurrentSeat() != seat.Pos || !index || !dice ||
+        *dice != match_->PendingDice()) {
         spdlog::info("table {}: pawn click from user {} out of turn or for another roll; refused", settings_.RoomId, seat.Player.User);
         return;
     }
@@ -407,84 +140,6 @@ void LudoTable::Click(Seat& seat, const Json& data, std::int64_t now) {
     SendAll(EventCode::ON_PAWN_CLICK_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Index", move->PawnId},
                                                      {"DiceNumber", *dice}, {"FromPos", move->From}, {"ToPos", move->To}});
     NextTurn(now);
-}
-
-void LudoTable::RemoveSeat(Seat& seat, std::int64_t now) {
-    (void)now;
-    match_->LeaveSeat(seat.Pos);
-    SendAll(EventCode::STANDUP_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Pos", seat.Pos}});
-    seat.Left = true;
-}
-
-void LudoTable::TimeOut(std::int64_t now) {
-    auto pos = match_->CurrentSeat();
-    Seat* seat = nullptr;
-    for (auto& s : seats_)
-        if (pos && s.Pos == *pos) seat = &s;
-    if (!seat) return;
-    ++seat->Skips;
-    SendAll(EventCode::TURN_SKIP, Json{{"UserId", std::to_string(seat->Player.User)}, {"Pos", seat->Pos}, {"TurnSkiped", seat->Skips}});
-    if (settings_.MaxTurnSkip > 0 && seat->Skips >= settings_.MaxTurnSkip) RemoveSeat(*seat, now);
-    else match_->PassTurn();
-    if (match_->IsGameOver()) Finish(now);
-    else NextTurn(now);
-}
-
-void LudoTable::Tick(std::int64_t now) {
-    if (deadline_ == 0 || now < deadline_) return;
-    if (phase_ == Phase::Waiting) {
-        // Nobody was charged yet: the waiting players are simply sent back.
-        CloseUnstarted("No opponent found. Please try again.");
-    } else if (phase_ == Phase::Playing) {
-        TimeOut(now);
-    }
-}
-
-void LudoTable::Finish(std::int64_t now) {
-    phase_ = Phase::Over;
-    deadline_ = 0;
-    // Ranks: finished players in the order they finished, then whoever is still playing, then
-    // those who left (last, without a share).
-    int lastRank = 0;
-    for (const auto& m : match_->Seats()) lastRank = std::max(lastRank, m.Rank);
-    const int seatCount = static_cast<int>(seats_.size());
-    for (auto& s : seats_) {
-        const lr::MatchSeat* m = match_->Seat(s.Pos);
-        if (s.Left || !m || m->State == lr::SeatState::Inactive) s.Rank = seatCount;
-        else if (m->Rank > 0) s.Rank = m->Rank;
-        else s.Rank = lastRank + 1;
-    }
-    const Cents pot = settings_.Bet * seatCount;
-    Cents charge = pot * settings_.ChargePercent / 100;
-    std::vector<Seat*> winners;
-    for (auto& s : seats_)
-        if (!s.Left && s.Rank == 1) winners.push_back(&s);
-    std::vector<HandPayout> payouts;
-    if (!winners.empty()) {
-        const Cents share = (pot - charge) / static_cast<Cents>(winners.size());
-        charge = pot - share * static_cast<Cents>(winners.size());  // an odd hundredth stays with the house
-        for (Seat* w : winners) {
-            w->Won = share;
-            payouts.push_back({w->Player.User, share});
-        }
-    }
-    const std::string winType = settings_.GameType == "PRIVATE" ? "PRIVATE" : settings_.MaxPlayer == 2 ? "TWO_PLAYER" : "FOUR_PLAYER";
-    std::vector<GameResult> results;
-    for (const auto& s : seats_) results.push_back({s.Player.User, "LUDO", winType, settings_.Bet, s.Rank, s.Won, startedAt_, now});
-    Outcome settled = winners.empty() ? Outcome::Refused : store_.SettleHand(handId_, payouts, charge, results, now);
-    if (settled != Outcome::Done) {
-        spdlog::warn("table {}: hand {} not settled; every stake is returned", settings_.RoomId, handId_);
-        store_.ReturnHand(handId_, "game stake returned", now);
-        for (auto& s : seats_) s.Won = 0;
-    }
-    Json list = Json::array();
-    std::vector<const Seat*> byRank;
-    for (const auto& s : seats_) byRank.push_back(&s);
-    std::stable_sort(byRank.begin(), byRank.end(), [](const Seat* a, const Seat* b) { return a->Rank < b->Rank; });
-    for (const Seat* s : byRank)
-        list.push_back({{"UserId", std::to_string(s->Player.User)}, {"Name", s->Player.Name}, {"Rank", s->Rank}, {"Pos", s->Pos},
-                        {"WinAmt", ChipsOf(s->Won)}, {"PicUrl", s->Player.PicUrl}});
-    SendAll(EventCode::SET_WINNER, list);
 }
 
 }  // namespace pellino::server::games

@@ -2,18 +2,24 @@
 
 #include <spdlog/spdlog.h>
 
+#include "game/snakes/rules/SLevelTable.h"
+#include "games/LudoTable.h"
+#include "games/SnakesTable.h"
+
 namespace pellino::server::games {
 
 TableManager::TableManager(Store& store, RandomFactory random, Deliver deliver, TableDefaults defaults)
     : store_(store), random_(std::move(random)), deliver_(std::move(deliver)), defaults_(defaults) {}
 
 std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
-    if (room.Plugin != "LudoPlugin") return std::nullopt;
+    const std::string game = room.Plugin == "LudoPlugin" ? "LUDO" : room.Plugin == "SnakeAndLadderPlugin" ? "SNAKE_AND_LADDERS" : "";
+    if (game.empty()) return std::nullopt;
     std::optional<TableSettings> settings;
     if (room.LobbyName == "PRIVATE") {
         auto table = store_.FindPrivateTable(room.Name);
-        if (!table || table->Game != "LUDO") return std::nullopt;
+        if (!table || table->Game != game) return std::nullopt;
         TableSettings t;
+        t.Game = game;
         t.LobbyName = room.LobbyName;
         t.GameType = "PRIVATE";
         t.MaxPlayer = table->Players;
@@ -22,7 +28,7 @@ std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
     } else {
         settings = ParsePool(room.LobbyName);
     }
-    if (!settings) return std::nullopt;
+    if (!settings || settings->Game != game) return std::nullopt;
     settings->RoomId = room.Id;
     settings->LobbyId = room.LobbyId;
     settings->RoomName = room.Name;
@@ -40,7 +46,15 @@ void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
         if (!settings) return;
         const std::string roomId = room.Id, lobbyId = room.LobbyId;
         auto send = [this, roomId, lobbyId](UserKey to, EventCode code, const Json& data) { deliver_(to, roomId, lobbyId, code, data); };
-        it = tables_.emplace(room.Id, std::make_unique<LudoTable>(*settings, store_, random_(), send, now)).first;
+        rules::RandomFn random = random_();
+        std::unique_ptr<GameTable> table;
+        if (settings->Game == "LUDO") {
+            table = std::make_unique<LudoTable>(*settings, store_, random, send, now);
+        } else {
+            settings->Level = random(0, snakes::SLevelTable::LevelCount);
+            table = std::make_unique<SnakesTable>(*settings, store_, random, send, now);
+        }
+        it = tables_.emplace(room.Id, std::move(table)).first;
     }
     auto account = store_.GetAccount(user);
     TablePlayer player{user, account ? account->Name : std::string(), account ? account->Picture : std::string()};
@@ -48,12 +62,12 @@ void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
 }
 
 void TableManager::Left(const std::string& roomId, UserKey user, std::int64_t now) {
-    if (LudoTable* t = Find(roomId)) t->Leave(user, now);
+    if (GameTable* t = Find(roomId)) t->Leave(user, now);
     DropFinished();
 }
 
 bool TableManager::Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now) {
-    LudoTable* t = Find(roomId);
+    GameTable* t = Find(roomId);
     if (!t) return false;
     t->OnEvent(user, code, data, now);
     DropFinished();
@@ -65,7 +79,7 @@ void TableManager::Tick(std::int64_t now) {
     DropFinished();
 }
 
-LudoTable* TableManager::Find(const std::string& roomId) {
+GameTable* TableManager::Find(const std::string& roomId) {
     auto it = tables_.find(roomId);
     return it != tables_.end() ? it->second.get() : nullptr;
 }
@@ -82,7 +96,7 @@ int TableManager::ReturnInterruptedHands(Store& store, std::int64_t now) {
 }
 
 void TableManager::DropFinished() {
-    std::erase_if(tables_, [](const auto& entry) { return entry.second->State() == LudoTable::Phase::Over; });
+    std::erase_if(tables_, [](const auto& entry) { return entry.second->State() == GameTable::Phase::Over; });
 }
 
 }  // namespace pellino::server::games

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "games/LudoTable.h"
+#include "games/GameTable.h"
 #include "rooms/RoomManager.h"
 
 namespace pellino::server::games {
@@ -19,9 +19,10 @@ struct TableDefaults {
     int WaitTime = 60;
 };
 
-// The game table of each room: made when the first player of a Ludo pool (or a private Ludo
-// table) joins, handed the room's members, requests and the clock, and dropped once its game is
-// over or its room is empty. Rooms of other games have no table here.
+// The game table of each room: made when the first player of a pool (or of a private table)
+// joins, a LudoTable for "LudoPlugin" rooms and a SnakesTable (on a level drawn from the table's
+// random source) for "SnakeAndLadderPlugin" rooms; handed the room's members, requests and the
+// clock, and dropped once its game is over or its room is empty.
 class TableManager {
 public:
     // Delivers one event of a room's table to one user.
@@ -38,7 +39,7 @@ public:
     bool Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now);
     void Tick(std::int64_t now);
 
-    LudoTable* Find(const std::string& roomId);
+    GameTable* Find(const std::string& roomId);
     // Gives back the stakes of every hand still running in the store (tables do not outlive the
     // process); returns how many hands were returned.
     static int ReturnInterruptedHands(Store& store, std::int64_t now);
@@ -52,7 +53,7 @@ private:
     RandomFactory random_;
     Deliver deliver_;
     TableDefaults defaults_;
-    std::map<std::string, std::unique_ptr<LudoTable>> tables_;
+    std::map<std::string, std::unique_ptr<GameTable>> tables_;
 };
 
 }  // namespace pellino::server::games

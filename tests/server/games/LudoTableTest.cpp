@@ -17,7 +17,7 @@ struct LudoTableTest : TableFixture {
     // (the refused tries change nothing). Returns the number of moves made.
     int PlayOut(LudoTable& table) {
         int moves = 0;
-        for (int step = 0; step < 20000 && table.State() == LudoTable::Phase::Playing; ++step) {
+        for (int step = 0; step < 20000 && table.State() == GameTable::Phase::Playing; ++step) {
             const UserKey user = Current(table);
             if (table.Match()->Phase() == lr::MatchPhase::WaitingRoll) {
                 Request(table, user, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", std::to_string(table.Match()->PendingDice())}});
@@ -41,7 +41,7 @@ TEST_F(LudoTableTest, TwoPlayerGameIsPlayedToTheWinnerAndPaidInOrder) {
     auto table = Make(Settings());
     Seat(*table);
     EXPECT_GT(PlayOut(*table), 20);
-    ASSERT_EQ(table->State(), LudoTable::Phase::Over);
+    ASSERT_EQ(table->State(), GameTable::Phase::Over);
 
     const auto* result = Last(A, EventCode::SET_WINNER);
     ASSERT_TRUE(result);
@@ -102,7 +102,7 @@ TEST_P(LudoTableModeTest, GameEndsWhenTheModesPawnCountIsHome) {
     auto table = Make(Settings(GetParam().Mode));
     Seat(*table);
     PlayOut(*table);
-    ASSERT_EQ(table->State(), LudoTable::Phase::Over);
+    ASSERT_EQ(table->State(), GameTable::Phase::Over);
     const auto* result = Last(A, EventCode::SET_WINNER);
     ASSERT_TRUE(result);
     const std::string winner = result->Data[0]["UserId"];
@@ -202,7 +202,7 @@ TEST_F(LudoTableTest, TimedOutTurnsAreSkippedAndTheSeatIsRemovedAtTheLimit) {
     const auto* standUp = Last(B, EventCode::STANDUP_RESPONSE);
     ASSERT_TRUE(standUp);
     EXPECT_EQ(standUp->Data["UserId"], std::to_string(A));
-    ASSERT_EQ(table->State(), LudoTable::Phase::Over);
+    ASSERT_EQ(table->State(), GameTable::Phase::Over);
     const auto* result = Last(B, EventCode::SET_WINNER);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Data[0]["UserId"], std::to_string(B));
@@ -218,7 +218,7 @@ TEST_F(LudoTableTest, LeavingAGameHandsItToTheOtherSeat) {
     Request(*table, B, EventCode::GAME_LEAVE_REQUEST);
     EXPECT_TRUE(Last(B, EventCode::GAME_LEAVE_RESPONSE));
     EXPECT_FALSE(Last(B, EventCode::SET_WINNER));  // gone before the result
-    ASSERT_EQ(table->State(), LudoTable::Phase::Over);
+    ASSERT_EQ(table->State(), GameTable::Phase::Over);
     EXPECT_EQ(Last(A, EventCode::SET_WINNER)->Data[0]["UserId"], std::to_string(A));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10800);
     EXPECT_EQ(store->BalanceOf(B).Coins, 9000);
@@ -265,14 +265,14 @@ TEST_F(LudoTableTest, PlayerWhoCannotPayIsSentAwayAndNobodyIsCharged) {
     table->OnEvent(poor, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
     EXPECT_TRUE(Last(poor, EventCode::FLASH_MESSAGE));
     EXPECT_TRUE(Last(poor, EventCode::GAME_LEAVE_RESPONSE));
-    EXPECT_EQ(table->State(), LudoTable::Phase::Waiting);
+    EXPECT_EQ(table->State(), GameTable::Phase::Waiting);
     EXPECT_FALSE(table->HasSeat(poor));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10000);
     EXPECT_EQ(store->BalanceOf(poor).Coins, 500);
 
     now += 60;
     table->Tick(now);
-    EXPECT_EQ(table->State(), LudoTable::Phase::Over);
+    EXPECT_EQ(table->State(), GameTable::Phase::Over);
     EXPECT_TRUE(Last(A, EventCode::GAME_LEAVE_RESPONSE));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10000);
     EXPECT_EQ(LedgerTotal(), issued);

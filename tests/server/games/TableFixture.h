@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "games/LudoTable.h"
+#include "games/SnakesTable.h"
 #include "store/SqliteStore.h"
 #include "support/TempDir.h"
 
@@ -62,8 +63,9 @@ struct TableFixture : ::testing::Test {
         return *t;
     }
 
-    std::unique_ptr<LudoTable> Make(const TableSettings& settings) {
-        return std::make_unique<LudoTable>(
+    template <class T = LudoTable>
+    std::unique_ptr<T> Make(const TableSettings& settings) {
+        return std::make_unique<T>(
             settings, *store,
             [this](int lo, int hi) {
                 if (!dice.empty()) {
@@ -77,12 +79,12 @@ struct TableFixture : ::testing::Test {
     }
 
     // Both players sit down and open their game screens: the game starts.
-    void Seat(LudoTable& table) {
+    void Seat(GameTable& table) {
         ASSERT_TRUE(table.Join({A, "Asha", ""}, now));
         ASSERT_TRUE(table.Join({B, "Bo", ""}, now));
         table.OnEvent(A, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
         table.OnEvent(B, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
-        ASSERT_EQ(table.State(), LudoTable::Phase::Playing);
+        ASSERT_EQ(table.State(), GameTable::Phase::Playing);
     }
 
     std::vector<Sent> To(UserKey user) const {
@@ -111,12 +113,12 @@ struct TableFixture : ::testing::Test {
         return std::stoll(seat->UserId);
     }
 
-    void Request(LudoTable& table, UserKey user, EventCode code, Json data = Json::object()) {
+    void Request(GameTable& table, UserKey user, EventCode code, Json data = Json::object()) {
         data["UserId"] = std::to_string(user);
         table.OnEvent(user, static_cast<int>(code), data, now);
     }
 
-    void Click(LudoTable& table, UserKey user, int index, int diceNumber) {
+    void Click(GameTable& table, UserKey user, int index, int diceNumber) {
         Request(table, user, EventCode::ON_PAWN_CLICK, Json{{"Index", std::to_string(index)}, {"DiceNumber", std::to_string(diceNumber)}});
     }
 
