@@ -128,6 +128,9 @@ void WebPages::Mount(Router& router) {
     page("GET", "/user/ledger", &WebPages::Ledger);
     page("GET", "/rules", &WebPages::Rules);
     router.Add("GET", "/dev/outbox", bind(&WebPages::Outbox));
+    router.Add("POST", "/api/push/register", bind(&WebPages::PushRegister));
+    router.Add("GET", "/api/push/poll", bind(&WebPages::PushPoll));
+    for (const char* method : {"GET", "POST"}) router.Add(method, "/dev/push", bind(&WebPages::DevPush));
 }
 
 std::optional<UserKey> WebPages::SessionUser(const HttpRequest& request) const {
@@ -347,12 +350,40 @@ HttpResponse WebPages::Payment(const HttpRequest& request) {
 
 HttpResponse WebPages::Ledger(const HttpRequest& request) {
     std::string id = request.Query("userid").value_or("");
+    // The same page as data for the desktop client's own ledger view ("Accept: application/json").
+    const bool json = request.Header("accept").find("application/json") != std::string::npos;
     auto user = SessionUser(request);
     bool allowed = (user && std::to_string(*user) == id) || IsAdmin(request);
-    if (!allowed) return HttpResponse::Html(Page("Ledger", "<p>Please open your ledger from the game.</p>"), 403);
+    if (!allowed) {
+        if (json) return HttpResponse::Json(ApiReply("ledger", false, "Please open your ledger from the game.", nullptr), 403);
+        return HttpResponse::Html(Page("Ledger", "<p>Please open your ledger from the game.</p>"), 403);
+    }
     auto account = IsNumber(id) ? store_.GetAccount(std::stoll(id)) : std::nullopt;
-    if (!account) return HttpResponse::Html(Page("Ledger", "<p>Unknown account.</p>"), 404);
+    if (!account) {
+        if (json) return HttpResponse::Json(ApiReply("ledger", false, "Unknown account.", nullptr), 404);
+        return HttpResponse::Html(Page("Ledger", "<p>Unknown account.</p>"), 404);
+    }
     Balances b = store_.BalanceOf(account->Id);
+    if (json) {
+        Json data;
+        data["Name"] = account->Name;
+        data["Coins"] = ToWire(b.Coins);
+        data["FunCoins"] = ToWire(b.FunCoins);
+        data["Rows"] = Json::array();
+        for (const auto& r : store_.Ledger(account->Id, 500)) {
+            Json row;
+            row["At"] = FormatDate(r.At);
+            row["Balance"] = r.Kind == Currency::Coins ? "Chips" : "Fun chips";
+            row["Amount"] = ToWire(r.Amount);
+            row["After"] = ToWire(r.BalanceAfter);
+            row["What"] = r.Reason;
+            row["Reference"] = r.Reference;
+            data["Rows"].push_back(row);
+        }
+        HttpResponse r = HttpResponse::Json(ApiReply("ledger", true, "", data));
+        r.headers.push_back({"Cache-Control", "private, no-store"});
+        return r;
+    }
     char balance[128];
     std::snprintf(balance, sizeof balance, "<p>Chips: %.2f &middot; Fun chips: %.2f</p>", ToWire(b.Coins), ToWire(b.FunCoins));
     std::string rows;
@@ -387,6 +418,59 @@ HttpResponse WebPages::Outbox(const HttpRequest& request) {
     return HttpResponse::Html(Page("Development outbox",
                                    "<p>Messages the server would send by SMS or mail.</p><table><tr><th>When (UTC)</th><th>To</th>"
                                    "<th>Message</th></tr>" + rows + "</table>"));
+}
+
+HttpResponse WebPages::PushRegister(const HttpRequest& request) {
+    auto form = Form::Parse(request);
+    if (!form) return HttpResponse::Json(ApiReply("push-register", false, "Malformed form", nullptr), 400);
+    auto token = push_.Register(form->Get("DeviceId").value_or("").substr(0, 200));
+    if (!token) return HttpResponse::Json(ApiReply("push-register", false, "No token could be made", nullptr), 500);
+    Json r;
+    r["Token"] = *token;
+    return HttpResponse::Json(r.dump());
+}
+
+HttpResponse WebPages::PushPoll(const HttpRequest& request) {
+    auto messages = push_.Take(request.Query("token").value_or(""));
+    if (!messages) return HttpResponse::Json(ApiReply("push-poll", false, "Unknown token", nullptr), 404);
+    Json list = Json::array();
+    for (const auto& m : *messages) {
+        Json item;
+        item["Title"] = m.Title;
+        item["Body"] = m.Body;
+        item["jsondata"] = m.JsonData;
+        list.push_back(item);
+    }
+    Json r;
+    r["Messages"] = list;
+    return HttpResponse::Json(r.dump());
+}
+
+HttpResponse WebPages::DevPush(const HttpRequest& request) {
+    // Like the outbox: a development page, off a loopback address for the admin only.
+    if (!config_.IsLoopback() && !IsAdmin(request)) return HttpResponse::Html(Page("Push", "<p>Forbidden.</p>"), 403);
+    std::string notice;
+    if (request.method == "POST") {
+        auto form = Form::Parse(request);
+        if (!form) return HttpResponse::Html(Page("Push", "<p>Malformed form.</p>"), 400);
+        std::string token = form->Get("Token").value_or("");
+        const std::string user = form->Get("UserId").value_or("");
+        if (token.empty() && IsNumber(user)) token = store_.PushTokenOf(std::stoll(user)).value_or("");
+        PushMessages::Message m{form->Get("Title").value_or("").substr(0, 200), form->Get("Body").value_or("").substr(0, 2000),
+                                form->Get("jsondata").value_or("").substr(0, 4000)};
+        if (push_.Send(token, std::move(m))) {
+            notice = "<p>Sent.</p>";
+        } else {
+            return HttpResponse::Html(Page("Push", "<p>No device is registered under that user or token.</p>"), 404);
+        }
+    }
+    return HttpResponse::Html(Page("Development push",
+                                   notice + "<p>Sends a notification to a user's device (the token it registered with "
+                                   "updatefcmtoken) or to a token.</p><form method=\"post\" action=\"/dev/push\">"
+                                   "<p><input name=\"UserId\" placeholder=\"user id\"> or <input name=\"Token\" placeholder=\"token\"></p>"
+                                   "<p><input name=\"Title\" placeholder=\"title\"></p><p><textarea name=\"Body\" placeholder=\"message\">"
+                                   "</textarea></p><p><input name=\"jsondata\" placeholder=\"jsondata\"></p>"
+                                   "<button type=\"submit\">Send</button></form>"));
 }
 
 HttpResponse WebPages::AdminPage(const std::string& token, const std::string& notice) {

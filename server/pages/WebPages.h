@@ -6,6 +6,7 @@
 #include <string>
 
 #include "main/ServerConfig.h"
+#include "pages/PushMessages.h"
 #include "rpc/EventHub.h"
 #include "rpc/Sessions.h"
 #include "rpc/Throttle.h"
@@ -38,6 +39,11 @@ public:
     HttpResponse Rules(const HttpRequest& request);
     HttpResponse Outbox(const HttpRequest& request);
     HttpResponse Admin(const HttpRequest& request);
+    // The development push service: a token for a device, the messages waiting for a token, and
+    // a loopback (or admin) page that sends one to a user's registered token or to a token.
+    HttpResponse PushRegister(const HttpRequest& request);
+    HttpResponse PushPoll(const HttpRequest& request);
+    HttpResponse DevPush(const HttpRequest& request);
 
     std::string ProfileDir() const;
     std::string KycDir() const;
@@ -59,6 +65,7 @@ private:
     std::map<std::string, std::int64_t> adminTokens_;  // token -> expiry
     std::map<std::string, std::int64_t> paymentNonces_;  // nonce -> expiry
     Throttle adminThrottle_{3, 5, 600, 3600};
+    PushMessages push_;
 };
 
 }  // namespace pellino::server

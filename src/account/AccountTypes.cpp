@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/profile/ProfileDialogController.h"
 #include "account/splash/DialogAutoUpdateController.h"
 #include "account/login/ChangePasswordDialogController.h"
 #include "account/login/ForgotPasswordDialogController.h"
@@ -19,6 +20,7 @@ namespace pellino::account {
 void RegisterAccountTypes(engine::TypeRegistry& registry) {
     registry.Register<SplashController>("SplashController");
     registry.Register<SplahsDot>("SplahsDot");
+    RegisterProfileTypes(registry);
     registry.Register<DialogAutoUpdateController>("DialogAutoUpdateController");
     registry.Register<LoginController>("LoginController");
     registry.Register<LoginDialogController>("LoginDialogController");

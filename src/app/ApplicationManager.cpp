@@ -197,6 +197,25 @@ void ApplicationManager::LikeApp() {
     services_.device->OpenUrl(*url, platform::Device::kWebPage);
 }
 
+// ---- sharing ----
+
+bool ApplicationManager::ShareText(const std::string& subject, const std::string& text) {
+    const bool copied = services_.setClipboardText && services_.setClipboardText(text);
+    if (!copied) spdlog::warn("ApplicationManager::ShareText::no clipboard for \"{}\"", subject);
+    ShowToast(std::string(copied ? Constant::MESSAGE_SHARE_COPIED : Constant::MESSAGE_SHARE_FAILED), true);
+    return copied;
+}
+
+std::string ApplicationManager::ReferralText(std::string_view referralCode) {
+    return "Please use my Referral Code for registration in Pellino & earn extra Fun chips!\nDownload Link: " +
+           std::string(Constant::STORE_APP_DETAILS) + std::string(Constant::APP_PACKAGE_ID) + " \nReferral Code: " +
+           std::string(referralCode);
+}
+
+bool ApplicationManager::ShareReferral(std::string_view referralCode) {
+    return ShareText(std::string(Constant::REFERRAL_SUBJECT), ReferralText(referralCode));
+}
+
 // ---- built-in pictures ----
 
 std::string ApplicationManager::GetNetworkIcon() { return std::string(Constant::ICON_NETWORK); }

@@ -81,6 +81,8 @@ public:
         std::function<float()> readScaleRatio;
         // Reads the vibration switch (preferences).
         std::function<bool()> vibrationEnabled;
+        // The desktop's stand-in for the share sheet: puts the text on the clipboard.
+        std::function<bool(const std::string& text)> setClipboardText;
     };
 
     // cacheRoot: the platform's temporary-cache folder; pictures go to cacheRoot + "/Resources/Cache/".
@@ -132,6 +134,15 @@ public:
     void LikeApp();
     // Opens a web page (http or https) in the system browser; false for any other address.
     bool OpenUrl(std::string_view url) const;
+
+    // ---- sharing ----
+    // The desktop's share sheet: the text goes to the clipboard and a toast says so (or that
+    // sharing failed). The subject has no place on a clipboard and is only logged.
+    bool ShareText(const std::string& subject, const std::string& text);
+    // The referral invitation with the application's store address and the user's code.
+    static std::string ReferralText(std::string_view referralCode);
+    // ShareText of the referral invitation under its subject.
+    bool ShareReferral(std::string_view referralCode);
 
     // ---- built-in pictures (resource paths) ----
     static std::string GetNetworkIcon();

@@ -46,6 +46,10 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         if (auto b = node->value<bool>()) v.AllowPlainHttp = *b;
         else return fail("allow_plain_http must be true or false");
     }
+    if (auto node = table.get("device_trusted")) {
+        if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
+        else return fail("device_trusted must be true or false");
+    }
     if (auto node = table.get("update_installer")) {
         const toml::array* list = node->as_array();
         if (!list) return fail("update_installer must be a list of strings");
@@ -96,6 +100,13 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
                 warnings.push_back("PELLINO_ALLOW_PLAIN_HTTP=\"" + *e +
                                    "\" is not 1, 0, true or false; it is ignored (allow_plain_http stays " +
                                    (v.AllowPlainHttp ? "true" : "false") + ")");
+        }
+        if (auto e = env("PELLINO_DEVICE_TRUSTED")) {
+            if (auto b = ParseBool(*e)) v.DeviceTrusted = *b;
+            else
+                warnings.push_back("PELLINO_DEVICE_TRUSTED=\"" + *e +
+                                   "\" is not 1, 0, true or false; it is ignored (device_trusted stays " +
+                                   (v.DeviceTrusted ? "true" : "false") + ")");
         }
         if (auto e = env("PELLINO_PAYLOAD_KEY"); e && !e->empty()) {
             v.PayloadKey = *e;

@@ -18,6 +18,8 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
+//   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
+//                                              # checker's verdict (false refuses online play)
 //   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
 //   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
 //   download_page  = "https://.../download/"   # PELLINO_DOWNLOAD_PAGE: where an outdated packaged copy is sent
@@ -38,6 +40,7 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
+        bool DeviceTrusted = true;
         // The release public key that update packages must be signed with; no update is installed without it.
         std::string ReleasePublicKey;
         // The installer step for a checked update package; empty = the desktop's package installer.

@@ -66,6 +66,13 @@ struct Constant {
         "*The password must contain both digits and letters with 8 to 14 characters.";
     static constexpr std::string_view MESSAGE_WWW_ERROR = "WWW ERROR ";
 
+    // Sharing: the application's own store page and the referral text.
+    static constexpr std::string_view APP_PACKAGE_ID = "com.pellino.ludo";
+    static constexpr std::string_view STORE_APP_DETAILS = "https://play.google.com/store/apps/details?id=";
+    static constexpr std::string_view REFERRAL_SUBJECT = "Please use my Referral Code for registration!";
+    static constexpr std::string_view MESSAGE_SHARE_COPIED = "Copied to the clipboard: paste it to share!";
+    static constexpr std::string_view MESSAGE_SHARE_FAILED = "Sharing is not available on this computer";
+
     // Set by every login screen and the notice button; the lobby shows the server notice once
     // while it is set.
     static inline bool IsShowNotice = false;

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "account/AccountTypes.h"
+#include "account/profile/ImagePicker.h"
+#include "account/profile/LedgerDialogController.h"
 #include "account/splash/SplashServices.h"
 #include "app/ApplicationManager.h"
 #include "app/Config.h"
@@ -37,8 +39,18 @@
 #include "engine/widgets/WidgetTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "lobby/setup/DeviceGameSetup.h"
+#include "lobby/LobbyServices.h"
+#include "platform/update/UpdatePackage.h"
+#include "lobby/LobbyTypes.h"
+#include "lobby/push/DesktopNotifier.h"
+#include "lobby/push/DesktopPushService.h"
+#include "engine/backend/common/ImageFiles.h"
+#include "engine/resources/Sprite.h"
+#include "platform/http/HttpClient.h"
+#include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
+#include "platform/http/HttpClient.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
@@ -93,8 +105,11 @@ struct AppServices {
     std::unique_ptr<app::AudioManager> audio;
     std::unique_ptr<app::IAdvertService> advertService;
     std::unique_ptr<app::GoogleAdsManager> googleAds;
+    std::unique_ptr<lobby::DesktopNotifier> notifier;
+    std::unique_ptr<lobby::DesktopPushService> push;
 
     ~AppServices() {
+        lobby::LobbyServices::Clear();
         if (appManager) appManager->SetRewardedVideo(nullptr);
         googleAds.reset();
         advertService.reset();
@@ -104,6 +119,8 @@ struct AppServices {
         uiScale.reset();
         canvasScaler.reset();
         scenes.reset();
+        push.reset();
+        notifier.reset();
         if (reconnectedToken) net::SignalRConnection::ReconnectedToServer.Unsubscribe(reconnectedToken);
         socialLogin.reset();
         online.reset();
@@ -145,6 +162,7 @@ ClientApp::ClientApp(ClientOptions options) : options_(std::move(options)) {}
 ClientApp::~ClientApp() {
     // The game services point into this program's services.
     game::GameServices::Clear();
+    account::LedgerDialogController::HttpGet = nullptr;
 }
 
 engine::Engine& ClientApp::GetEngine() { return *services_->engine; }
@@ -232,6 +250,25 @@ bool ClientApp::Init() {
     std::string onlineError;
     s.online = net::OnlineServices::Create(*s.config, onlineOptions, onlineError);
     if (!s.online) spdlog::info("online play is off: {}", onlineError);
+    // The ledger view fetches its page on the client's own web session (the hub's cookie).
+    account::LedgerDialogController::HttpGet = nullptr;
+    if (s.online) {
+        account::LedgerDialogController::HttpGet = [http = s.online->http.get()](
+                                                       const std::string& url, const platform::http::Fields& headers,
+                                                       std::function<void(std::optional<std::string>, int, std::string)> done) {
+            platform::http::HttpRequest request;
+            request.url = url;
+            request.headers = headers;
+            request.maxBodyBytes = 2u << 20;
+            http->Send(std::move(request), [done = std::move(done)](platform::http::HttpResponse r) {
+                done(r.Ok() ? std::nullopt : std::optional<std::string>(r.Describe()), r.status, std::move(r.body));
+            });
+        };
+    }
+    // A window on a desktop with a file chooser uses it for picture uploads; headless runs never do.
+    account::ImagePicker::DesktopPrograms =
+        options_.headless ? std::vector<platform::picker::DesktopFileChooser::Program>{}
+                          : platform::picker::DesktopFileChooser::DefaultPrograms();
     if (s.online) {
         account::SocialLogin::Services social;
         social.network = s.online->network;
@@ -248,6 +285,8 @@ bool ClientApp::Init() {
     appServices.device = s.device.get();
     appServices.hasBuiltInImage = [res = s.resources.get()](std::string_view path) { return res->HasSprite(path); };
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
+    // The desktop's share sheet: shared texts go to the clipboard.
+    appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
@@ -281,8 +320,10 @@ bool ClientApp::Init() {
     gameui::RegisterGameUiTypes(types);
     wallet::RegisterSettingsTypes(types);
     account::RegisterAccountTypes(types);
+    lobby::RegisterLobbyTypes(types);
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
+    lobby::RegisterSetupTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
@@ -315,6 +356,7 @@ bool ClientApp::Init() {
     s.localization = std::make_unique<app::LocalizationManager>(languages, 0);  // English until a language is chosen
 
     InstallGameSceneHooks();
+    InstallLobbyServices(cacheDir);
     // Platform notifications: minimised/restored windows pause and resume
     // the application (sounds stop while away), and scene changes reach the
     // application manager.
@@ -336,27 +378,77 @@ bool ClientApp::Init() {
 }
 
 bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
-    const app::Game game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
-    // The stored profile's user id; the offline guest profile's default otherwise.
-    std::string userId = "1";
-    if (auto profile = app::PreferenceManager::GetUserProfile(); profile && profile->UserId) userId = *profile->UserId;
     if (play.players < 2 || play.players > 4) {
         if (error) *error = "--players must be 2, 3 or 4";
         return false;
     }
-    if (play.mode == "computer") {
-        auto table = lobby::NewComputerTable(game);
-        table.MaxPlayer = play.players;
-        table.pinColor = ColorByName(play.color);
-        if (lobby::StoreDeviceGame(table, lobby::ComputerSeats(play.players, userId))) return true;
-    } else {
-        auto table = lobby::NewLocalTable(game);
-        table.MaxPlayer = play.players;
-        if (lobby::StoreDeviceGame(table, lobby::LocalSeats(play.players, userId, {}))) return true;
-    }
+    // The choice the set-up screen would hold with these toggles on; it is stored as the screen stores it.
+    lobby::DeviceGameChoice choice;
+    choice.gameType = play.mode == "local" ? app::GameType::LOCAL : app::GameType::COMPUTER;
+    choice.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+    choice.players = play.players;
+    choice.color = ColorByName(play.color);
+    if (lobby::StoreDeviceGameChoice(choice, lobby::DeviceUserId())) return true;
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
+}
+
+void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
+    auto& s = *services_;
+    lobby::LobbyServices lobbyServices;
+    lobbyServices.IsDeviceTrusted = [trusted = s.config->Get().DeviceTrusted] { return trusted; };
+    // The distribution's package manager is the desktop's store; a copy installed from a
+    // downloaded file is not. A development build counts as a store build (it shows the test
+    // advert, as a developer build of the phone app shows the advert service's test unit).
+    lobbyServices.InstallerName = [] {
+        const auto kind = platform::update::DetectInstallKind();
+        return kind == platform::update::InstallKind::Direct ? std::string("file")
+                                                             : std::string(lobby::LobbyServices::StoreInstaller);
+    };
+    lobbyServices.OpenLink = [device = s.device.get()](const std::string& url) {
+        return device->OpenUrl(url, platform::Device::kWebPage);
+    };
+    lobbyServices.WriteSpritePng = [res = s.resources.get()](const std::string& sprite, const std::string& file) {
+        auto found = res->GetSprite(sprite);
+        if (!found) return false;
+        auto pixels = found->Rasterise(512, 512);
+        return pixels && engine::backend::SavePngFile(*pixels, file);
+    };
+    lobbyServices.TemporaryCachePath = cacheDir;
+    // Push notifications: the reference server hands out the token and keeps the messages.
+    if (s.online && s.online->http) {
+        const auto& cfg = s.config->Get();
+        std::string base = cfg.ControlPanel.empty() ? cfg.RoomServer : cfg.ControlPanel;
+        if (!base.empty() && base.find("://") == std::string::npos)
+            base = (cfg.AllowPlainHttp ? "http://" : "https://") + base;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        if (!base.empty() && s.config->IsAllowedAddress(base)) {
+            s.notifier = std::make_unique<lobby::DesktopNotifier>("/usr/bin/notify-send", !options_.headless);
+            lobby::DesktopPushService::Options po;
+            po.baseUrl = base;
+            po.deviceId = [device = s.device.get()] { return device->DeviceId(); };
+            auto* http = s.online->http.get();
+            po.get = [http](const std::string& url, lobby::DesktopPushService::Reply done) {
+                http->Get(url, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.post = [http](const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
+                             lobby::DesktopPushService::Reply done) {
+                http->PostForm(url, fields, [done = std::move(done)](platform::http::HttpResponse r) {
+                    done(r.error.empty() ? r.status : 0, r.error.empty() ? r.body : r.error);
+                });
+            };
+            po.notify = [notifier = s.notifier.get()](const std::string& title, const std::string& body) {
+                notifier->Show(title, body);
+            };
+            po.scheduler = &engine::Scheduler::Instance();
+            s.push = std::make_unique<lobby::DesktopPushService>(std::move(po));
+            lobbyServices.Push = s.push.get();
+        }
+    }
+    lobby::LobbyServices::Install(std::move(lobbyServices));
 }
 
 void ClientApp::InstallGameSceneHooks() {
@@ -378,25 +470,18 @@ void ClientApp::InstallGameSceneHooks() {
     };
     services.SetOfflineMode = [appManager = s.appManager.get()](bool offline) { appManager->SetOfflineMode(offline); };
     game::GameServices::Install(std::move(services));
-    // Game-scene wiring that later screens will own: with --seed the dice and
-    // computer players are seeded; a game started from the command line goes
-    // back to the splash when it is left, as there is no lobby to go to yet.
-    const bool fromCommandLine = options_.play.has_value();
+    // With --seed the dice and computer players of every game are seeded. Leaving a game (the
+    // menu's exit, the result dialog's button or its own close) loads the lobby, also for a game
+    // started from the command line: the lobby reopens the set-up screen of that game once.
     const auto seed = options_.seed;
-    s.scenes->AddSceneLoadedListener([this, fromCommandLine, seed](const std::string& name) {
-        if (name != "_Game" || services_->scenes->SceneRoot() == nullptr) return;
+    s.scenes->AddSceneLoadedListener([this, seed](const std::string& name) {
+        if (name != "_Game" || !seed || services_->scenes->SceneRoot() == nullptr) return;
         auto& root = *services_->scenes->SceneRoot();
         for (auto* ludoCtrl : root.FindAllOfType<ludo::LGameController>()) {
-            if (seed) {
-                auto random = std::make_shared<rules::SeededRandom>(*seed);
-                ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
-            }
-            if (fromCommandLine) ludoCtrl->OnLeaveGame = [this] { services_->scenes->LoadScene("_Splash"); };
+            auto random = std::make_shared<rules::SeededRandom>(*seed);
+            ludoCtrl->SetRandom([random](int lo, int hi) { return random->Next(lo, hi); });
         }
-        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) {
-            if (seed) snakesCtrl->SetRandomSeed(*seed);
-            if (fromCommandLine) snakesCtrl->OnLeave = [this] { services_->scenes->LoadScene("_Splash"); };
-        }
+        for (auto* snakesCtrl : root.FindAllOfType<snakes::SGameController>()) snakesCtrl->SetRandomSeed(*seed);
     });
 }
 

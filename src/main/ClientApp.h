@@ -58,6 +58,7 @@ public:
 
 private:
     void InstallGameSceneHooks();
+    void InstallLobbyServices(const std::string& cacheDir);
 
     ClientOptions options_;
     std::string dataDir_;

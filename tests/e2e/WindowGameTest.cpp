@@ -227,7 +227,7 @@ TEST(WindowGame, LudoAgainstTheComputerIsPlayedByClicksToTheResultAndBack) {
         10.0))
         << "the result dialog has no button to leave by";
     ASSERT_TRUE(driver.Click(*driver.ClickPoint(*back)));
-    EXPECT_TRUE(driver.FramesUntil([&] { return app.Scenes().ActiveSceneName() == "_Splash"; }, 10.0))
+    EXPECT_TRUE(driver.FramesUntil([&] { return app.Scenes().ActiveSceneName() == "_Lobby"; }, 10.0))
         << "the result's button did not lead back";
 }
 

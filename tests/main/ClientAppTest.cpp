@@ -129,9 +129,9 @@ TEST(ClientApp, EveryScreenAndTemplateLoads) {
     app.GetEngine().AdvanceBy(0.1);
 }
 
-// A game started from the command line goes back to the splash after its
-// result dialog (there is no lobby yet). Every seat is a computer here.
-TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
+// A game started from the command line goes back to the lobby after its
+// result dialog closes by itself. Every seat is a computer here.
+TEST(ClientApp, CommandLineGameReturnsToTheLobbyAfterTheResult) {
     main::ClientOptions o;
     o.headless = true;
     TempDir tmp;
@@ -152,10 +152,10 @@ TEST(ClientApp, CommandLineGameReturnsToTheSplashAfterTheResult) {
         [&] {
             if (auto* root = app.Scenes().SceneRoot(); root && app.Scenes().ActiveSceneName() == "_Game")
                 if (auto* dlg = root->FindDeep("GameWinDialog"); dlg && dlg->ActiveInHierarchy()) resultShown = true;
-            return app.Scenes().ActiveSceneName() == "_Splash";
+            return app.Scenes().ActiveSceneName() == "_Lobby";
         },
         4 * 3600.0, 1.0, true);
-    EXPECT_TRUE(back);
+    EXPECT_TRUE(back) << app.Scenes().ActiveSceneName() << " resultShown " << resultShown << " t " << app.GetEngine().GetTime().Now();
     EXPECT_TRUE(resultShown);
     EXPECT_GT(app.GetEngine().GetTime().Now(), 60.0);
 }

@@ -1,6 +1,7 @@
 // The scene-test driver against the real pellino-server: a start without a
 // network gets the no-network dialog, and its button connects once the
-// network is back, with the virtual clock kept in step with the connection.
+// network is back, with the virtual clock kept in step with the connection;
+// when the server goes away the clock keeps going while the client retries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@ TEST(ClientDriverWithServer, TheNoNetworkDialogConnectsOnceTheNetworkIsBack) {
     o.roomServer = server.Address();
     o.payloadKey = ServerProcess::Key;
     o.networkReachable = false;
+    o.wallCapSeconds = 8.0;  // a stalled clock would need far longer for the last wait
     ClientDriver d(o);
     ASSERT_TRUE(d.Started());
     auto* manager = net::ServerManager::TryInstance();
@@ -43,4 +45,10 @@ TEST(ClientDriverWithServer, TheNoNetworkDialogConnectsOnceTheNetworkIsBack) {
     EXPECT_FALSE(d.IsShown("InfoDialog"));
     // The caller of Connect hides the "Connecting" loader; it is still up here.
     EXPECT_TRUE(d.IsShown("LoaderDialog"));
+
+    // The server goes away: the connection waits out its retries in real
+    // time, and the game clock goes on meanwhile instead of stalling.
+    server.Stop();
+    const double lost = d.Now();
+    EXPECT_TRUE(d.AdvanceUntil([&] { return d.Now() - lost >= 1.0; }, 2, "a second of game time while reconnecting"));
 }

@@ -23,10 +23,15 @@
 //
 // Pacing: frames are 1/60 s of virtual time. Before each frame the network is
 // polled; while a request or connection is in flight the frame waits (up to
-// networkSlice of real time) for it to finish, so the virtual clock does not
-// run ahead of a server reply on a slow machine. AdvanceUntil gives up after
-// maxVirtualSeconds of virtual time or wallCapSeconds of real time.
+// networkSlice of real time) for it to progress, so the virtual clock does
+// not run ahead of a server reply on a slow machine. Work in flight that
+// shows no progress for a whole slice is paced at real time until it moves.
+// Messages the server pushes unasked are read once per frame. AdvanceUntil
+// gives up after maxVirtualSeconds of virtual time or wallCapSeconds of real
+// time.
 #include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -83,8 +88,8 @@ public:
         main::ClientOptions client;
         // Draw every frame (slower); Screenshot draws anyway.
         bool draw = false;
-        // Real time a frame may wait for network work in flight.
-        double networkSlice = 0.25;
+        // Real time a frame may wait for network work in flight to progress.
+        double networkSlice = 0.5;
         // Real-time cap of one AdvanceUntil.
         double wallCapSeconds = 20.0;
     };
@@ -387,15 +392,30 @@ private:
 
     void Step(double seconds) {
         if (!app_) return;
-        if (auto* net = platform::http::NetworkService::TryInstance()) {
-            // Work in flight (a connection being made, a reply awaited) gets
-            // real time to finish before the clock moves on.
-            if (net->HasPendingWork()) net->RunWhilePending(options_.networkSlice);
-            else net->Poll();
-        }
+        if (auto* net = platform::http::NetworkService::TryInstance()) WaitForNetwork(*net);
         Backend().AdvanceClock(seconds);
         GetEngine().FrameExact(seconds);
         ScanToasts();
+    }
+
+    // Work in flight (a connection being made, a reply awaited) gets real
+    // time before the clock moves on: the frame waits until some of it
+    // completes, up to networkSlice. Work that shows no progress for a whole
+    // slice (a connection waiting out a real-time retry) is then paced at
+    // real time, a frame's length per frame, until it moves again.
+    void WaitForNetwork(platform::http::NetworkService& net) {
+        if (!net.HasPendingWork()) {
+            net.Poll();
+            networkIdle_ = false;
+            return;
+        }
+        const double patience = networkIdle_ ? FrameSeconds : options_.networkSlice;
+        auto& io = net.Io();
+        const std::size_t ran = io.run_one_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(patience)));
+        if (io.stopped()) io.restart();
+        net.Poll();
+        networkIdle_ = ran == 0;
     }
 
     void ScanToasts() {
@@ -438,6 +458,7 @@ private:
     std::unique_ptr<main::ClientApp> app_;
     std::vector<std::string> toasts_;
     std::set<uint64_t> seenToasts_;
+    bool networkIdle_ = false;
 };
 
 }  // namespace pellino::testing

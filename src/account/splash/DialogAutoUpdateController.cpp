@@ -88,9 +88,9 @@ void DialogAutoUpdateController::HideDialog() { SetActive(false); }
 
 void DialogAutoUpdateController::OnDisable() {
     // A hidden dialog keeps nothing running.
-    if (request_ != 0) {
+    if (running_) {
         if (const auto& cancel = SplashServices::Current().cancelDownload) cancel(request_);
-        request_ = 0;
+        running_ = false;
     }
 }
 
@@ -100,7 +100,7 @@ void DialogAutoUpdateController::Update(float) {
 }
 
 void DialogAutoUpdateController::downLoadFromServer() {
-    if (request_ != 0) return;
+    if (running_) return;
     const auto& services = SplashServices::Current();
     const std::string url = data.AndroidAppLink.value_or("");
     progress_ = 0;
@@ -120,6 +120,8 @@ void DialogAutoUpdateController::downLoadFromServer() {
         if (self && total && *total > 0)
             self->progress_ = static_cast<float>(static_cast<double>(received) / static_cast<double>(*total));
     };
+    // The flag goes up first: a download that fails at once calls back inside the call.
+    running_ = true;
     request_ = services.download(std::move(request), [self, target](platform::http::FileDownloadResult result) {
         if (self) self->OnPackageDownloaded(target, result);
     });
@@ -127,7 +129,7 @@ void DialogAutoUpdateController::downLoadFromServer() {
 
 void DialogAutoUpdateController::OnPackageDownloaded(const fs::path& path,
                                                      const platform::http::FileDownloadResult& result) {
-    request_ = 0;
+    running_ = false;
     if (!result.Ok() && !result.saveFailed) return DownloadFailed(result.error);
     progress_ = 1.0f;
     spdlog::info("{}::Done downloading. Size: {}", kLog, result.bytes);
@@ -153,9 +155,10 @@ void DialogAutoUpdateController::DownloadSignature(const fs::path& package) {
     request.maxBytes = MaxSignatureBytes;
     request.timeout = 60.0;
     auto self = GetHandleAs<DialogAutoUpdateController>();
+    running_ = true;
     request_ = services.download(std::move(request), [self, package, target](platform::http::FileDownloadResult r) {
         if (!self) return;
-        self->request_ = 0;
+        self->running_ = false;
         if (!r.Ok()) {
             RemoveFile(target);
             return self->Refuse(package, "the signature could not be downloaded: " + r.error);
@@ -202,7 +205,7 @@ void DialogAutoUpdateController::Refuse(const fs::path& package, const std::stri
 
 void DialogAutoUpdateController::DownloadFailed(const std::string& why) {
     spdlog::error("{}::the update download failed: {}", kLog, why);
-    request_ = 0;
+    running_ = false;
     progress_ = 0;
     TxtDescription->SetText("The download failed. Tap Update Now to try again.");
     BtnUpdateNow->SetInteractable(true);

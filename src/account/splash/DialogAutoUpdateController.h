@@ -53,7 +53,7 @@ public:
     // Where the package is saved: <data folder>/data/Pellino.deb.
     static std::filesystem::path PackagePath();
 
-    bool Downloading() const { return request_ != 0; }
+    bool Downloading() const { return running_; }
     float DownloadProgress() const { return progress_; }
 
     void OnLayoutLoaded(const nlohmann::json& props);
@@ -81,7 +81,8 @@ private:
     engine::Image* Progress = nullptr;
 
     net::UpdateModel data;
-    std::uint64_t request_ = 0;
+    std::uint64_t request_ = 0;  // the running download's id, for cancelling
+    bool running_ = false;
     float progress_ = 0;
 };
 

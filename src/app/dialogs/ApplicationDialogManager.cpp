@@ -12,6 +12,7 @@
 #include "app/dialogs/ToastController.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
 
 namespace pellino::app {
 
@@ -81,6 +82,26 @@ void ApplicationDialogManager::OnDisable() {
 bool ApplicationDialogManager::OnBackKey() {
     auto* scenes = SceneManager::TryInstance();
     if (scenes && scenes->ActiveSceneName() == "_Game") return false;
+    // The back key closes the layer's own question dialogs the way their close buttons do;
+    // otherwise (also over a message that waits for its one answer, or a forced update) it asks
+    // whether to leave the game, so there is always a way out.
+    auto closeButton = [](Node* dialog, const char* name) -> Button* {
+        if (dialog == nullptr || !dialog->ActiveSelf()) return nullptr;
+        auto* b = dialog->FindDeepAs<Button>(name);
+        return b != nullptr && b->ActiveInHierarchy() && b->IsInteractable() ? b : nullptr;
+    };
+    if (auto* cancel = closeButton(exitGameDialog_, "BtnCancel")) {
+        cancel->Press();
+        return true;
+    }
+    if (auto* close = closeButton(updateDialog_, "BtnClose")) {
+        close->Press();
+        return true;
+    }
+    if (confirmationDialog_ != nullptr && confirmationDialog_->ActiveSelf()) {
+        confirmationDialog_->Hide();  // as its close button and background do: neither answer runs
+        return true;
+    }
     ShowExitDialog();
     return true;
 }

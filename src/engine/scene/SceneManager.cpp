@@ -333,8 +333,7 @@ void SceneManager::PointerUp(Vec2 canvas, int button) {
     if (ReceiverAt(canvas) == pressed) pressed->OnPointerClick(e);
 }
 
-bool SceneManager::CoversCanvas(const Node& node) const {
-    const Transform2D w = node.WorldTransform();
+bool SceneManager::CoversCanvas(const Node& node, const Transform2D& w) const {
     const Rect lr = node.LocalRect();
     const Vec2 c[4] = {w.Apply({lr.x, lr.y}), w.Apply({lr.x + lr.w, lr.y}), w.Apply({lr.x + lr.w, lr.y + lr.h}),
                        w.Apply({lr.x, lr.y + lr.h})};
@@ -350,24 +349,26 @@ bool SceneManager::CoversCanvas(const Node& node) const {
     return x0 <= kSlack && y0 <= kSlack && x1 >= size.x - kSlack && y1 >= size.y - kSlack;
 }
 
-void SceneManager::CollectFocusLayer(Node& node, float alpha, std::vector<Node*>& out) const {
+void SceneManager::CollectFocusLayer(Node& node, const Transform2D& parentWorld, float alpha,
+                                     std::vector<Node*>& out) const {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
     alpha *= node.Alpha();
+    const Transform2D world = parentWorld * node.LocalTransform();
     // A backdrop over the whole canvas hides everything drawn before it from
     // the pointer; it starts the layer (and is no stop itself).
-    if (node.RaycastTarget() && CoversCanvas(node) && FadeGroup::BlocksRaycasts(node)) {
+    if (node.RaycastTarget() && CoversCanvas(node, world) && FadeGroup::BlocksRaycasts(node)) {
         out.clear();
     } else if (auto* f = dynamic_cast<Focusable*>(&node);
                f && alpha > 0.01f && node.Interactable() && f->AcceptsFocus()) {
         out.push_back(&node);
     }
     for (size_t i = 0; i < node.ChildCount(); ++i)
-        if (Node* child = node.ChildAt(i)) CollectFocusLayer(*child, alpha, out);
+        if (Node* child = node.ChildAt(i)) CollectFocusLayer(*child, world, alpha, out);
 }
 
 std::vector<Node*> SceneManager::FocusOrder() const {
     std::vector<Node*> order;
-    CollectFocusLayer(*canvasRoot_, 1.0f, order);
+    CollectFocusLayer(*canvasRoot_, Transform2D{}, 1.0f, order);
     return order;
 }
 
@@ -375,14 +376,15 @@ bool SceneManager::InFocusLayer(const Node& node) const {
     // Seen after the last backdrop in draw order (fading and greyed-out
     // nodes included: a dialog popping in keeps the field it focused).
     bool seen = false;
-    std::function<void(Node&)> walk = [&](Node& n) {
+    std::function<void(Node&, const Transform2D&)> walk = [&](Node& n, const Transform2D& parentWorld) {
         if (!n.ActiveSelf() || n.IsDestroyed()) return;
-        if (n.RaycastTarget() && CoversCanvas(n) && FadeGroup::BlocksRaycasts(n)) seen = false;
+        const Transform2D world = parentWorld * n.LocalTransform();
+        if (n.RaycastTarget() && CoversCanvas(n, world) && FadeGroup::BlocksRaycasts(n)) seen = false;
         if (&n == &node) seen = true;
         for (size_t i = 0; i < n.ChildCount(); ++i)
-            if (Node* child = n.ChildAt(i)) walk(*child);
+            if (Node* child = n.ChildAt(i)) walk(*child, world);
     };
-    walk(*canvasRoot_);
+    walk(*canvasRoot_, Transform2D{});
     return seen;
 }
 

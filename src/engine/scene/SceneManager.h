@@ -162,8 +162,9 @@ private:
     void MoveFocus(bool backwards);
     // Drops a focus that the topmost modal layer covers.
     void DropCoveredFocus();
-    void CollectFocusLayer(Node& node, float alpha, std::vector<Node*>& out) const;
-    bool CoversCanvas(const Node& node) const;
+    void CollectFocusLayer(Node& node, const Transform2D& parentWorld, float alpha, std::vector<Node*>& out) const;
+    // Whether the node's rectangle (world transform given) covers the canvas.
+    bool CoversCanvas(const Node& node, const Transform2D& world) const;
     void DrawFocusRing(Renderer& r, const Node& node, const Transform2D& px, float alpha) const;
     void DrawTree(Node& node, const Transform2D& parentPixels, float parentAlpha);
     Node* RaycastIn(Node& node, Vec2 point) const;

@@ -93,4 +93,32 @@ bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<LPlayer
     return true;
 }
 
+app::TableInfoModel TableFor(const DeviceGameChoice& choice) {
+    const bool counted = choice.players >= 2 && choice.players <= 4;
+    if (choice.gameType == app::GameType::LOCAL) {
+        auto table = NewLocalTable(choice.game);
+        if (counted) table.MaxPlayer = choice.players;  // ManagePlayers(count)
+        return table;
+    }
+    auto table = NewComputerTable(choice.game);
+    if (counted) table.MaxPlayer = choice.players;
+    table.pinColor = choice.color;
+    return table;
+}
+
+std::vector<LPlayerData> SeatsFor(const DeviceGameChoice& choice, const std::string& userId) {
+    if (choice.gameType == app::GameType::LOCAL) return LocalSeats(choice.players, userId, choice.names);
+    return ComputerSeats(choice.players, userId);
+}
+
+std::string DeviceUserId() {
+    if (app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile(); profile && profile->UserId) return *profile->UserId;
+    return app::UserProfileModel{}.UserId.value_or("1");
+}
+
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId) {
+    return StoreDeviceGame(TableFor(choice), SeatsFor(choice, userId));
+}
+
 }  // namespace pellino::lobby

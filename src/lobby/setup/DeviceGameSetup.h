@@ -33,4 +33,27 @@ std::vector<app::LPlayerData> LocalSeats(int players, const std::string& userId,
 // scene would otherwise start whatever game was stored before.
 bool StoreDeviceGame(const app::TableInfoModel& table, const std::vector<app::LPlayerData>& seats);
 
+// A game on the device as a set-up screen (or the command line) chose it. Both set-up screens
+// and `--play` turn a choice into the stored records through the functions below, so the
+// command line starts exactly the game the screens would.
+struct DeviceGameChoice {
+    app::GameType gameType = app::GameType::COMPUTER;  // COMPUTER or LOCAL
+    app::Game game = app::Game::LUDO;
+    int players = 2;                                   // the player toggle that is on (0: none)
+    app::PinColor color = app::PinColor::red;          // the user's colour (against the computer)
+    std::array<std::string, 4> names;                  // name fields red, green, yellow, blue (local)
+};
+
+// The settings record of a choice: the fresh record of its kind with the players (2 to 4;
+// another count keeps the fresh record's) and the colour.
+app::TableInfoModel TableFor(const DeviceGameChoice& choice);
+// The seat list of a choice (ComputerSeats or LocalSeats).
+std::vector<app::LPlayerData> SeatsFor(const DeviceGameChoice& choice, const std::string& userId);
+// The user id the seats are built from: the stored profile's, or the offline guest's "1"
+// when no profile is stored.
+std::string DeviceUserId();
+// Builds and stores the records of a choice for that user (StoreDeviceGame). False when
+// nothing could be stored: the game must not start.
+bool StoreDeviceGameChoice(const DeviceGameChoice& choice, const std::string& userId);
+
 }  // namespace pellino::lobby

@@ -50,6 +50,7 @@ struct ClientSetup {
     std::string installer;  // the update_installer setting's TOML list
     std::optional<bool> reachable = true;
     std::string firstScene = "_Splash";
+    std::string roomServer;  // empty: the server's address (or a closed port without a server)
 };
 
 class SplashFlow : public ::testing::Test {
@@ -76,9 +77,10 @@ protected:
     // Starts the client on the server (or on a closed port) at the splash, or at no scene.
     void StartClient(const ClientSetup& setup = {}) {
         pellino::testing::ClientDriver::Options o;
-        o.roomServer = server ? server->Address() : "127.0.0.1:1";
+        const std::string address = server ? server->Address() : "127.0.0.1:1";
+        o.roomServer = setup.roomServer.empty() ? address : setup.roomServer;
         o.payloadKey = pellino::testing::ServerProcess::Key;
-        o.configLines.push_back("control_panel = \"http://" + o.roomServer + "\"");
+        o.configLines.push_back("control_panel = \"http://" + address + "\"");
         if (!setup.releaseKey.empty()) o.configLines.push_back("release_public_key = \"" + setup.releaseKey + "\"");
         if (!setup.installer.empty()) o.configLines.push_back("update_installer = " + setup.installer);
         o.networkReachable = setup.reachable;
@@ -373,6 +375,27 @@ TEST_F(SplashFlow, NoNetworkAtStartAsksNothingUntilItComesBack) {
     client->SetNetworkReachable(true);
     ASSERT_TRUE(Until([&] { return Scene() == "_Login"; }, "the login scene"));
     EXPECT_EQ(SplashController::ChecksStarted(), before + 1);
+}
+
+// The check passes but the room connection cannot be opened: the toast says so, and with no way
+// online the splash offers offline play.
+TEST_F(SplashFlow, RoomConnectionThatCannotOpenIsToldAndOffersOfflinePlay) {
+    StartServer();
+    StartClient({.roomServer = "127.0.0.1:1"});
+    ASSERT_TRUE(Until([&] { return ToastSeen("Failed to Connect to server"); }, "the connection toast"));
+    EXPECT_EQ(Scene(), "_Splash");
+    ASSERT_TRUE(Until([&] { return OfferShows(); }, "the offline offer"));
+    // The connection's own attempts show their loader again and again; at the end of each frame
+    // the offer is back in front of it, where a tap reaches its buttons.
+    for (int i = 0; i < 12 * 60; ++i) {
+        client->Frame();
+        auto* yes = client->Find("BtnConfirm");
+        ASSERT_NE(yes, nullptr);
+        auto* receiver = client->Scenes().ReceiverAt(pellino::testing::ClientDriver::CenterOf(*yes));
+        bool reaches = false;
+        for (auto* n = receiver; n; n = n->Parent()) reaches |= n == yes;
+        ASSERT_TRUE(reaches) << "covered by " << (receiver ? receiver->Name() : "nothing") << " after " << i << " frames";
+    }
 }
 
 // No server: the check fails, the splash retries with a growing wait and offers offline play;

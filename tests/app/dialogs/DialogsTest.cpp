@@ -81,6 +81,29 @@ TEST_F(DialogsTest, BackKeyOpensTheExitDialogOutsideTheGameSceneOnly) {
     }
 }
 
+TEST_F(DialogsTest, BackKeyClosesTheQuestionDialogsBeforeAskingToLeave) {
+    ASSERT_TRUE(h->Load("_Login")) << Errors();
+    int answers = 0;
+    manager->ShowConfirmationDialog("No Internet", "Play offline?", "Yes", "No", [&] { ++answers; }, [&] { ++answers; });
+    h->Frame();
+    manager->ShowExitDialog();
+    h->Frame();
+    // The exit question on top goes first, then the confirmation, and neither answer runs.
+    h->PressKey(Key::Escape);
+    h->Frame();
+    EXPECT_FALSE(manager->ExitGameDialog().ActiveInHierarchy());
+    EXPECT_TRUE(manager->ConfirmationDialog().ActiveInHierarchy());
+    h->PressKey(Key::Escape);
+    h->Frame();
+    EXPECT_FALSE(manager->ConfirmationDialog().ActiveInHierarchy());
+    EXPECT_EQ(answers, 0);
+    EXPECT_FALSE(h->GetEngine().QuitRequested());
+    // With nothing left to close the key asks whether to leave.
+    h->PressKey(Key::Escape);
+    h->Frame();
+    EXPECT_TRUE(manager->ExitGameDialog().ActiveInHierarchy());
+}
+
 TEST_F(DialogsTest, ManagerSurvivesSceneLoads) {
     ASSERT_TRUE(h->Load("_Game")) << Errors();
     h->Frame();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../rpc/HubFixture.h"
 #include "pages/PictureCheck.h"
 #include "web/HttpTypes.h"
@@ -303,3 +305,32 @@ TEST_F(SignIn, FacebookRegistrationTrustsOnlyTheToken) {
 }
 
 }  // namespace
+
+// The pages are on for a loopback server unless switched off, off for an open address unless
+// switched on; nonsense values stop the start.
+TEST(TestSignInConfig, OnForLoopbackByDefaultAndCheckedWhenSet) {
+    TempDir dir;
+    auto load = [&](const std::string& toml, const std::string& listen) {
+        std::ofstream(dir.File("s.toml")) << toml;
+        std::string error;
+        auto env = [&](const std::string& name) -> std::optional<std::string> {
+            if (name == "PELLINO_SERVER_LISTEN") return listen;
+            return std::nullopt;
+        };
+        auto c = ServerConfig::Load(dir.File("s.toml"), env, error);
+        return std::make_pair(c, error);
+    };
+    EXPECT_TRUE(load("", "127.0.0.1:0").first->TestSignInEnabled());
+    EXPECT_FALSE(load("", "0.0.0.0:80").first->TestSignInEnabled());
+    EXPECT_FALSE(load("[test_sign_in]\nenabled = false\n", "127.0.0.1:0").first->TestSignInEnabled());
+    auto on = load("[test_sign_in]\nenabled = true\nclient_id = \"other\"\ncode_ttl = 30\n", "0.0.0.0:80").first;
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(on->TestSignInEnabled());
+    EXPECT_EQ(on->TestSignIn.ClientId, "other");
+    EXPECT_EQ(on->TestSignIn.CodeTtl, 30);
+    for (const char* bad : {"[test_sign_in]\ncode_ttl = 0\n", "[test_sign_in]\nclient_id = \"\"\n"}) {
+        auto [config, error] = load(bad, "127.0.0.1:0");
+        EXPECT_FALSE(config) << bad;
+        EXPECT_NE(error.find("test_sign_in"), std::string::npos) << error;
+    }
+}

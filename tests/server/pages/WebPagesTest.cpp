@@ -207,6 +207,28 @@ TEST_F(Web, LedgerPageOnlyForItsOwnerOrTheAdminAndEscaped) {
     EXPECT_EQ(pages->Ledger(Get("/user/ledger/", {{"userid", "1' OR '1'='1"}})).status, 403);
 }
 
+TEST_F(Web, LedgerAsJsonCarriesTheRowsAndTheSameRefusals) {
+    auto asJson = [&](HttpRequest r) {
+        r.headers.push_back({"accept", "application/json"});
+        return pages->Ledger(r);
+    };
+    HttpResponse mine = asJson(Get("/user/ledger/", {{"userid", id}}));
+    ASSERT_EQ(mine.status, 200);
+    EXPECT_NE(mine.contentType.find("json"), std::string::npos);
+    Json body = Json::parse(mine.body);
+    EXPECT_TRUE(body["Status"].get<bool>());
+    const auto rows = store->Ledger(std::stoll(id), 500);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(body["Data"]["Rows"].size(), rows.size());
+    EXPECT_EQ(body["Data"]["Rows"][0]["What"], rows[0].Reason);
+    EXPECT_DOUBLE_EQ(body["Data"]["Rows"][0]["Amount"].get<double>(), ToWire(rows[0].Amount));
+    // Another user's ledger, or no session: refused as data too, with nothing of the rows.
+    HttpResponse other = asJson(Get("/user/ledger/", {{"userid", id}}, ""));
+    EXPECT_EQ(other.status, 403);
+    EXPECT_FALSE(Json::parse(other.body)["Status"].get<bool>());
+    EXPECT_EQ(other.body.find("Rows"), std::string::npos);
+}
+
 TEST_F(Web, AdminApprovesKycAndWithdrawalsBehindItsOwnPassword) {
     ASSERT_EQ(store->SubmitKyc({std::stoll(id), "Asha", "Street", "a.jpg", "b.jpg", "c.jpg", "", ""}, now), Outcome::Done);
     EXPECT_EQ(pages->Admin(Post("/admin/", {{"password", "wrong"}}, "")).status, 403);
