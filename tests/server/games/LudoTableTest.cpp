@@ -174,6 +174,26 @@ TEST_F(LudoTableTest, RequestsOutOfTurnForAnotherPawnOrAnotherRollChangeNothing)
     unchanged([&] { Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "3"}}); }, "roll after the turn passed");
 }
 
+TEST_F(LudoTableTest, AThirdSixInARowMovesNothingAndPassesTheTurn) {
+    dice = {6, 6, 6, 2};
+    auto table = Make(Settings());
+    Seat(*table);
+    Request(*table, A, EventCode::ON_DICE_ROLL);
+    Click(*table, A, 0, 6);
+    ASSERT_EQ(Current(*table), A);
+    Request(*table, A, EventCode::ON_DICE_ROLL);
+    Click(*table, A, 0, 6);
+    ASSERT_EQ(Current(*table), A);
+    const std::size_t before = sent.size();
+    Request(*table, A, EventCode::ON_DICE_ROLL);
+    std::vector<EventCode> after;
+    for (std::size_t i = before; i < sent.size(); ++i)
+        if (sent[i].To == B) after.push_back(sent[i].Code);
+    EXPECT_EQ(after, (std::vector<EventCode>{EventCode::ON_DICE_ROLL_RESPONSE, EventCode::SET_PLAYER_TURN}));
+    EXPECT_EQ(Current(*table), B);
+    EXPECT_EQ(table->Match()->Seat(0)->Pawns[0].Position, 6);
+}
+
 TEST_F(LudoTableTest, TimedOutTurnsAreSkippedAndTheSeatIsRemovedAtTheLimit) {
     dice = {2, 2, 2};
     auto settings = Settings();
