@@ -94,5 +94,41 @@ TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
     EXPECT_EQ(tables->Count(), 0u);
 }
 
+TEST_F(HubTableTest, PrivateTableWaitsWithItsCodeAndPlaysForItsBet) {
+    Open("c1");
+    const std::string a = RegisterMobile("c1", "9876543210");
+    Open("c2");
+    const std::string b = RegisterMobile("c2", "9876543211", "secret123", "device-2");
+    const std::string code = Call("c1", "createpvttable", {{"Game", "LUDO"}, {"UserId", a}, {"BetAmount", 5.0}, {"Players", 2}})["Data"]["TblId"];
+    Json create = {{"lobby", "PRIVATE"}, {"roomName", code}, {"Plugin", "LudoPlugin"}, {"IsPublicRoom", "False"},
+                   {"roomOptions", Json({{"MaxPlayers", 2}}).dump()}, {"Method", "1"}};
+    hub->JoinRoom("c1", create.dump());
+    ASSERT_EQ(out.To("c1").back().Method, "OnRoomJoined");
+    roomId = out.To("c1").back().Body["RoomId"];
+    lobbyId = out.To("c1").back().Body["LobbyId"];
+    Raise("c1", 1, {{"UserId", a}});
+    auto waiting = Events("c1");
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_EQ(waiting[0]["Data"]["gameType"], "PRIVATE");
+    EXPECT_EQ(waiting.back()["Method"], "15");
+    EXPECT_EQ(waiting.back()["Data"]["RoomCode"], code);
+
+    Json known = {{"lobby", "PRIVATE"}, {"roomName", code}, {"LobbyId", ""}, {"RoomId", ""}, {"Plugin", "LudoPlugin"},
+                  {"roomOptions", "{}"}, {"Method", "3"}};
+    hub->JoinRoom("c2", known.dump());
+    ASSERT_EQ(out.To("c2").back().Method, "OnRoomJoined");
+    Raise("c2", 1, {{"UserId", b}});
+    ASSERT_TRUE(Has(Events("c2"), 106));
+    EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 10000 - 500);
+
+    Raise("c2", 10, {{"UserId", b}});
+    EXPECT_TRUE(Has(Events("c2"), 110));
+    ASSERT_EQ(Events("c1").back()["Method"], "13");
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).Coins, 10000 - 500 + 900);
+    auto history = store->GameHistory(std::stoll(a), "PRIVATE");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Won, 900);
+}
+
 }  // namespace
 }  // namespace pellino::server::games::test
