@@ -46,10 +46,6 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         if (auto b = node->value<bool>()) v.AllowPlainHttp = *b;
         else return fail("allow_plain_http must be true or false");
     }
-    if (auto node = table.get("device_trusted")) {
-        if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
-        else return fail("device_trusted must be true or false");
-    }
     if (auto node = table.get("update_installer")) {
         const toml::array* list = node->as_array();
         if (!list) return fail("update_installer must be a list of strings");
@@ -60,6 +56,10 @@ Config::Result<Config::Values> Apply(const toml::table& table, const Config::Env
         }
         if (!v.UpdateInstaller.empty() && (v.UpdateInstaller.front().empty() || v.UpdateInstaller.front()[0] != '/'))
             return fail("update_installer must name its program by an absolute path");
+    }
+    if (auto node = table.get("device_trusted")) {
+        if (auto b = node->value<bool>()) v.DeviceTrusted = *b;
+        else return fail("device_trusted must be true or false");
     }
     if (auto node = table.get("payload_key")) {
         if (auto s = node->value<std::string>()) {

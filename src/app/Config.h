@@ -18,10 +18,10 @@ namespace pellino::app {
 //   control_panel  = "https://..."             # PELLINO_CONTROL_PANEL
 //   advert_unit    = "..."                     # PELLINO_ADVERT_UNIT
 //   address_echo   = "https://..."             # PELLINO_ADDRESS_ECHO
-//   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
-//                                              # checker's verdict (false refuses online play)
 //   release_public_key = "<Base64 or PEM>"     # PELLINO_RELEASE_PUBLIC_KEY: Ed25519 key that signs updates
 //   update_installer = ["/usr/bin/...", ...]   # program (absolute path) and arguments; the package path is added last
+//   device_trusted = true                      # PELLINO_DEVICE_TRUSTED: the device-integrity
+//                                              # checker's verdict (false refuses online play)
 //   download_page  = "https://.../download/"   # PELLINO_DOWNLOAD_PAGE: where an outdated packaged copy is sent
 //   facebook_auth_url, facebook_token_url, facebook_graph_url, facebook_client_id
 //   google_auth_url, google_token_url, google_userinfo_url, google_revoke_url, google_client_id
@@ -40,11 +40,11 @@ public:
         std::string ControlPanel;
         std::string AdvertUnit;
         std::string AddressEcho;
-        bool DeviceTrusted = true;
         // The release public key that update packages must be signed with; no update is installed without it.
         std::string ReleasePublicKey;
         // The installer step for a checked update package; empty = the desktop's package installer.
         std::vector<std::string> UpdateInstaller;
+        bool DeviceTrusted = true;
         // The page an outdated copy from a distribution package is sent to; empty: the control
         // panel's "/download/" page.
         std::string DownloadPage;

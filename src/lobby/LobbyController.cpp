@@ -25,6 +25,8 @@
 #include "lobby/LobbyServices.h"
 #include "lobby/push/PushNotificationService.h"
 #include "lobby/setup/PlayOfflineSettingsController.h"
+#include "lobby/online/OnlineGameSettingsController.h"
+#include "lobby/online/PrivateGameSettingsController.h"
 #include "lobby/setup/PlayVsComputerGameSettingsController.h"
 #include "net/RpcController.h"
 #include "net/ServerManager.h"
@@ -604,8 +606,11 @@ void LobbyController::OnResponseNoticeData(const net::NoticeModel& data) {
         if (hooks_.NoticeDialog) {
             hooks_.NoticeDialog(message, "Notice");
         } else if (!app::Extensions::IsNullOrEmpty(message) && ApplicationDialogManager::TryInstance() != nullptr) {
-            // Until the notice screen exists the message is still shown, in the plain message dialog.
-            ApplicationDialogManager::TryInstance()->ShowInfoDialog("Notice", message, "OK", {});
+            // Until the notice screen exists the message is still shown, in the plain message
+            // dialog, but never over a required password change (the dialog layer is on top).
+            auto* pin = TryBind<account::ChangePasswordDialogController>(*this, "ChangePasswordDialog");
+            if (pin == nullptr || !pin->ActiveInHierarchy())
+                ApplicationDialogManager::TryInstance()->ShowInfoDialog("Notice", message, "OK", {});
         }
     }
     if (!app::Extensions::IsNullOrEmpty(data.PromoUrl)) {
@@ -764,12 +769,30 @@ void LobbyController::OpenOffline(Game chosen) {
 }
 
 void LobbyController::OpenOnline(Game chosen, PlayType type) {
-    if (hooks_.OnlineGameSettings) hooks_.OnlineGameSettings(chosen, type);
-    else NotAvailable("The online table set-up");
+    if (hooks_.OnlineGameSettings) {
+        hooks_.OnlineGameSettings(chosen, type);
+        return;
+    }
+    auto* screen = TryBind<OnlineGameSettingsController>(*this, "OnlineGameSettings");
+    if (!screen) {
+        NotAvailable("The online table set-up");
+        return;
+    }
+    auto self = GetHandleAs<LobbyController>();
+    OnlineGameSettingsController::Hooks hooks;
+    hooks.OpenBrowser = [self](const std::string& url, const std::string& pageTitle) {
+        if (!self) return;
+        if (self->hooks_.Browser) self->hooks_.Browser(url, pageTitle);
+        else self->NotAvailable("The game rules page");
+    };
+    screen->SetHooks(std::move(hooks));
+    screen->InitDialog(chosen, type);
 }
 
 void LobbyController::OpenPrivate(Game chosen, PlayType type) {
     if (hooks_.PrivateGameSettings) hooks_.PrivateGameSettings(chosen, type);
+    else if (auto* screen = TryBind<PrivateGameSettingsController>(*this, "PrivateGameSettings"))
+        screen->InitDialog(chosen, type);
     else NotAvailable("The private table set-up");
 }
 

@@ -47,6 +47,8 @@
 #include "engine/backend/common/ImageFiles.h"
 #include "engine/resources/Sprite.h"
 #include "platform/http/HttpClient.h"
+#include "lobby/online/OnlinePlayShortcut.h"
+#include "lobby/online/OnlineSetupTypes.h"
 #include "lobby/setup/SetupTypes.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
@@ -107,8 +109,10 @@ struct AppServices {
     std::unique_ptr<app::GoogleAdsManager> googleAds;
     std::unique_ptr<lobby::DesktopNotifier> notifier;
     std::unique_ptr<lobby::DesktopPushService> push;
+    std::unique_ptr<lobby::OnlinePlayShortcut> onlinePlay;  // --play online|private
 
     ~AppServices() {
+        onlinePlay.reset();
         lobby::LobbyServices::Clear();
         if (appManager) appManager->SetRewardedVideo(nullptr);
         googleAds.reset();
@@ -324,6 +328,7 @@ bool ClientApp::Init() {
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
     lobby::RegisterSetupTypes(types);
+    lobby::RegisterOnlineSetupTypes(types);
 
     s.canvasScaler = std::make_unique<CanvasScaler>(*s.scenes);
     s.uiScale = std::make_unique<app::UIScaleManager>(*s.appManager, *s.canvasScaler);
@@ -366,7 +371,16 @@ bool ClientApp::Init() {
     });
     s.scenes->AddSceneLoadedListener([this](const std::string& name) { services_->appManager->OnActiveSceneChanged(name); });
 
-    if (options_.play) {
+    if (options_.play && (options_.play->mode == "online" || options_.play->mode == "private")) {
+        if (!s.online) {
+            std::fprintf(stderr, "pellino: --play %s needs the room server: %s\n", options_.play->mode.c_str(),
+                         onlineError.c_str());
+            return false;
+        }
+        // Nothing to show until the table is reached: the loader of the dialog layer says so.
+        options_.scene.clear();
+        StartOnlinePlay(*options_.play);
+    } else if (options_.play) {
         std::string error;
         if (!PrepareDeviceGame(*options_.play, &error)) {
             std::fprintf(stderr, "pellino: %s\n", error.c_str());
@@ -392,6 +406,40 @@ bool ClientApp::PrepareDeviceGame(const PlayOptions& play, std::string* error) {
     // Starting anyway would play whatever game was stored before.
     if (error) *error = "the game could not be stored in the preferences database (disk full, read-only, or in use by another program)";
     return false;
+}
+
+void ClientApp::StartOnlinePlay(const PlayOptions& play) {
+    lobby::OnlinePlayRequest r;
+    r.gameType = play.mode == "private" ? app::GameType::PRIVATE : app::GameType::ONLINE;
+    r.game = play.game == "snakes" ? app::Game::SNAKE_AND_LADDERS : app::Game::LUDO;
+    r.mode = play.gameMode == "quick" ? app::GameMode::QUICK
+             : play.gameMode == "twogoti" ? app::GameMode::TWOGOTI
+                                          : app::GameMode::CLASSIC;
+    r.players = play.players;
+    r.bet = play.bet;
+    r.playType = play.chips == "cash" ? app::PlayType::CASH : app::PlayType::FUN;
+    r.create = play.create;
+    r.code = play.code;
+    if (play.login.size() == 2) {
+        r.loginId = play.login[0];
+        r.loginPin = play.login[1];
+    }
+    auto& s = *services_;
+    s.onlinePlay = std::make_unique<lobby::OnlinePlayShortcut>(std::move(r));
+    s.onlinePlay->Start(
+        [this](const std::optional<std::string>& error) {
+            if (!error) {
+                playReady_ = true;
+                return;
+            }
+            playFailure_ = *error;
+            std::fprintf(stderr, "pellino: --play %s: %s\n", options_.play->mode.c_str(), error->c_str());
+            services_->engine->RequestQuit();
+        },
+        [](const std::string& code) {
+            std::printf("private table code: %s\n", code.c_str());
+            std::fflush(stdout);
+        });
 }
 
 void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
@@ -487,7 +535,8 @@ void ClientApp::InstallGameSceneHooks() {
 
 int ClientApp::Run() {
     auto& s = *services_;
-    auto loaded = s.scenes->LoadSceneNow(options_.scene);
+    // --play online|private loads its scene once the table is reached.
+    auto loaded = options_.scene.empty() ? engine::LoadResult{true, {}} : s.scenes->LoadSceneNow(options_.scene);
     if (!loaded) {
         std::fprintf(stderr, "pellino: scene %s could not be loaded\n", options_.scene.c_str());
         for (const auto& e : loaded.errors) std::fprintf(stderr, "  %s\n", e.c_str());
@@ -498,8 +547,9 @@ int ClientApp::Run() {
         lo.screenshot = options_.screenshot;
         lo.screenshotAt = options_.at;
     }
-    if (s.headless) return RunHeadlessLoop(*s.engine, *s.headless, *s.scenes, lo);
-    return RunWindowLoop(*s.engine, *s.backend, *s.scenes, lo);
+    const int code = s.headless ? RunHeadlessLoop(*s.engine, *s.headless, *s.scenes, lo)
+                                : RunWindowLoop(*s.engine, *s.backend, *s.scenes, lo);
+    return playFailure_ ? 1 : code;
 }
 
 }  // namespace pellino::main

@@ -55,14 +55,22 @@ public:
     // Writes the game settings record and the seat list exactly as the
     // computer and offline set-up screens do, and switches offline mode on.
     static bool PrepareDeviceGame(const PlayOptions& play, std::string* error);
+    // `--play online|private`: why the table could not be reached (printed on stderr; Run then
+    // ends with 1); nothing while it is on its way or once the game scene is loading.
+    const std::optional<std::string>& PlayFailure() const { return playFailure_; }
+    // True once `--play online|private` has stored its record and asked for the game scene.
+    bool PlayReady() const { return playReady_; }
 
 private:
+    void StartOnlinePlay(const PlayOptions& play);
     void InstallGameSceneHooks();
     void InstallLobbyServices(const std::string& cacheDir);
 
     ClientOptions options_;
     std::string dataDir_;
     std::unique_ptr<AppServices> services_;
+    std::optional<std::string> playFailure_;
+    bool playReady_ = false;
 };
 
 }  // namespace pellino::main

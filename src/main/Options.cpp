@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,45 @@ std::vector<BotStrategy> ParseBots(const std::string& list, int players) {
     return out;
 }
 
+// What --play needs beyond each option's own check: the options of one way of play are not
+// mixed with another's, and a table has everything it needs.
+void CheckPlayOptions(const PlayOptions& play, std::initializer_list<CLI::Option*> tableOptions, bool playersGiven,
+                      bool colorGiven) {
+    const bool onDevice = play.mode == "computer" || play.mode == "local";
+    if (onDevice) {
+        for (CLI::Option* o : tableOptions)
+            if (o->count() > 0)
+                throw CLI::ValidationError(o->get_name(), "is for --play online or private, not --play " + play.mode);
+        return;
+    }
+    if (colorGiven) throw CLI::ValidationError("--color", "is for --play computer (a table gives every seat its colour)");
+    if (play.game == "snakes" && play.gameMode != "classic")
+        throw CLI::ValidationError("--mode", "Snakes and Ladders is played classic only");
+    if (play.mode == "online") {
+        if (play.players != 2 && play.players != 4)
+            throw CLI::ValidationError("--players", "an online table has 2 or 4 players (got " +
+                                                        std::to_string(play.players) + ")");
+        if (play.create || !play.code.empty())
+            throw CLI::ValidationError(play.create ? "--create" : "--code", "is for --play private");
+        if (play.bet == 0) throw CLI::ValidationError("--bet", "is needed for --play online: give the amount to play for");
+        return;
+    }
+    // private
+    if (play.create == !play.code.empty())
+        throw CLI::ValidationError("--play private", "needs either --create (a new table) or --code CODE (join one)");
+    if (!play.code.empty()) {
+        const bool digits = std::all_of(play.code.begin(), play.code.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || play.code.size() > MaxTableCode)
+            throw CLI::ValidationError("--code", "a table code is 1 to " + std::to_string(MaxTableCode) +
+                                                     " digits (got " + play.code + ")");
+        if (play.bet != 0 || playersGiven)
+            throw CLI::ValidationError(play.bet != 0 ? "--bet" : "--players",
+                                       "comes from the table when joining by --code");
+        return;
+    }
+    if (play.bet == 0) throw CLI::ValidationError("--bet", "is needed for --play private --create: give the table's bet");
+}
+
 }  // namespace
 
 std::string_view StrategyName(BotStrategy strategy) {
@@ -110,12 +151,28 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_option("--renderer", renderer, "software or gpu")->check(CLI::IsMember({"software", "gpu"}));
 
     PlayOptions play;
-    auto* playOpt = app.add_option("--play", play.mode, "start a game on the device: computer or local")
-                        ->check(CLI::IsMember({"computer", "local"}));
+    auto* playOpt = app.add_option("--play", play.mode,
+                                   "start a game: computer or local (on the device), online or private (a table on the "
+                                   "room server)")
+                        ->check(CLI::IsMember({"computer", "local", "online", "private"}));
     app.add_option("--game", play.game, "ludo or snakes")->check(CLI::IsMember({"ludo", "snakes"}))->needs(playOpt);
     app.add_option("--players", play.players, "2, 3 or 4 players")->check(WholeFrom(2, 4))->needs(playOpt);
     app.add_option("--color", play.color, "your colour (computer games)")
         ->check(CLI::IsMember({"red", "green", "yellow", "blue"}))->needs(playOpt);
+    auto* modeOpt = app.add_option("--mode", play.gameMode, "online and private Ludo: classic, quick (1 Goti) or twogoti")
+                        ->check(CLI::IsMember({"classic", "quick", "twogoti"}))->needs(playOpt);
+    auto* betOpt = app.add_option("--bet", play.bet, "online and private tables: the bet, one the server offers")
+                       ->check(WholeFrom(1, MaxBet))->needs(playOpt);
+    auto* chipsOpt = app.add_option("--chips", play.chips, "online and private tables: cash or fun (default fun)")
+                         ->check(CLI::IsMember({"cash", "fun"}))->needs(playOpt);
+    auto* createOpt = app.add_flag("--create", play.create, "private: create a table")->needs(playOpt);
+    auto* codeOpt = app.add_option("--code", play.code, "private: join the table of this code (1 to 10 digits)")
+                        ->needs(playOpt)->excludes(createOpt);
+    auto* loginOpt = app.add_option("--login", play.login, "online and private: log in as ID with PIN (default: the "
+                                                           "remembered login)")
+                         ->expected(2)->allow_extra_args(false)->needs(playOpt);
+    auto* playersOpt = app.get_option("--players");
+    auto* colorOpt = app.get_option("--color");
 
     auto* sim = app.add_subcommand("sim", "play whole computer games headless and print a JSON summary");
     auto& s = out.sim;
@@ -137,6 +194,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         if (*sim && botsOpt->count() > 0) s.bots = ParseBots(bots, s.players);
+        if (playOpt->count() > 0)
+            CheckPlayOptions(play, {modeOpt, betOpt, chipsOpt, createOpt, codeOpt, loginOpt}, playersOpt->count() > 0,
+                             colorOpt->count() > 0);
     } catch (const CLI::ParseError& e) {
         out.kind = ParsedCommandLine::Kind::Exit;
         out.exitCode = app.exit(e);

@@ -9,10 +9,17 @@
 namespace pellino::main {
 
 struct PlayOptions {
-    std::string mode;    // "computer" or "local"
+    std::string mode;    // "computer", "local", "online" or "private"
     std::string game = "ludo";  // "ludo" or "snakes"
     int players = 2;
     std::string color = "red";
+    // Online and private tables.
+    std::string gameMode = "classic";  // --mode: "classic", "quick" or "twogoti" (Ludo only)
+    std::int64_t bet = 0;              // --bet: a whole amount the server offers; 0 = not given
+    std::string chips = "fun";         // --chips: "cash" or "fun"
+    bool create = false;               // --create: a new private table
+    std::string code;                  // --code: join the private table of this code
+    std::vector<std::string> login;    // --login ID PIN; empty: the remembered login
 };
 
 struct ClientOptions {
@@ -58,6 +65,8 @@ inline constexpr double MaxScreenshotAt = 3600.0;  // an hour of game time
 inline constexpr double MinFrameSeconds = 0.001;
 inline constexpr double MaxFrameSeconds = 5.0;
 inline constexpr int MaxSimGames = 100'000'000;
+inline constexpr std::int64_t MaxBet = 10'000'000;  // the largest bet a table takes
+inline constexpr std::size_t MaxTableCode = 10;     // digits of a private table code
 
 struct ParsedCommandLine {
     enum class Kind { Run, Sim, Exit } kind = Kind::Run;

@@ -506,7 +506,8 @@ void RpcController::RpcResponse(const BaseDataModel& reply) {
     if (method == RPC::GET_NOTICE) return Simple(reply, Shown::DataLoader, onNotice_);
     if (method == RPC::GET_ONLINE_GAME_BETLIST) return SimpleList(reply, Shown::DataLoader, onBetList_);
     if (method == RPC::GET_SHOP_PLAN) return SimpleList(reply, Shown::DataLoader, onShopPlan_);
-    if (method == RPC::CREATE_PVT_TABLE) return Simple(reply, Shown::DataLoader, onCreatePvtTable_);
+    // The screen shows "Loading Game" while the table is made: a refusal takes it down too.
+    if (method == RPC::CREATE_PVT_TABLE) return Simple(reply, Shown::Both, onCreatePvtTable_);
     if (method == RPC::JOIN_PVT_TABLE) return Simple(reply, Shown::DataLoader, onJoinPvtTable_);
     if (method == RPC::WITHDRAWAL_LIST) return SimpleList(reply, Shown::DataLoader, onWithdrawHistory_);
 }

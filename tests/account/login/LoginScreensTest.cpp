@@ -16,6 +16,7 @@
 #include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "app/dialogs/InfoDialogController.h"
 #include "app/dialogs/ConfirmationDialogController.h"
 #include "app/dialogs/ExitGameDialogController.h"
 #include "e2e/rpc/ServerProcess.h"
@@ -389,6 +390,11 @@ TEST_F(LoginScreens, ChangePasswordDialogMandatoryAndOptional) {
     ASSERT_TRUE(d.Restart());
     LogIn(d, mobileNo, "change1234", true);
     ASSERT_FALSE(HasFatalFailure());
+    // The server's notice greets every login; it is answered first.
+    auto& notice = app::ApplicationDialogManager::Instance().InfoDialog();
+    ASSERT_TRUE(d.AdvanceUntil([&] { return notice.ActiveInHierarchy(); }, 10, "the notice after the login"));
+    ASSERT_TRUE(d.Tap("InfoDialog/Panel/BtnAction"));
+    d.Advance(0.5);
 
     auto* dialog = d.Scenes().InstantiateAs<account::ChangePasswordDialogController>(
         account::ChangePasswordDialogController::PrefabPath, *d.Scenes().SceneRoot());
