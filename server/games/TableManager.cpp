@@ -96,7 +96,13 @@ int TableManager::ReturnInterruptedHands(Store& store, std::int64_t now) {
 }
 
 void TableManager::DropFinished() {
+    std::vector<std::string> closed;
+    for (const auto& [id, table] : tables_)
+        if (table->State() != GameTable::Phase::Waiting) closed.push_back(id);
     std::erase_if(tables_, [](const auto& entry) { return entry.second->State() == GameTable::Phase::Over; });
+    // Closing a room twice changes nothing, so a running table is reported after every step.
+    if (closed_)
+        for (const auto& id : closed) closed_(id);
 }
 
 }  // namespace pellino::server::games

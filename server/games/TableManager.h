@@ -39,6 +39,9 @@ public:
     bool Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now);
     void Tick(std::int64_t now);
 
+    // Told once per room when its game starts or its table is dropped: the room takes nobody new.
+    void SetRoomClosed(std::function<void(const std::string& roomId)> closed) { closed_ = std::move(closed); }
+
     GameTable* Find(const std::string& roomId);
     // Gives back the stakes of every hand still running in the store (tables do not outlive the
     // process); returns how many hands were returned.
@@ -54,6 +57,7 @@ private:
     Deliver deliver_;
     TableDefaults defaults_;
     std::map<std::string, std::unique_ptr<GameTable>> tables_;
+    std::function<void(const std::string&)> closed_;
 };
 
 }  // namespace pellino::server::games

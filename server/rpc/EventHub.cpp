@@ -126,6 +126,11 @@ void EventHub::Departed(const Departure& d) {
     if (tables_) tables_->Left(d.RoomId, d.User, clock_());
 }
 
+void EventHub::SetTables(games::TableManager* tables) {
+    tables_ = tables;
+    if (tables_) tables_->SetRoomClosed([this](const std::string& roomId) { rooms_.Close(roomId); });
+}
+
 void EventHub::SendGameEvent(UserKey user, const std::string& roomId, const std::string& lobbyId, int code, const Json& data) {
     const Room* room = rooms_.Find(roomId);
     const Member* member = room ? room->FindMember(user) : nullptr;

@@ -41,7 +41,7 @@ public:
 
     // The rooms' game tables: joins, leaves, game events and the clock are handed to them, and
     // their events go out to the members' connections. Without it game events are dropped.
-    void SetTables(games::TableManager* tables) { tables_ = tables; }
+    void SetTables(games::TableManager* tables);
     // Sends a table's event to the user's connection in that room (the envelope of a game event).
     void SendGameEvent(UserKey user, const std::string& roomId, const std::string& lobbyId, int code, const Json& data);
 

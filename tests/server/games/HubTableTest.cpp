@@ -92,6 +92,13 @@ TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
     EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 9000);
     EXPECT_EQ(store->HouseBalance(Currency::Coins), 200);
     EXPECT_EQ(tables->Count(), 0u);
+
+    // The room of a played game takes nobody new: the next player of the pool gets a new room.
+    const std::string played = roomId;
+    Open("c3");
+    RegisterMobile("c3", "9876543212", "secret123", "device-3");
+    Join("c3");
+    EXPECT_NE(roomId, played);
 }
 
 TEST_F(HubTableTest, PrivateTableWaitsWithItsCodeAndPlaysForItsBet) {
