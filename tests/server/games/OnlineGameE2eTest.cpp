@@ -112,18 +112,8 @@ long long QueryInt(const std::string& db, const std::string& sql) {
     return out;
 }
 
-}  // namespace
-
-TEST(OnlineGame, TwoClientsPlayAOneGotiGameToTheResultAndTheLedgerBalances) {
-    TempDir config;
-    {
-        std::ofstream f(config.File("server.toml"));
-        f << "[welcome]\ncoins = 100\nfun_coins = 0\n";
-    }
-    pellino::testing::ServerProcess server({{"PELLINO_SERVER_CONFIG", config.File("server.toml")}});
-    ASSERT_TRUE(server.Start()) << server.Error();
-
-    std::vector<std::unique_ptr<Player>> players;
+// Two guests with 100 chips each join the pool and open their game screens.
+void SeatTwo(pellino::testing::ServerProcess& server, std::vector<std::unique_ptr<Player>>& players) {
     for (const char* name : {"asha", "bo"}) {
         auto p = std::make_unique<Player>(server.HubUrl());
         ASSERT_TRUE(p->Start());
@@ -144,6 +134,30 @@ TEST(OnlineGame, TwoClientsPlayAOneGotiGameToTheResultAndTheLedgerBalances) {
     }
     ASSERT_EQ(players[0]->roomId, players[1]->roomId);
     for (auto& p : players) p->Raise(1);
+}
+
+// A server with a configuration giving every new account 100 chips.
+struct ConfiguredServer {
+    TempDir config;
+    std::unique_ptr<pellino::testing::ServerProcess> server;
+    ConfiguredServer() {
+        std::ofstream f(config.File("server.toml"));
+        f << "[welcome]\ncoins = 100\nfun_coins = 0\n";
+        f.close();
+        server = std::make_unique<pellino::testing::ServerProcess>(
+            std::map<std::string, std::string>{{"PELLINO_SERVER_CONFIG", config.File("server.toml")}});
+    }
+};
+
+}  // namespace
+
+TEST(OnlineGame, TwoClientsPlayAOneGotiGameToTheResultAndTheLedgerBalances) {
+    ConfiguredServer configured;
+    auto& server = *configured.server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::vector<std::unique_ptr<Player>> players;
+    SeatTwo(server, players);
+    if (HasFatalFailure()) return;
 
     auto bothDone = [&] { return players[0]->Got("13") && players[1]->Got("13"); };
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -178,4 +192,31 @@ TEST(OnlineGame, TwoClientsPlayAOneGotiGameToTheResultAndTheLedgerBalances) {
               20000);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM game_results WHERE win_rank = 1 AND won = 1800 AND user_id = " + winner), 1);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'settled'"), 1);
+}
+
+TEST(OnlineGame, AGameCutOffByAStopOfTheServerGivesEveryStakeBackAtTheNextStart) {
+    ConfiguredServer configured;
+    auto& server = *configured.server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    std::vector<std::unique_ptr<Player>> players;
+    SeatTwo(server, players);
+    if (HasFatalFailure()) return;
+    // The game starts (stakes taken) and the server stops in the middle of it.
+    auto started = [&] { return players[0]->Got("106") && players[1]->Got("106"); };
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started() && std::chrono::steady_clock::now() < end)
+        for (auto& p : players) p->Pump();
+    ASSERT_TRUE(started());
+    server.Stop();
+    const std::string db = server.Database();
+    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'running'"), 1);
+    EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'"), 18000);
+
+    ASSERT_TRUE(server.Start()) << server.Error();
+    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'returned'"), 1);
+    for (auto& p : players)
+        EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins' AND user_id = " + p->userId), 10000);
+    EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'") +
+                  QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM house_ledger"),
+              20000);
 }
