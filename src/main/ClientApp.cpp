@@ -53,6 +53,7 @@
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpClient.h"
+#include "platform/picker/PictureFile.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
@@ -139,6 +140,9 @@ struct AppServices {
 };
 
 namespace {
+
+// Web pictures are fitted into this size while they are decoded (profile pictures are far smaller).
+constexpr int kWebPictureMaxSide = 2048;
 
 // PELLINO_ASSET_DIR when set; an installed binary (<prefix>/bin/pellino) uses <prefix>/share/pellino/assets;
 // a binary in the build tree uses the source tree's assets.
@@ -291,6 +295,32 @@ bool ClientApp::Init() {
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
     // The desktop's share sheet: shared texts go to the clipboard.
     appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
+    // Pictures from the web (the picture cache, the social sign-in picture) are decoded and
+    // re-encoded as JPEG by the same code as the picture picker's.
+    appServices.decodeImage = [](const std::vector<std::uint8_t>& bytes) -> std::optional<app::RgbaImage> {
+        std::string error;
+        auto picture = platform::picker::PictureFile::Decode(bytes, kWebPictureMaxSide, error);
+        if (!picture) {
+            spdlog::warn("picture could not be decoded: {}", error);
+            return std::nullopt;
+        }
+        return app::RgbaImage{picture->width, picture->height, std::move(picture->pixels)};
+    };
+    appServices.encodeJpeg = [](const app::RgbaImage& image) {
+        return platform::picker::PictureFile::EncodeJpeg(
+            platform::picker::RgbaPicture{image.width, image.height, image.pixels});
+    };
+    appServices.uploadProfilePic = [](const std::string& userId, const std::string& base64Jpeg) {
+        auto* rpc = net::RpcController::TryInstance();
+        if (!rpc) {
+            spdlog::warn("profile picture not uploaded: online play is off");
+            return;
+        }
+        net::UploadMediaModel upload;
+        upload.ProfilePic = base64Jpeg;
+        upload.UserId = userId;
+        rpc->UploadMediaApi(upload);
+    };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };

@@ -170,8 +170,9 @@ void ProfileDialogController::SetUsername(const std::string& name) { TxtUsername
 void ProfileDialogController::SetFlag() {
     const auto countries = CountryList::ReadBuiltIn();
     const CountryModel* country = CountryList::FindById(countries, Shown(userProfile.CountryId));
-    ImgFlag->SetSprite(country ? ApplicationManager::GetCountryFlag(country->FlagName.value_or(""))
-                               : std::string(app::Constant::FLAG_DEFAULT_COUNTRY));
+    // No country chosen yet (a new account): no flag rather than a blank plate.
+    ImgFlag->SetActive(country != nullptr);
+    if (country) ImgFlag->SetSprite(ApplicationManager::GetCountryFlag(country->FlagName.value_or("")));
 }
 
 void ProfileDialogController::ShowPicture(const std::string& picture) {

@@ -149,12 +149,18 @@ TEST_F(ProfileScreens, ShowsTheStoredProfileWithItsFlagPictureAndWinRate) {
     } cases[] = {{"45", "45%"}, {"45%", "45%"}, {"0%", "0%"}, {"100", "100%"}};
     for (const auto& c : cases) EXPECT_EQ(ProfileDialogController::WinRateText(c.stored), c.shown) << *c.stored;
 
-    // An unknown country shows the generic flag.
+    // No country, or one the list does not know: no flag at all rather than a blank plate.
+    for (const app::NullableString& id : {app::NullableString("9999"), app::NullableString()}) {
+        auto p = Profile();
+        p.CountryId = id;
+        ASSERT_TRUE(PreferenceManager::SetUserProfile(p));
+        profile->InitDialog();
+        EXPECT_FALSE(Part<engine::Image>(*profile, "ImgFlag").ActiveSelf()) << id.value_or("null");
+    }
     auto p = Profile();
-    p.CountryId = "9999";
     ASSERT_TRUE(PreferenceManager::SetUserProfile(p));
     profile->InitDialog();
-    EXPECT_EQ(Part<engine::Image>(*profile, "ImgFlag").GetSprite()->Path(), "Flags/default_country");
+    EXPECT_TRUE(Part<engine::Image>(*profile, "ImgFlag").ActiveSelf());
 }
 
 TEST_F(ProfileScreens, EditorTicksTheStoredBuiltInPictureAndRemembersANewChoice) {
