@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "games/SecureRandom.h"
+#include "games/TableManager.h"
 #include "hub/HubServer.h"
 #include "main/Seed.h"
 #include "pages/UpdateDownload.h"
@@ -86,6 +88,7 @@ struct ServerApp::Parts {
     std::unique_ptr<HubServer> hubServer;
     std::unique_ptr<HubBinding> binding;
     std::unique_ptr<EventHub> hub;
+    std::unique_ptr<games::TableManager> tables;  // after hub: its events go out through it
     std::unique_ptr<WebPages> pages;
     std::unique_ptr<UpdateDownload> download;
     std::unique_ptr<TestSignIn> signIn;  // only when the test sign-in pages are on
@@ -145,6 +148,14 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     p.binding = std::make_unique<HubBinding>(*p.hubServer, std::move(*cipher));
     p.hub = std::make_unique<EventHub>(*p.store, *p.rooms, *p.sessions, *p.rpc, *p.binding, Now);
     p.binding->Attach(*p.hub);
+    // Games cut off by the last stop of the server give every stake back before anyone plays.
+    games::TableManager::ReturnInterruptedHands(*p.store, Now());
+    p.tables = std::make_unique<games::TableManager>(
+        *p.store, [] { return games::SecureRandom(); },
+        [hub = p.hub.get()](UserKey to, const std::string& roomId, const std::string& lobbyId, games::EventCode code, const Json& data) {
+            hub->SendGameEvent(to, roomId, lobbyId, static_cast<int>(code), data);
+        });
+    p.hub->SetTables(p.tables.get());
     p.pages = std::make_unique<WebPages>(*p.store, *p.sessions, *p.hub, config_, hubOptions.sessionCookie, Now);
     p.pages->Mount(p.router);
     p.download = std::make_unique<UpdateDownload>(config_.Update);

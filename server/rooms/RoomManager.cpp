@@ -31,6 +31,10 @@ Room* RoomManager::FindMutable(const std::string& roomId) {
     return it == rooms_.end() ? nullptr : it->second.get();
 }
 
+void RoomManager::Close(const std::string& roomId) {
+    if (Room* room = FindMutable(roomId)) room->Closed = true;
+}
+
 const Room* RoomManager::Find(const std::string& roomId) const {
     auto it = rooms_.find(roomId);
     return it == rooms_.end() ? nullptr : it->second.get();

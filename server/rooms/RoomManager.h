@@ -50,8 +50,9 @@ struct Room {
     std::vector<Member> Members;
     std::int64_t CreatedAt = 0;
     std::int64_t EmptySince = 0;  // 0 while someone is connected
+    bool Closed = false;          // its game has started (or ended): members may re-join, nobody new enters
 
-    bool Full() const { return static_cast<int>(Members.size()) >= MaxPlayers; }
+    bool Full() const { return Closed || static_cast<int>(Members.size()) >= MaxPlayers; }
     const Member* FindMember(UserKey user) const;
     int ConnectedCount() const;
 };
@@ -99,6 +100,9 @@ public:
     void ConnectionLost(const std::string& connection, std::int64_t now);
     // Removes timed-out members and closes expired rooms; returns who left.
     std::vector<Departure> Expire(std::int64_t now);
+
+    // No new members for the room from now on (its game started); members keep their seats.
+    void Close(const std::string& roomId);
 
     const Room* Find(const std::string& roomId) const;
     const Room* RoomOf(UserKey user) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace pellino::server {
 
@@ -116,9 +117,35 @@ void EventHub::Joined(const std::string& connection, UserKey user, const JoinRes
     const Room& room = *result.Joined;
     store_.SetCurrentGame(user, {room.Name, room.LobbyId, room.Id, GameOfPlugin(room.Plugin)});
     SendRoomInfo(connection, "OnRoomJoined", result.Created ? "Room created" : "Room joined", room.LobbyId, room.Id);
+    if (result.LeftRoomId && tables_) tables_->Left(*result.LeftRoomId, user, clock_());
+    if (tables_) tables_->Joined(room, user, clock_());
 }
 
-void EventHub::Departed(const Departure& d) { store_.ClearCurrentGame(d.User, d.RoomId); }
+void EventHub::Departed(const Departure& d) {
+    store_.ClearCurrentGame(d.User, d.RoomId);
+    if (tables_) tables_->Left(d.RoomId, d.User, clock_());
+}
+
+void EventHub::SetTables(games::TableManager* tables) {
+    tables_ = tables;
+    if (tables_) tables_->SetRoomClosed([this](const std::string& roomId) { rooms_.Close(roomId); });
+}
+
+void EventHub::SendGameEvent(UserKey user, const std::string& roomId, const std::string& lobbyId, int code, const Json& data) {
+    const Room* room = rooms_.Find(roomId);
+    const Member* member = room ? room->FindMember(user) : nullptr;
+    if (!member || !member->Connected) return;  // a lost connection catches up when it re-joins
+    Json out;
+    out["Type"] = "EVENT";
+    out["RoomId"] = roomId;
+    out["LobbyId"] = lobbyId;
+    out["Method"] = std::to_string(code);
+    out["Message"] = nullptr;
+    out["Data"] = data;
+    out["Status"] = true;
+    out["ActionCode"] = 0;
+    out_.Send(member->ConnectionId, "EventResponse", out.dump());
+}
 
 void EventHub::JoinRoom(const std::string& connection, const std::string& text) {
     auto req = ParseObject(text, "JoinRoom");
@@ -259,8 +286,15 @@ void EventHub::OnRequestEvent(const std::string& connection, const std::string& 
             spdlog::info("hub: game event {} from {} refused", method, connection);
             return;
         }
-        // Matches are run by the game plug-ins; a room without one has nobody to hand the event to.
-        spdlog::debug("hub: game event {} in room {} has no plug-in to run it", method, room->Id);
+        int code = 0;
+        auto [ptr, ec] = std::from_chars(method.data(), method.data() + method.size(), code);
+        if (ec != std::errc() || ptr != method.data() + method.size()) {
+            spdlog::info("hub: game event with method '{}' from {} is not a number; dropped", method, connection);
+            return;
+        }
+        Json body = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+        if (!tables_ || !tables_->Event(room->Id, *user, code, body.is_discarded() ? Json(nullptr) : body, clock_()))
+            spdlog::debug("hub: game event {} in room {} has no table to run it", method, room->Id);
         return;
     }
     if (type != "RPC" && type != "0") {
@@ -293,6 +327,7 @@ void EventHub::OnRequestEvent(const std::string& connection, const std::string& 
 
 void EventHub::Tick() {
     for (const auto& d : rooms_.Expire(clock_())) Departed(d);
+    if (tables_) tables_->Tick(clock_());
 }
 
 void EventHub::SendToUser(UserKey user, const std::string& method, bool status, const std::string& message, const Json& data) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "games/TableManager.h"
 #include "rooms/RoomManager.h"
 #include "rpc/RpcService.h"
 #include "rpc/Sessions.h"
@@ -38,6 +39,12 @@ public:
     void ReJoinRoom(const std::string& connection, const std::string& text);
     void LeaveRoom(const std::string& connection, const std::string& text);
 
+    // The rooms' game tables: joins, leaves, game events and the clock are handed to them, and
+    // their events go out to the members' connections. Without it game events are dropped.
+    void SetTables(games::TableManager* tables);
+    // Sends a table's event to the user's connection in that room (the envelope of a game event).
+    void SendGameEvent(UserKey user, const std::string& roomId, const std::string& lobbyId, int code, const Json& data);
+
     // Expires lost seats and empty rooms (call about once a second).
     void Tick();
     // Switches the account off, tells its connections ("n_logout") and forgets its sessions.
@@ -59,6 +66,7 @@ private:
     RpcService& rpc_;
     Outbound& out_;
     std::function<std::int64_t()> clock_;
+    games::TableManager* tables_ = nullptr;
 };
 
 }  // namespace pellino::server

@@ -1,5 +1,6 @@
 #include "store/SqliteStore.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pellino::server {
@@ -191,6 +192,27 @@ const std::vector<std::string>& SqliteStore::Migrations() {
              user_id INTEGER NOT NULL REFERENCES users(id),
              bound_at INTEGER NOT NULL);
            CREATE INDEX sessions_user ON sessions(user_id);)",
+        // 7: games played for chips: stakes per hand, the house's table charges
+        R"(CREATE TABLE hands (
+             id TEXT PRIMARY KEY,
+             room_id TEXT NOT NULL,
+             game TEXT NOT NULL,
+             currency TEXT NOT NULL CHECK (currency IN ('Coins', 'FunCoins')),
+             bet INTEGER NOT NULL CHECK (bet >= 0),
+             status TEXT NOT NULL CHECK (status IN ('running', 'settled', 'returned')),
+             started_at INTEGER NOT NULL,
+             finished_at INTEGER NOT NULL DEFAULT 0);
+           CREATE TABLE hand_players (
+             hand_id TEXT NOT NULL REFERENCES hands(id),
+             user_id INTEGER NOT NULL REFERENCES users(id),
+             PRIMARY KEY (hand_id, user_id));
+           CREATE TABLE house_ledger (
+             id INTEGER PRIMARY KEY,
+             currency TEXT NOT NULL CHECK (currency IN ('Coins', 'FunCoins')),
+             amount INTEGER NOT NULL,
+             reason TEXT NOT NULL,
+             reference TEXT NOT NULL DEFAULT '',
+             created_at INTEGER NOT NULL);)",
     };
     return migrations;
 }
@@ -773,6 +795,113 @@ Outcome SqliteStore::DecideKyc(UserKey id, bool approve, const std::string& rema
 }
 
 // ---- game history
+
+// ---- hands (games played for chips)
+
+Outcome SqliteStore::StartHand(const HandStart& h) {
+    if (h.HandId.empty() || h.Players.empty() || h.Bet < 0) return Outcome::Refused;
+    Transaction tx(*db_);
+    auto& exists = db_->Prepare("SELECT 1 FROM hands WHERE id = ?").Bind(1, h.HandId);
+    bool taken = exists.Next();
+    exists.Reset();
+    if (taken) return Outcome::Refused;
+    db_->Prepare("INSERT INTO hands (id, room_id, game, currency, bet, status, started_at) VALUES (?, ?, ?, ?, ?, 'running', ?)")
+        .Bind(1, h.HandId).Bind(2, h.RoomId).Bind(3, h.Game).Bind(4, CurrencyName(h.Kind)).Bind(5, h.Bet).Bind(6, h.At).Exec();
+    const std::string ref = "hand:" + h.HandId;
+    for (UserKey user : h.Players) {
+        if (!GetAccount(user)) return Outcome::NotFound;
+        auto& seat = db_->Prepare("INSERT OR IGNORE INTO hand_players (hand_id, user_id) VALUES (?, ?)").Bind(1, h.HandId).Bind(2, user);
+        seat.Exec();
+        if (db_->Changes() == 0) return Outcome::Refused;  // the same player twice
+        if (h.Bet > 0 && PostIn(user, h.Kind, -h.Bet, "game stake", ref, h.At) != Outcome::Done) return Outcome::Insufficient;
+    }
+    tx.Commit();
+    return Outcome::Done;
+}
+
+namespace {
+struct HandRow {
+    Currency Kind = Currency::Coins;
+    Cents Bet = 0;
+    std::string Status;
+    std::vector<UserKey> Players;
+};
+}  // namespace
+
+Outcome SqliteStore::SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
+                                const std::vector<GameResult>& results, std::int64_t now) {
+    Transaction tx(*db_);
+    auto& st = db_->Prepare("SELECT currency, bet, status FROM hands WHERE id = ?").Bind(1, handId);
+    if (!st.Next()) {
+        st.Reset();
+        return Outcome::NotFound;
+    }
+    HandRow hand{st.Text(0) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(1), st.Text(2), {}};
+    st.Reset();
+    if (hand.Status != "running") return Outcome::Refused;
+    auto& players = db_->Prepare("SELECT user_id FROM hand_players WHERE hand_id = ?").Bind(1, handId);
+    while (players.Next()) hand.Players.push_back(players.Int(0));
+    players.Reset();
+    Cents paid = charge;
+    if (charge < 0) return Outcome::Refused;
+    for (const auto& p : payouts) {
+        if (p.Amount < 0 || std::find(hand.Players.begin(), hand.Players.end(), p.User) == hand.Players.end()) return Outcome::Refused;
+        paid += p.Amount;
+    }
+    // Chips are neither made nor lost by a game: what is paid out is exactly the pot.
+    if (paid != hand.Bet * static_cast<Cents>(hand.Players.size())) return Outcome::Refused;
+    const std::string ref = "hand:" + handId;
+    for (const auto& p : payouts)
+        if (p.Amount > 0 && PostIn(p.User, hand.Kind, p.Amount, "game win", ref, now) != Outcome::Done) return Outcome::Refused;
+    if (charge > 0)
+        db_->Prepare("INSERT INTO house_ledger (currency, amount, reason, reference, created_at) VALUES (?, ?, 'table charge', ?, ?)")
+            .Bind(1, CurrencyName(hand.Kind)).Bind(2, charge).Bind(3, ref).Bind(4, now).Exec();
+    for (const auto& r : results) AddGameResult(r);
+    db_->Prepare("UPDATE hands SET status = 'settled', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
+    tx.Commit();
+    return Outcome::Done;
+}
+
+Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) {
+    Transaction tx(*db_);
+    auto& st = db_->Prepare("SELECT currency, bet, status FROM hands WHERE id = ?").Bind(1, handId);
+    if (!st.Next()) {
+        st.Reset();
+        return Outcome::NotFound;
+    }
+    HandRow hand{st.Text(0) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(1), st.Text(2), {}};
+    st.Reset();
+    if (hand.Status != "running") return Outcome::Refused;
+    auto& players = db_->Prepare("SELECT user_id FROM hand_players WHERE hand_id = ?").Bind(1, handId);
+    while (players.Next()) hand.Players.push_back(players.Int(0));
+    players.Reset();
+    const std::string ref = "hand:" + handId;
+    for (UserKey user : hand.Players)
+        if (hand.Bet > 0 && PostIn(user, hand.Kind, hand.Bet, reason, ref, now) != Outcome::Done) return Outcome::Refused;
+    db_->Prepare("UPDATE hands SET status = 'returned', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
+    tx.Commit();
+    return Outcome::Done;
+}
+
+std::vector<RunningHand> SqliteStore::RunningHands() {
+    std::vector<RunningHand> out;
+    auto& st = db_->Prepare("SELECT id, room_id, currency, bet FROM hands WHERE status = 'running' ORDER BY started_at, id");
+    while (st.Next()) out.push_back({st.Text(0), st.Text(1), st.Text(2) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(3), {}});
+    st.Reset();
+    for (auto& h : out) {
+        auto& players = db_->Prepare("SELECT user_id FROM hand_players WHERE hand_id = ?").Bind(1, h.HandId);
+        while (players.Next()) h.Players.push_back(players.Int(0));
+        players.Reset();
+    }
+    return out;
+}
+
+Cents SqliteStore::HouseBalance(Currency currency) {
+    auto& st = db_->Prepare("SELECT COALESCE(SUM(amount), 0) FROM house_ledger WHERE currency = ?").Bind(1, CurrencyName(currency));
+    Cents b = st.Next() ? st.Int(0) : 0;
+    st.Reset();
+    return b;
+}
 
 void SqliteStore::AddGameResult(const GameResult& r) {
     db_->Prepare("INSERT INTO game_results (user_id, game, win_type, bet, win_rank, won, played_at, finished_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")

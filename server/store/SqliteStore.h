@@ -87,6 +87,12 @@ public:
     std::vector<Kyc> PendingKyc() override;
     Outcome DecideKyc(UserKey id, bool approve, const std::string& remark, std::int64_t now) override;
 
+    Outcome StartHand(const HandStart& hand) override;
+    Outcome SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
+                       const std::vector<GameResult>& results, std::int64_t now) override;
+    Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) override;
+    std::vector<RunningHand> RunningHands() override;
+    Cents HouseBalance(Currency currency) override;
     void AddGameResult(const GameResult& result) override;
     std::vector<GameResult> GameHistory(UserKey id, const std::string& winType) override;
 

@@ -186,6 +186,31 @@ struct GameResult {
 
 enum class Outcome { Done, NotFound, Refused, Insufficient, LimitReached };
 
+// One game played for chips: every player's stake is taken when it starts, and it ends either
+// settled (pay-outs and the house's table charge) or returned (every stake given back).
+struct HandStart {
+    std::string HandId;
+    std::string RoomId;
+    std::string Game;  // "LUDO", "SNAKE_AND_LADDERS"
+    Currency Kind = Currency::Coins;
+    Cents Bet = 0;
+    std::vector<UserKey> Players;
+    std::int64_t At = 0;
+};
+
+struct HandPayout {
+    UserKey User = 0;
+    Cents Amount = 0;
+};
+
+struct RunningHand {
+    std::string HandId;
+    std::string RoomId;
+    Currency Kind = Currency::Coins;
+    Cents Bet = 0;
+    std::vector<UserKey> Players;
+};
+
 // Everything the server keeps between runs, behind one interface so that another
 // database can take SQLite's place. Money changes are ledger rows written in the same
 // transaction as what caused them; a balance is the sum of its rows, never a stored number.
@@ -280,6 +305,20 @@ public:
     virtual Outcome SubmitKyc(const Kyc& kyc, std::int64_t now) = 0;
     virtual std::vector<Kyc> PendingKyc() = 0;
     virtual Outcome DecideKyc(UserKey id, bool approve, const std::string& remark, std::int64_t now) = 0;
+
+    // Stakes and pay-outs of a game, each call one transaction. StartHand takes the bet from every
+    // player or from none (Insufficient when one cannot pay, Refused for a repeated hand id).
+    // SettleHand pays the winners and books the charge to the house; the pay-outs and the charge
+    // must add up to the pot (Refused otherwise, and for a hand that is not running); the game
+    // history rows are written in the same transaction. ReturnHand gives every stake back.
+    virtual Outcome StartHand(const HandStart& hand) = 0;
+    virtual Outcome SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
+                               const std::vector<GameResult>& results, std::int64_t now) = 0;
+    virtual Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) = 0;
+    // Hands started and neither settled nor returned (games cut off by a stop of the server).
+    virtual std::vector<RunningHand> RunningHands() = 0;
+    // The house's takings (table charges) in a currency.
+    virtual Cents HouseBalance(Currency currency) = 0;
 
     // Game history.
     virtual void AddGameResult(const GameResult& result) = 0;

@@ -53,6 +53,7 @@
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpClient.h"
+#include "platform/picker/PictureFile.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "net/NetUi.h"
 #include "net/OnlineServices.h"
@@ -139,6 +140,9 @@ struct AppServices {
 };
 
 namespace {
+
+// Web pictures are fitted into this size while they are decoded (profile pictures are far smaller).
+constexpr int kWebPictureMaxSide = 2048;
 
 // PELLINO_ASSET_DIR when set; an installed binary (<prefix>/bin/pellino) uses <prefix>/share/pellino/assets;
 // a binary in the build tree uses the source tree's assets.
@@ -291,6 +295,32 @@ bool ClientApp::Init() {
     if (s.online) appServices.httpGet = s.online->pictures->Getter();
     // The desktop's share sheet: shared texts go to the clipboard.
     appServices.setClipboardText = [backend = s.backend.get()](const std::string& text) { return backend->SetClipboardText(text); };
+    // Pictures from the web (the picture cache, the social sign-in picture) are decoded and
+    // re-encoded as JPEG by the same code as the picture picker's.
+    appServices.decodeImage = [](const std::vector<std::uint8_t>& bytes) -> std::optional<app::RgbaImage> {
+        std::string error;
+        auto picture = platform::picker::PictureFile::Decode(bytes, kWebPictureMaxSide, error);
+        if (!picture) {
+            spdlog::warn("picture could not be decoded: {}", error);
+            return std::nullopt;
+        }
+        return app::RgbaImage{picture->width, picture->height, std::move(picture->pixels)};
+    };
+    appServices.encodeJpeg = [](const app::RgbaImage& image) {
+        return platform::picker::PictureFile::EncodeJpeg(
+            platform::picker::RgbaPicture{image.width, image.height, image.pixels});
+    };
+    appServices.uploadProfilePic = [](const std::string& userId, const std::string& base64Jpeg) {
+        auto* rpc = net::RpcController::TryInstance();
+        if (!rpc) {
+            spdlog::warn("profile picture not uploaded: online play is off");
+            return;
+        }
+        net::UploadMediaModel upload;
+        upload.ProfilePic = base64Jpeg;
+        upload.UserId = userId;
+        rpc->UploadMediaApi(upload);
+    };
     appServices.onOfflineModeChanged = [](bool offline) {
         if (net::ServerManager::HasInstance()) net::ServerManager::Instance().SetIsOfflineMode(offline);
     };
@@ -522,6 +552,27 @@ void ClientApp::InstallGameSceneHooks() {
     // menu's exit, the result dialog's button or its own close) loads the lobby, also for a game
     // started from the command line: the lobby reopens the set-up screen of that game once.
     const auto seed = options_.seed;
+    // Tables with other players need the room's event layer, which the game scene does not
+    // have yet: rather than a board that never starts, the player is told so and goes back
+    // to the lobby (nothing was staked: the server takes stakes only when a game starts).
+    s.scenes->AddSceneLoadedListener([this, shown = std::make_shared<bool>(false)](const std::string& name) {
+        auto* dialogs = app::ApplicationDialogManager::TryInstance();
+        if (name != "_Game") {
+            // Left the game scene some other way: the message goes with it.
+            if (*shown && dialogs != nullptr) dialogs->HideInfoDialog();
+            *shown = false;
+            return;
+        }
+        const auto table = app::PreferenceManager::GetTableInfo();
+        if (!table || (table->gameType != app::GameType::ONLINE && table->gameType != app::GameType::PRIVATE)) return;
+        if (dialogs == nullptr) return;
+        *shown = true;
+        dialogs->HideLoader();
+        dialogs->ShowInfoDialog("Online table",
+                                "Games at tables with other players open with the next version of Pellino. "
+                                "No chips were staked.",
+                                "OK", [scenes = services_->scenes.get()] { scenes->LoadScene("_Lobby"); });
+    });
     s.scenes->AddSceneLoadedListener([this, seed](const std::string& name) {
         if (name != "_Game" || !seed || services_->scenes->SceneRoot() == nullptr) return;
         auto& root = *services_->scenes->SceneRoot();

@@ -8,6 +8,7 @@
 #include "app/ApplicationManager.h"
 #include "app/DeviceManager.h"
 #include "app/PreferenceManager.h"
+#include "net/RpcController.h"
 #include "net/wire/NetworkConstent.h"
 #include "net/wire/RoomRequests.h"
 
@@ -82,6 +83,7 @@ void ServerManager::ConnectUser(const std::string& userId, std::function<void()>
                                 std::function<void()> onUserConnectToFailed) {
     OnUserConnect = std::move(onUserConnect);
     OnUserConnectToFailed = std::move(onUserConnectToFailed);
+    userAnnounced_ = true;
     Actor actor;
     actor.UserId = userId;
     actor.IpAddress = identity_.ipAddress();
@@ -198,9 +200,23 @@ void ServerManager::DispatchBroadcast(const BroadcastDataModel& message) {
 
 void ServerManager::OnInternetState(InternetState state) {
     if (state == InternetState::Disconnect && !IsOfflineMode() && Ui()) {
-        Ui()->ShowLoader("Connecting");
+        // With nothing to wait for (a screen before sign-in) the loader would only cover the
+        // screen's own offline offer; the toast still says why nothing works.
+        if (HasSomethingToWaitFor()) Ui()->ShowLoader("Connecting");
         Ui()->ShowToast("Please check internet connection!");
     }
+}
+
+bool ServerManager::HasSomethingToWaitFor() const {
+    const bool callWaiting = _OnConnected || _OnFailedToConnect ||
+                             (RpcController::HasInstance() && !RpcController::Instance().RpcRequestsList().empty());
+    const bool inRoom = activeRoom_.RoomId && !activeRoom_.RoomId->empty();
+    // The announcement stands for the user until the stored profile goes (log-out).
+    bool signedIn = false;
+    if (userAnnounced_ && app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile())
+            signedIn = profile->UserId && !profile->UserId->empty();
+    return signedIn || callWaiting || inRoom;
 }
 
 void ServerManager::OnReconnecting() {
@@ -217,6 +233,7 @@ void ServerManager::OnUserConnected(const LobbyInfo&) {
 }
 
 void ServerManager::OnConnectUserFailed(const LobbyInfo&) {
+    userAnnounced_ = false;
     if (OnUserConnectToFailed) OnUserConnectToFailed();
 }
 

@@ -84,11 +84,15 @@ private:
     void Dispatch(const BaseDataModel& envelope);
     void DispatchBroadcast(const BroadcastDataModel& message);
     void OnInternetState(InternetState state);
+    // A signed-in user, a call waiting for the connection, or a room: what the "Connecting"
+    // loader of a lost network stands for.
+    bool HasSomethingToWaitFor() const;
     // Runs `send` once the connection is up; logs and drops it otherwise.
     void WhenAlive(const char* what, std::function<void()> send);
 
     Identity identity_;
     RoomInfo activeRoom_;
+    bool userAnnounced_ = false;
     std::function<void()> OnUserConnect;
     std::function<void()> OnUserConnectToFailed;
     std::function<void(const BaseDataModel&)> RpcResponse;

@@ -140,15 +140,14 @@ void ApplicationDialogManager::ShowUpdateDialog(const UpdateDialogData& updateMo
 void ApplicationDialogManager::ShowExitDialog() { exitGameDialog_->InitDialog(); }
 
 void ApplicationDialogManager::ShowToast(const std::string& message, bool isAutoHide) {
-    for (auto& [id, toast] : toasts_)
-        if (toast) toast->Destroy();
-    toasts_.clear();
     CreateToast(message, isAutoHide);
 }
 
 int ApplicationDialogManager::CreateToast(const std::string& message, bool isAutoHide) {
-    // Forget toasts that ended by themselves.
-    std::erase_if(toasts_, [](const auto& entry) { return !entry.second || entry.second->IsDestroyed(); });
+    // One toast on screen: a new one replaces whatever is still up or fading, whoever raised it.
+    for (auto& [id, toast] : toasts_)
+        if (toast) toast->Destroy();
+    toasts_.clear();
     Node* holder = toastTemplate_->Parent() ? toastTemplate_->Parent() : this;
     auto& copy = static_cast<ToastController&>(holder->AddChild(toastTemplate_->Clone()));
     copy.SetName("ToastCopy");

@@ -1,5 +1,7 @@
 #include "app/dialogs/ToastController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/LoadContext.h"
@@ -18,6 +20,23 @@ void ToastController::BindParts() {
     // The message is the body's first text, whatever it is called.
     auto texts = goToast->FindAllOfType<Text>();
     txtMessage_ = texts.empty() ? &Bind<Text>(*goToast, "TxtToast") : texts.front();
+    // The panel picture is optional: a plain text toast still fits its message.
+    background_ = goToast->Find("ImgToastBg");
+}
+
+void ToastController::FitToMessage() {
+    // Widest first: the text wraps at the largest width the panel may have.
+    txtMessage_->SetSize({MaxWidth - 2.0f * PaddingX, txtMessage_->Size().y});
+    const Vec2 needed = txtMessage_->PreferredSize();
+    if (needed.x <= 0.0f || needed.y <= 0.0f) return;  // no fonts to measure with: keep the layout's sizes
+    const float width = std::clamp(needed.x + 2.0f * PaddingX, MinWidth, MaxWidth);
+    const float height = std::max(MinHeight, needed.y + 2.0f * PaddingY);
+    const Vec2 panel{width, height};
+    SetSize(panel);
+    goToast->SetSize(panel);
+    if (background_) background_->SetSize(panel);
+    // A little slack so the narrower box breaks the lines where the measure did.
+    txtMessage_->SetSize({std::min(MaxWidth - 2.0f * PaddingX, needed.x + 4.0f), height - 2.0f * PaddingY});
 }
 
 std::unique_ptr<Node> ToastController::CloneSelf() const {
@@ -34,6 +53,7 @@ void ToastController::Show(const std::string& ToastMessage, bool IsAutoHide) {
     sequence_.Kill();
     SetActive(true);
     txtMessage_->SetText(ToastMessage);
+    FitToMessage();
     goToast->SetActive(true);
     goToast->SetAlpha(1.0f);
     goToast->SetScale(PopFromScale);

@@ -6,6 +6,9 @@
 // without auto-hide stays until it is replaced or hidden. A toast is used as a
 // template: every message gets a fresh copy (Clone) so an old sequence never touches
 // the new one.
+//
+// The panel fits the message: a short one gets a pill just wider than its text, a long one
+// wraps inside MaxWidth (clear of the screen's sides) and the panel grows to its lines.
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,12 @@ public:
     static constexpr float StaySeconds = 3.0f;
     static constexpr float FadeSeconds = 0.35f;
     static constexpr float PopFromScale = 0.6f;
+    // Panel measures on the 1080-wide canvas.
+    static constexpr float MaxWidth = 940.0f;
+    static constexpr float MinWidth = 360.0f;
+    static constexpr float MinHeight = 132.0f;
+    static constexpr float PaddingX = 60.0f;
+    static constexpr float PaddingY = 38.0f;
 
     explicit ToastController(std::string name = "Toast");
     std::string_view TypeName() const override { return "ToastController"; }
@@ -44,8 +53,11 @@ protected:
 
 private:
     void BindParts();
+    // Sizes the panel, its background and the text to the message.
+    void FitToMessage();
     engine::Node* goToast = nullptr;
     engine::Text* txtMessage_ = nullptr;
+    engine::Node* background_ = nullptr;
     engine::Sequence sequence_;
 };
 

@@ -307,6 +307,19 @@ TEST_F(OnlineSetupScreens, TheLobbyOpensItsOwnOnlineAndPrivateSetups) {
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.IsShown("OnlineGameSettings"); }, 5, "the online set-up"));
     EXPECT_TRUE(d.IsShown("BtnFunCoin"));
     EXPECT_FALSE(d.IsShown("BtnCoin"));
+    // A bet leads to the game scene, which says that tables with other players are not open
+    // yet and goes back to the lobby, where the online set-up opens again.
+    auto* online = d.FindAs<lobby::OnlineGameSettingsController>("OnlineGameSettings");
+    ASSERT_NE(online, nullptr);
+    const std::int64_t bet = AmountOf("FUN_LUDO_ONLINE_CLASSIC_2");
+    ASSERT_TRUE(ShowsBets(d, online->Items(), {bet, WelcomeFun, WelcomeFun + 1}, "the bets"));
+    ASSERT_TRUE(TapFree(d, "ItemBet_" + std::to_string(bet)));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game" && d.IsShown("InfoDialog"); }, 10,
+                               "the message of the game scene"));
+    EXPECT_EQ(d.Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Online table");
+    ASSERT_TRUE(d.Tap("InfoDialog/Panel/BtnAction"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby" && d.IsShown("OnlineGameSettings"); }, 10,
+                               "the lobby with the online set-up"));
     ASSERT_TRUE(TapFree(d, "OnlineGameSettings/Header/Bar/BtnBack"));
     ASSERT_TRUE(OpenFromLobby(d, Game::SNAKE_AND_LADDERS, "BtnPlayPrivateGame", PlayType::CASH));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.IsShown("PrivateGameSettings"); }, 5, "the private set-up"));

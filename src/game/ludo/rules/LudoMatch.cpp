@@ -40,6 +40,7 @@ LudoMatch::LudoMatch(std::vector<SeatSetup> seats, RandomFn random, MatchOptions
                 AddActive(seat.Position, pawn.Id);
             }
     if (options_.MaxPlayer <= 0) options_.MaxPlayer = static_cast<int>(seats_.size());
+    options_.PawnsToFinish = std::clamp(options_.PawnsToFinish, 1, PawnsPerSeat);
 }
 
 MatchSeat* LudoMatch::FindSeat(int position) {
@@ -162,7 +163,8 @@ std::optional<MoveOutcome> LudoMatch::Move(int pawnId) {
         flags_.IsPlayerPawnInWinBox = true;
         pawn.IsWin = true;
     }
-    if (std::all_of(seat.Pawns.begin(), seat.Pawns.end(), [](const PawnState& p) { return p.IsWin; })) {
+    const auto pawnsHome = std::count_if(seat.Pawns.begin(), seat.Pawns.end(), [](const PawnState& p) { return p.IsWin; });
+    if (seat.State == SeatState::Active && pawnsHome >= options_.PawnsToFinish) {
         if (TurnRecord* record = turns_.Find(seat.Position)) record->IsWin = true;
         ++gameWinRank_;
         seat.State = SeatState::Win;

@@ -45,6 +45,9 @@ struct SeatSetup {
 struct MatchOptions {
     int MaxPlayer = 0;          // rank of a player left without one; 0 = number of seats
     bool WeightedDice = true;   // the device's weighted draw; false = a fair 1..6 from the random source
+    // Pawns a player brings into the win box to finish: 4 in the classic game, 1 or 2 in the short
+    // games played at online tables.
+    int PawnsToFinish = PawnsPerSeat;
 };
 
 struct MatchSeat {
@@ -89,7 +92,7 @@ struct MoveOutcome {
     CellType LandingType = CellType::None;
     bool LandedSafe = false;
     bool EnteredWinBox = false;
-    bool SeatFinished = false;  // the fourth pawn arrived
+    bool SeatFinished = false;  // the last pawn needed to finish arrived
     int Rank = 0;               // the rank given when SeatFinished
     std::vector<CaptureInfo> Captures;
 };

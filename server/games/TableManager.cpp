@@ -1,0 +1,108 @@
+#include "games/TableManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "game/snakes/rules/SLevelTable.h"
+#include "games/LudoTable.h"
+#include "games/SnakesTable.h"
+
+namespace pellino::server::games {
+
+TableManager::TableManager(Store& store, RandomFactory random, Deliver deliver, TableDefaults defaults)
+    : store_(store), random_(std::move(random)), deliver_(std::move(deliver)), defaults_(defaults) {}
+
+std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
+    const std::string game = room.Plugin == "LudoPlugin" ? "LUDO" : room.Plugin == "SnakeAndLadderPlugin" ? "SNAKE_AND_LADDERS" : "";
+    if (game.empty()) return std::nullopt;
+    std::optional<TableSettings> settings;
+    if (room.LobbyName == "PRIVATE") {
+        auto table = store_.FindPrivateTable(room.Name);
+        if (!table || table->Game != game) return std::nullopt;
+        TableSettings t;
+        t.Game = game;
+        t.LobbyName = room.LobbyName;
+        t.GameType = "PRIVATE";
+        t.MaxPlayer = table->Players;
+        t.Bet = table->Bet;
+        settings = t;
+    } else {
+        settings = ParsePool(room.LobbyName);
+    }
+    if (!settings || settings->Game != game) return std::nullopt;
+    settings->RoomId = room.Id;
+    settings->LobbyId = room.LobbyId;
+    settings->RoomName = room.Name;
+    settings->ChargePercent = defaults_.ChargePercent;
+    settings->TableActionTime = defaults_.TableActionTime;
+    settings->MaxTurnSkip = defaults_.MaxTurnSkip;
+    settings->WaitTime = defaults_.WaitTime;
+    return settings;
+}
+
+void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
+    auto it = tables_.find(room.Id);
+    if (it == tables_.end()) {
+        auto settings = SettingsFor(room);
+        if (!settings) return;
+        const std::string roomId = room.Id, lobbyId = room.LobbyId;
+        auto send = [this, roomId, lobbyId](UserKey to, EventCode code, const Json& data) { deliver_(to, roomId, lobbyId, code, data); };
+        rules::RandomFn random = random_();
+        std::unique_ptr<GameTable> table;
+        if (settings->Game == "LUDO") {
+            table = std::make_unique<LudoTable>(*settings, store_, random, send, now);
+        } else {
+            settings->Level = random(0, snakes::SLevelTable::LevelCount);
+            table = std::make_unique<SnakesTable>(*settings, store_, random, send, now);
+        }
+        it = tables_.emplace(room.Id, std::move(table)).first;
+    }
+    auto account = store_.GetAccount(user);
+    TablePlayer player{user, account ? account->Name : std::string(), account ? account->Picture : std::string()};
+    if (!it->second->Join(player, now)) spdlog::info("table {}: no seat for user {}", room.Id, user);
+}
+
+void TableManager::Left(const std::string& roomId, UserKey user, std::int64_t now) {
+    if (GameTable* t = Find(roomId)) t->Leave(user, now);
+    DropFinished();
+}
+
+bool TableManager::Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now) {
+    GameTable* t = Find(roomId);
+    if (!t) return false;
+    t->OnEvent(user, code, data, now);
+    DropFinished();
+    return true;
+}
+
+void TableManager::Tick(std::int64_t now) {
+    for (auto& [id, table] : tables_) table->Tick(now);
+    DropFinished();
+}
+
+GameTable* TableManager::Find(const std::string& roomId) {
+    auto it = tables_.find(roomId);
+    return it != tables_.end() ? it->second.get() : nullptr;
+}
+
+int TableManager::ReturnInterruptedHands(Store& store, std::int64_t now) {
+    int returned = 0;
+    for (const auto& hand : store.RunningHands()) {
+        if (store.ReturnHand(hand.HandId, "game stake returned (server restart)", now) == Outcome::Done) {
+            ++returned;
+            spdlog::warn("hand {} of room {} was cut off by a stop of the server; stakes returned", hand.HandId, hand.RoomId);
+        }
+    }
+    return returned;
+}
+
+void TableManager::DropFinished() {
+    std::vector<std::string> closed;
+    for (const auto& [id, table] : tables_)
+        if (table->State() != GameTable::Phase::Waiting) closed.push_back(id);
+    std::erase_if(tables_, [](const auto& entry) { return entry.second->State() == GameTable::Phase::Over; });
+    // Closing a room twice changes nothing, so a running table is reported after every step.
+    if (closed_)
+        for (const auto& id : closed) closed_(id);
+}
+
+}  // namespace pellino::server::games
