@@ -4,28 +4,11 @@
 
 #include "app/Extensions.h"
 #include "engine/resources/Resources.h"
+#include "engine/widgets/TextEditBuffer.h"
 
 namespace pellino::account {
 
 namespace {
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 char32_t Lower(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     // Latin-1 capitals (but the multiplication sign) and the pairs of Latin Extended-A.
@@ -71,10 +54,10 @@ const CountryModel* CountryList::FindUniqueByName(const std::vector<CountryModel
 }
 
 std::string CountryList::FoldCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) AppendUtf8(out, Lower(app::Extensions::NextCodePoint(text, i)));
-    return out;
+    std::u32string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) folded.push_back(Lower(app::Extensions::NextCodePoint(text, i)));
+    return engine::TextEditBuffer::EncodeUtf8(folded);
 }
 
 std::vector<CountryModel> CountryList::StartingWith(const std::vector<CountryModel>& list, std::string_view text) {
