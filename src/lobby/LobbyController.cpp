@@ -695,7 +695,11 @@ void LobbyController::OnReconnectUser() {
                     },
                     [] { spdlog::warn("{}::Failed to connect user!", kLog); });
             },
-            [](const std::string&) { spdlog::warn("{}::Failed to connect server", kLog); });
+            [](const std::string&) {
+                // The room connection keeps trying by itself; the lobby stays usable meanwhile.
+                spdlog::warn("{}::Failed to connect server", kLog);
+                HideLoader();
+            });
     });
 }
 

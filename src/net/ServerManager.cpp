@@ -225,7 +225,10 @@ void ServerManager::OnReconnecting() {
 
 void ServerManager::OnStateChanged(ConnectionState oldState, ConnectionState newState) {
     SignalRConnection::OnStateChanged(oldState, newState);
-    if (!IsOfflineMode() && newState != ConnectionState::Connected && Ui()) Ui()->ShowLoader("Connecting");
+    // Only while something waits for the connection (a signed-in user, a call, a room): an
+    // offline guest's lobby with the server away is not covered by a loader nobody hides.
+    if (!IsOfflineMode() && newState != ConnectionState::Connected && Ui() && HasSomethingToWaitFor())
+        Ui()->ShowLoader("Connecting");
 }
 
 void ServerManager::OnUserConnected(const LobbyInfo&) {

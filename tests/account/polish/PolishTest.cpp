@@ -217,3 +217,34 @@ TEST_F(Polish, FacebookPictureReachesTheServersUpload) {
 }
 
 }  // namespace
+
+namespace pellino::testing {
+namespace {
+
+// The network is up but no server answers: the splash offers offline play, and the offline
+// guest's lobby stays usable while the room connection keeps trying in the background (no
+// "Connecting" loader that nothing would ever hide).
+TEST(PolishNoServer, TheOfflineGuestsLobbyStaysUsableWhileTheServerIsAway) {
+    ClientDriver::Options o;
+    o.firstScene = "_Splash";
+    o.roomServer = "127.0.0.1:1";  // nothing listens there
+    o.payloadKey = ServerProcess::Key;
+    o.configLines.push_back("control_panel = \"http://127.0.0.1:1\"");
+    o.networkReachable = true;
+    ClientDriver d(o);
+    ASSERT_TRUE(d.Started());
+    auto& confirmation = app::ApplicationDialogManager::Instance().ConfirmationDialog();
+    ASSERT_TRUE(d.AdvanceUntil([&] { return confirmation.ActiveInHierarchy(); }, 20, "the offline offer"));
+    EXPECT_EQ(confirmation.Title().GetText(), "No Internet");
+    ASSERT_TRUE(d.Tap("ConfirmationDialog/Panel/BtnConfirm"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 5, "the lobby"));
+    for (int i = 0; i < 3; ++i) {
+        d.Advance(2.0);
+        EXPECT_FALSE(d.IsShown("LoaderDialog")) << "after " << 2 * (i + 1) << " s";
+    }
+    ASSERT_TRUE(d.Tap("BtnPlayVsComputerGame"));
+    EXPECT_TRUE(d.AdvanceUntil([&] { return d.IsShown("PlayVsComputerGameSettings"); }, 5, "the computer set-up"));
+}
+
+}  // namespace
+}  // namespace pellino::testing
