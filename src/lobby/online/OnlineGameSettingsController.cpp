@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 #include <nlohmann/json.hpp>
 
-#include "app/ApplicationManager.h"
-#include "app/PreferenceManager.h"
 #include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
@@ -18,19 +13,12 @@
 #include "lobby/online/ItemBet.h"
 #include "lobby/online/OnlineTableSetup.h"
 #include "lobby/online/SetupScreen.h"
-#include "lobby/setup/DeviceGameSettingsController.h"
 #include "net/RpcController.h"
-#include "wallet/settings/SettingsDialogController.h"
 
 namespace pellino::lobby {
 
 using namespace engine;
-using app::PreferenceManager;
 namespace ss = setup_screen;
-
-namespace {
-constexpr const char* kNoInternet = "Please check internet connection!";
-}
 
 OnlineGameSettingsController::OnlineGameSettingsController(std::string name) : Node(std::move(name)) {}
 
@@ -72,10 +60,7 @@ void OnlineGameSettingsController::InitDialog(app::Game game, app::PlayType play
         if (self && self->ActiveInHierarchy()) self->ShowBalance(profile);
     });
     Game = game;
-    const bool snakes = game == app::Game::SNAKE_AND_LADDERS;
-    Ludo->SetActive(!snakes);
-    SnakesAndLadders->SetActive(snakes);
-    spdlog::info("GAME::{}", app::EnumToString(game));
+    const bool snakes = ss::ShowGameArt(*Ludo, *SnakesAndLadders, game);
     for (Toggle* t : {ToggleClassic, ToggleOneGoti, ToggleTwoGoti}) t->SetActive(!snakes);
     // The layout may say in words why there is no choice of mode.
     if (auto* note = TryBind<Node>(*this, "SnakesModeNote")) note->SetActive(snakes);
@@ -87,9 +72,7 @@ void OnlineGameSettingsController::InitDialog(app::Game game, app::PlayType play
             if (self) self->OnResponseGetOnlinePlayers(m);
         });
     }
-    tableInfo = app::TableInfoModel{};
-    tableInfo.game = Game;
-    tableInfo.playType = PlayType;
+    tableInfo = ss::FreshRecord(Game, PlayType);
     ResetFields();
     InitListner();
 }
@@ -101,18 +84,9 @@ void OnlineGameSettingsController::ShowBalance(const app::UserProfileModel& prof
 void OnlineGameSettingsController::HideDialog() { SetActive(false); }
 
 void OnlineGameSettingsController::ResetFields() {
-    // The one turned on first switches the others of its group off.
-    ToggleTwoPlayers->SetIsOn(true);
-    ToggleFourPlayers->SetIsOn(false);
-    ToggleClassic->SetIsOn(true);
-    ToggleOneGoti->SetIsOn(false);
-    ToggleTwoGoti->SetIsOn(false);
-    const auto fresh = NewOnlineTable(Game, PlayType);
-    tableInfo.gameType = fresh.gameType;
-    tableInfo.gameMode = fresh.gameMode;
-    tableInfo.BetAmount = fresh.BetAmount;
-    tableInfo.pinColor = fresh.pinColor;
-    tableInfo.MaxPlayer = fresh.MaxPlayer;
+    ss::TurnOnFirst({ToggleTwoPlayers, ToggleFourPlayers});
+    ss::TurnOnFirst({ToggleClassic, ToggleOneGoti, ToggleTwoGoti});
+    ss::TakeFreshFields(tableInfo, NewOnlineTable(Game, PlayType));
     RequestBetList();
 }
 
@@ -120,40 +94,19 @@ void OnlineGameSettingsController::RequestBetList() { GetOnlineGameBetList(PoolN
 
 void OnlineGameSettingsController::InitListner() {
     RemoveListeners();
-    BtnBack->OnClick.AddListener([this] {
-        if (PreferenceManager::HasInstance()) {
-            PreferenceManager::ResetGameType();
-            PreferenceManager::ResetGame();
-        }
-        ss::HideDataLoader();
-        HideDialog();
+    BtnBack->OnClick.AddListener([this] { ss::LeaveScreen(*this, true); });
+    ss::ListenToToolButtons(*BtnLike, *BtnRule, *BtnSettings, *this, Game, hooks_.OpenBrowser);
+    ss::OnSeatsChosen({{ToggleTwoPlayers, 2}, {ToggleFourPlayers, 4}}, [this](int seats) {
+        tableInfo.MaxPlayer = seats;
+        RequestBetList();
     });
-    BtnLike->OnClick.AddListener([] {
-        if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().LikeApp();
+    ss::OnModeChosen(*ToggleClassic, *ToggleOneGoti, *ToggleTwoGoti, [this](app::GameMode mode) {
+        tableInfo.gameMode = mode;
+        if (ToggleTwoPlayers->IsOn()) tableInfo.MaxPlayer = 2;
+        else if (ToggleFourPlayers->IsOn()) tableInfo.MaxPlayer = 4;
+        else return;
+        RequestBetList();
     });
-    BtnRule->OnClick.AddListener([this] { OpenRules(); });
-    BtnSettings->OnClick.AddListener([this] { OpenSettings(); });
-    const std::pair<Toggle*, int> players[] = {{ToggleTwoPlayers, 2}, {ToggleFourPlayers, 4}};
-    for (auto [toggle, seats] : players) {
-        toggle->OnValueChanged.AddListener([this, seats](bool on) {
-            if (!on) return;
-            tableInfo.MaxPlayer = seats;
-            RequestBetList();
-        });
-    }
-    const std::pair<Toggle*, app::GameMode> modes[] = {{ToggleClassic, app::GameMode::CLASSIC},
-                                                       {ToggleOneGoti, app::GameMode::QUICK},
-                                                       {ToggleTwoGoti, app::GameMode::TWOGOTI}};
-    for (auto [toggle, mode] : modes) {
-        toggle->OnValueChanged.AddListener([this, mode](bool on) {
-            if (!on) return;
-            tableInfo.gameMode = mode;
-            if (ToggleTwoPlayers->IsOn()) tableInfo.MaxPlayer = 2;
-            else if (ToggleFourPlayers->IsOn()) tableInfo.MaxPlayer = 4;
-            else return;
-            RequestBetList();
-        });
-    }
     BtnPlus->OnClick.AddListener([this] { ManageBet(1); });
     BtnMinus->OnClick.AddListener([this] { ManageBet(0); });
     backKey_ = app::BackKey::Add(*this, *BtnBack);
@@ -180,16 +133,8 @@ void OnlineGameSettingsController::OnDisable() {
 }
 
 void OnlineGameSettingsController::GetOnlineGameBetList(const std::string& LobbyName) {
-    auto* rpc = net::RpcController::TryInstance();
-    if (!rpc) {
-        spdlog::warn("{}: no server connection for the bet list of {}", Name(), LobbyName);
-        return;
-    }
-    net::OnlineGameBetReqModel request;
-    request.UserId = ss::StoredProfile().UserId;
-    request.Lobby = LobbyName;
     auto self = GetHandleAs<OnlineGameSettingsController>();
-    rpc->GetOnlineGameBetlist(request, [self](const std::vector<net::OnlineGameBetResModel>& bets) {
+    ss::RequestBetList(*this, LobbyName, [self](const std::vector<net::OnlineGameBetResModel>& bets) {
         if (self) self->OnResponseGetOnlineGameBetlist(bets);
     });
 }
@@ -266,31 +211,6 @@ void OnlineGameSettingsController::ManageBet(int opType) {
     }
     TxtBetAmt->SetText(demoList[count]);
     BtnMinus->SetInteractable(true);
-}
-
-void OnlineGameSettingsController::OpenRules() {
-    if (!game::GameServices::InternetAvailable()) {
-        ss::Toast(kNoInternet);
-        return;
-    }
-    const auto contact = PreferenceManager::HasInstance() ? PreferenceManager::GetContactUsData() : app::ContactModel{};
-    const std::string url = DeviceGameSettingsController::RulesUrl(contact.GameRuleUrl.value_or(""), Game);
-    if (hooks_.OpenBrowser) hooks_.OpenBrowser(url, "Game Rules");
-    else spdlog::warn("{}: no browser to open {}", Name(), url);
-}
-
-void OnlineGameSettingsController::OpenSettings() {
-    Node& top = ss::SceneTop(*this);
-    auto* dialog = TryBind<wallet::SettingsDialogController>(top, "SettingsDialog");
-    if (!dialog) {
-        auto* scenes = SceneManager::TryInstance();
-        dialog = scenes ? scenes->InstantiateAs<wallet::SettingsDialogController>("Settings/SettingsDialog", top) : nullptr;
-    }
-    if (!dialog) {
-        spdlog::error("{}: no settings dialog", Name());
-        return;
-    }
-    dialog->InitDialog();
 }
 
 }  // namespace pellino::lobby

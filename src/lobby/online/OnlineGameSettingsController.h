@@ -88,8 +88,6 @@ private:
     void StopListeningToServer();
     void ShowBalance(const app::UserProfileModel& profile);
     void RequestBetList();
-    void OpenRules();
-    void OpenSettings();
 
     app::Game Game = app::Game::LUDO;
     app::PlayType PlayType = app::PlayType::CASH;

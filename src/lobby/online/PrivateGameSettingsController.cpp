@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 #include <nlohmann/json.hpp>
 
-#include "app/PreferenceManager.h"
 #include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/widgets/Button.h"
@@ -22,7 +19,6 @@
 namespace pellino::lobby {
 
 using namespace engine;
-using app::PreferenceManager;
 namespace ss = setup_screen;
 
 PrivateGameSettingsController::PrivateGameSettingsController(std::string name) : Node(std::move(name)) {}
@@ -67,18 +63,13 @@ void PrivateGameSettingsController::InitDialog(app::Game game, app::PlayType pla
     userProfile = ss::StoredProfile();
     ShowBalance(userProfile);
     Game = game;
-    const bool snakes = game == app::Game::SNAKE_AND_LADDERS;
-    Ludo->SetActive(!snakes);
-    SnakesAndLadders->SetActive(snakes);
-    spdlog::info("GAME::{}", app::EnumToString(game));
+    const bool snakes = ss::ShowGameArt(*Ludo, *SnakesAndLadders, game);
     ToggleClassic->SetActive(true);
     ToggleOneGoti->SetActive(!snakes);
     ToggleTwoGoti->SetActive(!snakes);
     SetAsLastSibling();
     SetActive(true);
-    tableInfo = app::TableInfoModel{};
-    tableInfo.game = Game;
-    tableInfo.playType = PlayType;
+    tableInfo = ss::FreshRecord(Game, PlayType);
     ResetFields();
     InitListner();
 }
@@ -93,18 +84,9 @@ void PrivateGameSettingsController::ResetFields() {
     ToggleCreatePrivateGame->SetIsOn(true);
     ToggleJoinPrivateGame->SetIsOn(false);
     JoinPrivateTableDialog->HideDialog();
-    ToggleTwoPlayers->SetIsOn(true);
-    ToggleThreePlayers->SetIsOn(false);
-    ToggleFourPlayers->SetIsOn(false);
-    ToggleClassic->SetIsOn(true);
-    ToggleOneGoti->SetIsOn(false);
-    ToggleTwoGoti->SetIsOn(false);
-    const auto fresh = NewPrivateTable(Game, PlayType);
-    tableInfo.MaxPlayer = fresh.MaxPlayer;
-    tableInfo.gameType = fresh.gameType;
-    tableInfo.gameMode = fresh.gameMode;
-    tableInfo.pinColor = fresh.pinColor;
-    tableInfo.BetAmount = fresh.BetAmount;
+    ss::TurnOnFirst({ToggleTwoPlayers, ToggleThreePlayers, ToggleFourPlayers});
+    ss::TurnOnFirst({ToggleClassic, ToggleOneGoti, ToggleTwoGoti});
+    ss::TakeFreshFields(tableInfo, NewPrivateTable(Game, PlayType));
     RequestBetList();
 }
 
@@ -112,14 +94,7 @@ void PrivateGameSettingsController::RequestBetList() { GetOnlineGameBetList(Pool
 
 void PrivateGameSettingsController::InitListner() {
     RemoveListeners();
-    BtnBack->OnClick.AddListener([this] {
-        if (PreferenceManager::HasInstance()) {
-            PreferenceManager::ResetGameType();
-            PreferenceManager::ResetGame();
-        }
-        ss::HideDataLoader();
-        HideDialog();
-    });
+    BtnBack->OnClick.AddListener([this] { ss::LeaveScreen(*this, true); });
     ToggleCreatePrivateGame->OnValueChanged.AddListener([this](bool on) {
         if (on) JoinPrivateTableDialog->HideDialog();
     });
@@ -128,24 +103,14 @@ void PrivateGameSettingsController::InitListner() {
         ToggleCreatePrivateGame->SetIsOnWithoutNotify(false);
         JoinPrivateTableDialog->InitDialog(Game);
     });
-    const std::pair<Toggle*, app::GameMode> modes[] = {{ToggleClassic, app::GameMode::CLASSIC},
-                                                       {ToggleOneGoti, app::GameMode::QUICK},
-                                                       {ToggleTwoGoti, app::GameMode::TWOGOTI}};
-    for (auto [toggle, mode] : modes) {
-        toggle->OnValueChanged.AddListener([this, mode](bool on) {
-            if (!on) return;
-            tableInfo.gameMode = mode;
-            RequestBetList();
-        });
-    }
-    const std::pair<Toggle*, int> seats[] = {{ToggleTwoPlayers, 2}, {ToggleThreePlayers, 3}, {ToggleFourPlayers, 4}};
-    for (auto [toggle, count] : seats) {
-        toggle->OnValueChanged.AddListener([this, count](bool on) {
-            if (!on) return;
-            tableInfo.MaxPlayer = count;
-            RequestBetList();
-        });
-    }
+    ss::OnModeChosen(*ToggleClassic, *ToggleOneGoti, *ToggleTwoGoti, [this](app::GameMode mode) {
+        tableInfo.gameMode = mode;
+        RequestBetList();
+    });
+    ss::OnSeatsChosen({{ToggleTwoPlayers, 2}, {ToggleThreePlayers, 3}, {ToggleFourPlayers, 4}}, [this](int seats) {
+        tableInfo.MaxPlayer = seats;
+        RequestBetList();
+    });
     BtnCreate->OnClick.AddListener([this] { CreatePvtTable(); });
     // Also the join keypad's: it is part of this screen, so the key leaves both like BtnBack.
     backKey_ = app::BackKey::Add(*this, *BtnBack);
@@ -163,16 +128,8 @@ void PrivateGameSettingsController::RemoveListeners() {
 void PrivateGameSettingsController::OnDisable() { RemoveListeners(); }
 
 void PrivateGameSettingsController::GetOnlineGameBetList(const std::string& LobbyName) {
-    auto* rpc = net::RpcController::TryInstance();
-    if (!rpc) {
-        spdlog::warn("{}: no server connection for the bet list of {}", Name(), LobbyName);
-        return;
-    }
-    net::OnlineGameBetReqModel request;
-    request.UserId = ss::StoredProfile().UserId;
-    request.Lobby = LobbyName;
     auto self = GetHandleAs<PrivateGameSettingsController>();
-    rpc->GetOnlineGameBetlist(request, [self](const std::vector<net::OnlineGameBetResModel>& bets) {
+    ss::RequestBetList(*this, LobbyName, [self](const std::vector<net::OnlineGameBetResModel>& bets) {
         if (self) self->OnResponseGetOnlineGameBetlist(bets);
     });
 }
@@ -223,7 +180,7 @@ void PrivateGameSettingsController::CreatePvtTable() {
     }
     auto* rpc = net::RpcController::TryInstance();
     if (!rpc) {
-        ss::Toast("Please check internet connection!");
+        ss::Toast(ss::kNoInternet);
         return;
     }
     ss::ShowLoader(LoaderLoadingGame);

@@ -1,41 +1,25 @@
 #include "lobby/setup/DeviceGameSettingsController.h"
 
-#include <spdlog/spdlog.h>
-
 #include <nlohmann/json.hpp>
 
-#include "app/ApplicationManager.h"
 #include "app/Constant.h"
 #include "app/PreferenceManager.h"
 #include "app/dialogs/BackKey.h"
 #include "engine/scene/LoadContext.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Toggle.h"
 #include "game/services/GameServices.h"
-#include "wallet/settings/SettingsDialogController.h"
+#include "lobby/online/SetupScreen.h"
 
 namespace pellino::lobby {
 
 using namespace engine;
 using app::PreferenceManager;
+namespace ss = setup_screen;
 
 namespace {
 
-constexpr const char* kNoInternet = "Please check internet connection!";
 constexpr const char* kNotStored = "The game could not be saved on this device. Please try again.";
-
-void Toast(const std::string& message) {
-    if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().ShowToast(message, true);
-    else spdlog::warn("{}", message);
-}
-
-// The scene root above a node: the screens it opens are its siblings or theirs.
-Node& SceneTop(Node& n) {
-    Node* top = &n;
-    while (top->Parent() && top->Parent()->Parent()) top = top->Parent();
-    return *top;
-}
 
 }  // namespace
 
@@ -62,14 +46,10 @@ void DeviceGameSettingsController::CopySetupStateTo(DeviceGameSettingsController
 
 void DeviceGameSettingsController::InitDialog(app::Game game) {
     Game = game;
-    const bool snakes = game == app::Game::SNAKE_AND_LADDERS;
-    Ludo->SetActive(!snakes);
-    SnakesAndLadders->SetActive(snakes);
-    spdlog::info("GAME::{}", app::EnumToString(game));
+    ss::ShowGameArt(*Ludo, *SnakesAndLadders, game);
     SetAsLastSibling();
     SetActive(true);
-    userProfile = PreferenceManager::HasInstance() ? PreferenceManager::GetUserProfile().value_or(app::UserProfileModel{})
-                                                   : app::UserProfileModel{};
+    userProfile = ss::StoredProfile();
     tableInfo = app::TableInfoModel{};
     tableInfo.game = game;
     ResetFields();
@@ -80,24 +60,10 @@ void DeviceGameSettingsController::HideDialog() { SetActive(false); }
 
 void DeviceGameSettingsController::InitListner() {
     RemoveListeners();
-    BtnBack->OnClick.AddListener([this] {
-        if (PreferenceManager::HasInstance()) {
-            PreferenceManager::ResetGameType();
-            PreferenceManager::ResetGame();
-        }
-        HideDialog();
-    });
-    BtnLike->OnClick.AddListener([] {
-        if (app::ApplicationManager::HasInstance()) app::ApplicationManager::Instance().LikeApp();
-    });
-    BtnRule->OnClick.AddListener([this] { OpenRules(); });
-    BtnSettings->OnClick.AddListener([this] { OpenSettings(); });
-    const std::pair<Toggle*, int> players[] = {{ToggleTwoPlayers, 2}, {ToggleThreePlayers, 3}, {ToggleFourPlayers, 4}};
-    for (auto [toggle, count] : players) {
-        toggle->OnValueChanged.AddListener([this, count](bool on) {
-            if (on) OnPlayersToggled(count);
-        });
-    }
+    BtnBack->OnClick.AddListener([this] { ss::LeaveScreen(*this, false); });
+    ss::ListenToToolButtons(*BtnLike, *BtnRule, *BtnSettings, *this, Game, hooks_.OpenBrowser);
+    ss::OnSeatsChosen({{ToggleTwoPlayers, 2}, {ToggleThreePlayers, 3}, {ToggleFourPlayers, 4}},
+                      [this](int count) { OnPlayersToggled(count); });
     BtnStart->OnClick.AddListener([this] { StartGame(); });
     AddListeners();
     backKey_ = app::BackKey::Add(*this, *BtnBack);
@@ -137,7 +103,7 @@ bool DeviceGameSettingsController::StartGame() {
     // The seats belong to the profile read when the screen opened (the offline guest's "1" without one).
     const std::string userId = userProfile.UserId.value_or(app::UserProfileModel{}.UserId.value_or("1"));
     if (!PreferenceManager::HasInstance() || !StoreDeviceGameChoice(Choice(), userId)) {
-        Toast(kNotStored);
+        ss::Toast(kNotStored);
         return false;
     }
     game::GameServices::Load(std::string(app::Constant::SCENE_GAME));
@@ -145,33 +111,7 @@ bool DeviceGameSettingsController::StartGame() {
 }
 
 std::string DeviceGameSettingsController::RulesUrl(std::string_view gameRuleUrl, app::Game game) {
-    return std::string(gameRuleUrl) + "?" + std::string(app::EnumToString(game));
-}
-
-void DeviceGameSettingsController::OpenRules() {
-    if (!game::GameServices::InternetAvailable()) {
-        Toast(kNoInternet);
-        return;
-    }
-    const auto contact = PreferenceManager::HasInstance() ? PreferenceManager::GetContactUsData() : app::ContactModel{};
-    const std::string url = RulesUrl(contact.GameRuleUrl.value_or(""), Game);
-    if (hooks_.OpenBrowser) hooks_.OpenBrowser(url, "Game Rules");
-    else spdlog::warn("{}: no browser to open {}", Name(), url);
-}
-
-void DeviceGameSettingsController::OpenSettings() {
-    Node& top = SceneTop(*this);
-    auto* dialog = TryBind<wallet::SettingsDialogController>(top, "SettingsDialog");
-    if (!dialog) {
-        // A scene without its own settings dialog gets one beside this screen.
-        auto* scenes = SceneManager::TryInstance();
-        dialog = scenes ? scenes->InstantiateAs<wallet::SettingsDialogController>("Settings/SettingsDialog", top) : nullptr;
-    }
-    if (!dialog) {
-        spdlog::error("{}: no settings dialog", Name());
-        return;
-    }
-    dialog->InitDialog();
+    return ss::RulesUrl(gameRuleUrl, game);
 }
 
 }  // namespace pellino::lobby

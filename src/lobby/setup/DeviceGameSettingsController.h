@@ -98,8 +98,6 @@ protected:
 
 private:
     void RemoveListeners();
-    void OpenRules();
-    void OpenSettings();
     virtual void OnPlayersToggled(int players) = 0;
 
     Hooks hooks_;
