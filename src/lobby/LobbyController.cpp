@@ -12,6 +12,7 @@
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ApplicationDialogManager.h"
+#include "app/PictureView.h"
 #include "account/login/ChangePasswordDialogController.h"
 #include "account/profile/ProfileDialogController.h"
 #include "engine/resources/Resources.h"
@@ -361,10 +362,7 @@ void LobbyController::SetProfilePicture() {
     if (!ImgProfilePic || !ImgProfilePic->ActiveInHierarchy()) return;
     const std::string pic = userProfile.PPic.value_or(std::string());
     if (app::Extensions::IsNullOrEmpty(pic)) return;
-    // Up to 6 characters names a built-in picture ("3.png"); anything longer is an address.
-    const std::string path =
-        app::Extensions::IsBuiltInPictureName(pic) ? ApplicationManager::GetDefaultUserImagePath(pic, pic) : pic;
-    ProfilePictureUpdated(path);
+    ProfilePictureUpdated(app::PictureView::SourceOf(pic));
 }
 
 void LobbyController::ProfilePictureUpdated(const std::string& ProfilePicUrl) {
@@ -372,13 +370,7 @@ void LobbyController::ProfilePictureUpdated(const std::string& ProfilePicUrl) {
     if (!appManager || !ImgProfilePic) return;
     auto pic = ImgProfilePic->GetHandleAs<Image>();
     appManager->GetImageFromURL(ProfilePicUrl, [pic](const app::PictureSource& source) {
-        if (!pic) return;
-        if (!source.builtInPath.empty()) {
-            pic->SetSprite(source.builtInPath);
-        } else if (!source.encoded.empty()) {
-            const std::string_view bytes(reinterpret_cast<const char*>(source.encoded.data()), source.encoded.size());
-            if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) pic->SetSprite(sprite);
-        }
+        if (pic) app::PictureView::Show(*pic, source);
     });
 }
 

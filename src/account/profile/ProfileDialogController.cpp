@@ -11,6 +11,7 @@
 #include "account/profile/ItemDefaultPic.h"
 #include "account/profile/LedgerDialogController.h"
 #include "account/profile/ProfileModificationDialogController.h"
+#include "app/PictureView.h"
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
@@ -178,17 +179,9 @@ void ProfileDialogController::SetFlag() {
 void ProfileDialogController::ShowPicture(const std::string& picture) {
     // A missing picture text leaves the picture as it is.
     if (picture.empty() || !ApplicationManager::HasInstance()) return;
-    std::string path = picture;
-    if (app::Extensions::IsBuiltInPictureName(picture)) path = ApplicationManager::GetDefaultUserImagePath(picture, picture);
     auto image = ImgProfilePic->GetHandleAs<Image>();
-    ApplicationManager::Instance().GetImageFromURL(path, [image](const app::PictureSource& source) {
-        if (!image) return;
-        if (!source.builtInPath.empty()) {
-            image->SetSprite(source.builtInPath);
-        } else if (!source.encoded.empty()) {
-            const std::string_view bytes(reinterpret_cast<const char*>(source.encoded.data()), source.encoded.size());
-            if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) image->SetSprite(sprite);
-        }
+    ApplicationManager::Instance().GetImageFromURL(app::PictureView::SourceOf(picture), [image](const app::PictureSource& source) {
+        if (image) app::PictureView::Show(*image, source);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/PictureView.h"
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "engine/resources/Resources.h"
@@ -210,13 +211,7 @@ void LPlayerBaseController::ShowPicture(const std::string& path) {
     if (!ImgProfilePic) return;
     auto pic = ImgProfilePic->GetHandleAs<engine::Image>();
     game::GameServices::ShowPicture(path, [pic](const app::PictureSource& src) {
-        if (!pic) return;
-        if (!src.builtInPath.empty()) {
-            pic->SetSprite(src.builtInPath);
-        } else if (!src.encoded.empty()) {
-            const std::string_view bytes(reinterpret_cast<const char*>(src.encoded.data()), src.encoded.size());
-            if (auto sprite = engine::Resources::SpriteFromEncoded("profile", bytes)) pic->SetSprite(sprite);
-        }
+        if (pic) app::PictureView::Show(*pic, src);
     });
 }
 

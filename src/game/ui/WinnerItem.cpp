@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/PictureView.h"
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
 #include "engine/resources/Resources.h"
@@ -55,20 +56,10 @@ void WinnerItem::SetData(const LWinningDataModel& data, bool IsLocalGame) {
         txtWinAmount->SetText(FormatWinAmount(data.WinAmt));
     }
 
-    const bool builtIn = app::Extensions::IsBuiltInPictureName(data.PicUrl);
-    const std::string source =
-        builtIn ? app::ApplicationManager::GetDefaultUserImagePath(data.PicUrl, data.PicUrl) : data.PicUrl;
     auto picture = ImgProfilePic->GetHandleAs<Image>();
-    auto show = [picture](const app::PictureSource& pic) {
-        if (!picture) return;
-        if (!pic.builtInPath.empty()) {
-            picture->SetSprite(std::string_view(pic.builtInPath));
-        } else if (!pic.encoded.empty()) {
-            std::string_view bytes(reinterpret_cast<const char*>(pic.encoded.data()), pic.encoded.size());
-            if (auto sprite = Resources::SpriteFromEncoded("profile", bytes)) picture->SetSprite(sprite);
-        }
-    };
-    game::GameServices::ShowPicture(source, show);
+    game::GameServices::ShowPicture(app::PictureView::SourceOf(data.PicUrl), [picture](const app::PictureSource& pic) {
+        if (picture) app::PictureView::Show(*picture, pic);
+    });
 }
 
 }  // namespace pellino::gameui
