@@ -28,10 +28,12 @@
 #include "platform/http/NetworkService.h"
 #include "platform/http/Url.h"
 #include "support/ClientDriver.h"
+#include "support/TestSignInBrowser.h"
 
 using namespace pellino;
 using pellino::testing::ClientDriver;
 using pellino::testing::ServerProcess;
+using pellino::testing::TestSignInBrowser;
 
 namespace {
 
@@ -521,41 +523,13 @@ TEST_F(LoginScreens, FacebookSignInRegistersFirstAndLastNameRunTogether) {
     auto* network = platform::http::NetworkService::TryInstance();
     ASSERT_NE(network, nullptr);
     platform::http::HttpClient browser(*network);
-    std::string opened;
-    bool returned = false;
+    TestSignInBrowser visit;  // Ravi Kumar, "allow"
     d.GetDevice().SetLauncher([&](const std::vector<std::string>& argv) {
-        opened = argv.back();
-        platform::http::HttpRequest page;
-        page.url = opened;
-        browser.Send(page, [&](platform::http::HttpResponse r) {
-            std::map<std::string, std::string> form;
-            const std::regex hidden(R"re(<input type="hidden" name="([a-z_]+)" value="([^"]*)">)re");
-            for (std::sregex_iterator it(r.body.begin(), r.body.end(), hidden), end; it != end; ++it)
-                form[(*it)[1]] = (*it)[2];
-            std::smatch action;
-            std::regex_search(r.body, action, std::regex(R"re(<form method="post" action="([^"]+)">)re"));
-            platform::http::Fields fields(form.begin(), form.end());
-            fields.push_back({"first_name", "Ravi"});
-            fields.push_back({"last_name", "Kumar"});
-            fields.push_back({"email", "ravi.kumar@example.test"});
-            fields.push_back({"action", "allow"});
-            platform::http::HttpRequest post;
-            post.method = "POST";
-            post.url = "http://" + server_->Address() + std::string(action[1]);
-            post.contentType = "application/x-www-form-urlencoded";
-            post.body = platform::http::FormEncode(fields);
-            post.maxRedirects = 0;
-            browser.Send(post, [&](platform::http::HttpResponse redirect) {
-                platform::http::HttpRequest back;
-                back.url = redirect.Header("Location");
-                browser.Send(back, [&](platform::http::HttpResponse) { returned = true; });
-            });
-        });
-        return true;
+        return visit.Open(browser, server_->Address(), argv.back());
     });
 
     ASSERT_TRUE(d.Tap("EntryScreen/BtnFb"));
-    ASSERT_TRUE(d.AdvanceUntil([&] { return returned; }, 30, "the browser's return"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return visit.done; }, 30, "the browser's return"));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby"));
     auto profile = app::PreferenceManager::GetUserProfile();
     ASSERT_TRUE(profile.has_value());

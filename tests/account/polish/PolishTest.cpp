@@ -24,10 +24,12 @@
 #include "platform/http/Url.h"
 #include "platform/picker/PictureFile.h"
 #include "support/ClientDriver.h"
+#include "support/TestSignInBrowser.h"
 
 using namespace pellino;
 using pellino::testing::ClientDriver;
 using pellino::testing::ServerProcess;
+using pellino::testing::TestSignInBrowser;
 
 namespace {
 
@@ -159,40 +161,15 @@ TEST_F(Polish, FacebookPictureReachesTheServersUpload) {
     auto* network = platform::http::NetworkService::TryInstance();
     ASSERT_NE(network, nullptr);
     platform::http::HttpClient browser(*network);
-    bool returned = false;
     // The browser: the test sign-in page's form is submitted and its redirect followed.
+    TestSignInBrowser visit;
+    visit.user = {{"first_name", "Meera"}, {"last_name", "Das"}, {"email", "meera.das@example.test"}};
     d.GetDevice().SetLauncher([&](const std::vector<std::string>& argv) {
-        platform::http::HttpRequest page;
-        page.url = argv.back();
-        browser.Send(page, [&](platform::http::HttpResponse r) {
-            std::map<std::string, std::string> form;
-            const std::regex hidden(R"re(<input type="hidden" name="([a-z_]+)" value="([^"]*)">)re");
-            for (std::sregex_iterator it(r.body.begin(), r.body.end(), hidden), end; it != end; ++it)
-                form[(*it)[1]] = (*it)[2];
-            std::smatch action;
-            std::regex_search(r.body, action, std::regex(R"re(<form method="post" action="([^"]+)">)re"));
-            platform::http::Fields fields(form.begin(), form.end());
-            fields.push_back({"first_name", "Meera"});
-            fields.push_back({"last_name", "Das"});
-            fields.push_back({"email", "meera.das@example.test"});
-            fields.push_back({"action", "allow"});
-            platform::http::HttpRequest post;
-            post.method = "POST";
-            post.url = "http://" + server_->Address() + std::string(action[1]);
-            post.contentType = "application/x-www-form-urlencoded";
-            post.body = platform::http::FormEncode(fields);
-            post.maxRedirects = 0;
-            browser.Send(post, [&](platform::http::HttpResponse redirect) {
-                platform::http::HttpRequest back;
-                back.url = redirect.Header("Location");
-                browser.Send(back, [&](platform::http::HttpResponse) { returned = true; });
-            });
-        });
-        return true;
+        return visit.Open(browser, server_->Address(), argv.back());
     });
 
     ASSERT_TRUE(d.Tap("EntryScreen/BtnFb"));
-    ASSERT_TRUE(d.AdvanceUntil([&] { return returned; }, 30, "the browser's return"));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return visit.done; }, 30, "the browser's return"));
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 30, "the lobby"));
 
     // The upload's reply stores the server's address of the picture as the profile's.

@@ -26,11 +26,13 @@
 #include "platform/http/NetworkService.h"
 #include "platform/http/Url.h"
 #include "platform/prefs/KeyValueStore.h"
+#include "support/TestSignInBrowser.h"
 
 using namespace pellino;
 using namespace pellino::account;
 using platform::http::HttpRequest;
 using platform::http::HttpResponse;
+using pellino::testing::QueryValue;
 
 namespace {
 
@@ -46,23 +48,6 @@ public:
     std::string ActiveScene() const override { return "_Login"; }
     std::vector<std::string> toasts;
 };
-
-std::string HtmlUnescape(std::string s) {
-    for (auto [from, to] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""}, std::pair{"&#39;", "'"},
-                            std::pair{"&amp;", "&"}})
-        for (auto p = s.find(from); p != std::string::npos; p = s.find(from, p + 1)) s.replace(p, std::strlen(from), to);
-    return s;
-}
-
-std::string QueryValue(const std::string& url, const std::string& key) {
-    auto q = url.find('?');
-    if (q == std::string::npos) return {};
-    auto fields = platform::http::ParseQuery(std::string_view(url).substr(q + 1));
-    if (fields)
-        for (const auto& [k, v] : *fields)
-            if (k == key) return v;
-    return {};
-}
 
 // A loopback port that accepts connections into its backlog but never answers: a token endpoint
 // that shows whether anybody tried it.
@@ -112,17 +97,7 @@ struct Social : ::testing::Test {
     std::shared_ptr<spdlog::logger> previousLogger;
 
     // The browser: what it was sent to, and what the tester does there.
-    struct Browser {
-        std::string opened;
-        std::string action = "allow";  // the button pressed, or "" for a browser that never answers
-        std::vector<std::pair<std::string, std::string>> user = {{"first_name", "Ravi"}, {"last_name", "Kumar"}, {"email", "ravi.kumar@example.test"}};
-        std::function<std::string(std::string)> alterReturn;  // changes the redirect address before following it
-        int pageStatus = 0;
-        int returnStatus = 0;
-        std::string returnBody;
-        std::string code;
-        bool done = false;
-    } browser;
+    pellino::testing::TestSignInBrowser browser;
     std::unique_ptr<platform::http::HttpClient> browserHttp;
     int loaderHidden = 0;
 
@@ -174,48 +149,7 @@ struct Social : ::testing::Test {
         return false;
     }
 
-    void Send(HttpRequest r, std::function<void(HttpResponse)> then) {
-        r.maxRedirects = 0;  // the browser steps are the test's own
-        browserHttp->Send(std::move(r), std::move(then));
-    }
-    // Reads the sign-in page, submits its form with the chosen user and button, then follows the
-    // redirect (possibly altered) to the loopback listener.
-    bool PlayBrowser(const std::string& url) {
-        browser.opened = url;
-        if (browser.action.empty()) return true;  // the tester walks away
-        HttpRequest get;
-        get.url = url;
-        Send(get, [this, url](HttpResponse page) {
-            browser.pageStatus = page.status;
-            std::map<std::string, std::string> form;
-            std::regex hidden(R"re(<input type="hidden" name="([a-z_]+)" value="([^"]*)">)re");
-            for (std::sregex_iterator it(page.body.begin(), page.body.end(), hidden), end; it != end; ++it)
-                form[(*it)[1]] = HtmlUnescape((*it)[2]);
-            std::smatch action;
-            std::regex_search(page.body, action, std::regex(R"re(<form method="post" action="([^"]+)">)re"));
-            platform::http::Fields fields(form.begin(), form.end());
-            for (const auto& f : browser.user) fields.push_back(f);
-            fields.push_back({"action", browser.action});
-            HttpRequest post;
-            post.method = "POST";
-            post.url = "http://" + server.Address() + std::string(action[1]);
-            post.contentType = "application/x-www-form-urlencoded";
-            post.body = platform::http::FormEncode(fields);
-            Send(post, [this](HttpResponse redirect) {
-                std::string location = redirect.Header("Location");
-                browser.code = QueryValue(location, "code");
-                if (browser.alterReturn) location = browser.alterReturn(location);
-                HttpRequest back;
-                back.url = location;
-                Send(back, [this](HttpResponse answer) {
-                    browser.returnStatus = answer.status;
-                    browser.returnBody = answer.body;
-                    browser.done = true;
-                });
-            });
-        });
-        return true;
-    }
+    bool PlayBrowser(const std::string& url) { return browser.Open(*browserHttp, server.Address(), url); }
 
     SocialLogin::Services Services() {
         SocialLogin::Services s;
