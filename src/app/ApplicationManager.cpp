@@ -313,9 +313,18 @@ void ApplicationManager::GetImageFromURL(const std::string& defaultImagePath,
                 if (auto jpeg = services_.encodeJpeg(*img)) toCache = std::move(*jpeg);
         }
         if (cacheFile) {
-            std::ofstream out(*cacheFile, std::ios::binary | std::ios::trunc);
+            // Written beside and renamed into place: a failed write never leaves a partial picture
+            // that a later run would read from the cache.
+            const std::string part = *cacheFile + ".part";
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(toCache.data()), static_cast<std::streamsize>(toCache.size()));
-            if (!out) spdlog::warn("ApplicationManager::cannot write cache file {}", *cacheFile);
+            out.close();
+            std::error_code ec;
+            if (out) std::filesystem::rename(part, *cacheFile, ec);
+            if (!out || ec) {
+                spdlog::warn("ApplicationManager::cannot write cache file {}", *cacheFile);
+                std::filesystem::remove(part, ec);
+            }
         }
         show(PictureSource{{}, std::move(result.body)});
     });

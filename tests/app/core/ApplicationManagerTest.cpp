@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -219,6 +221,29 @@ TEST_F(Manager, DownloadedPictureIsCachedAndServedFromTheCacheNextTime) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].encoded, std::vector<std::uint8_t>{7});
     EXPECT_EQ(shown[1].encoded, (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Manager, ACacheFileThatCannotBeWrittenWholeLeavesNothingBehind) {
+    const std::string url = "https://pics.example/u/ravi.png";
+    const std::string cacheFile = *app->CacheFileFor(url);
+    std::vector<PictureSource> shown;
+    app->GetImageFromURL(url, [&](const PictureSource& p) { shown.push_back(p); });
+    ASSERT_EQ(web.requested.size(), 1u);
+    // Files may not grow past 2 bytes while the 6-byte picture is stored (a full disk, in small).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    web.Complete(HttpResult{true, {1, 2, 3, 4, 5, 6}, ""});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].encoded, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));  // still shown
+    // No cut-off copy for the next run to show, and no leftover part.
+    EXPECT_FALSE(std::filesystem::exists(cacheFile));
+    EXPECT_FALSE(std::filesystem::exists(cacheFile + ".part"));
 }
 
 TEST_F(Manager, FailedDownloadLeavesThePictureUnchanged) {
