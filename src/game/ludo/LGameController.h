@@ -115,7 +115,6 @@ public:
     void OnPawnClick(Pawn& pawn, int DiceNumber) override;
     void OnClickPlayer(LPlayerController& player) override;
     void SetPlayerHudData(const std::string&) override {}
-    void SendEmoji(const std::string&, const std::string&, const std::string&) override {}
     void ShowChatMessage(const std::string&) override {}
 
     // ---- game frame ----------------------------------------------------------

@@ -131,7 +131,6 @@ public:
     void OnPawnClick(table::Pawn& pawn, int DiceNumber) override;
     void OnClickPlayer(table::LPlayerController&) override {}
     void SetPlayerHudData(const std::string&) override {}
-    void SendEmoji(const std::string&, const std::string&, const std::string&) override {}
     void ShowChatMessage(const std::string& jsonData) override;
 
     // ---- this game's operations ------------------------------------------------

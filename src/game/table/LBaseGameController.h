@@ -97,7 +97,6 @@ public:
     virtual void OnPawnClick(Pawn& pawn, int DiceNumber) = 0;
     virtual void OnClickPlayer(LPlayerController& player) = 0;
     virtual void SetPlayerHudData(const std::string& hudJson) = 0;
-    virtual void SendEmoji(const std::string& FromUserId, const std::string& ToUserId, const std::string& EmojiType) = 0;
     virtual void DisplayVersion();
     virtual void ShowToastMessage(const MsgModel& data);
     virtual void ShowChatMessage(const std::string& jsonData) = 0;
