@@ -9,7 +9,7 @@
 // decoded them (both games implement it; the names are the handlers of the event table). Turns,
 // rolls and moves go on from there through the controller's source of turns: a room source fed by
 // these handlers reports them as TurnSink outcomes, so the screen plays online the same way it
-// plays on the device.
+// plays on the device. TableBroadcasts: the chat and emoji broadcasts, handled alike by both games.
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +74,13 @@ public:
 
     // ---- even/odd ------------------------------------------------------------------
     virtual void UpdateEvenOdd(const EvenOddDataModel& data, bool IsPurchases) = 0;
+};
 
-    // ---- chat and emoji (the broadcast's JSON text) ----------------------------------
+// What a screen at a room's table does with the table's public broadcasts (the JSON text of the
+// payload): chat bubbles and flying emoji, the same for both games.
+class TableBroadcasts {
+public:
+    virtual ~TableBroadcasts() = default;
     virtual void ShowChatMessage(const std::string& jsonData) = 0;
     virtual void SendEmoji(const std::string& jsonData) = 0;
 };
