@@ -35,6 +35,7 @@ namespace pellino::table {
 
 class LPlayerController;
 class LPlayerPositionController;
+class RoomRequests;
 class Pawn;
 
 class LBaseGameController : public engine::Node {
@@ -133,6 +134,8 @@ public:
     std::function<void(const std::vector<LWinningDataModel>&, std::function<void()>)> ResultDialogOverride;
 
 protected:
+    // The room's requests while an online table is shown (set by the game's SetRoom); null otherwise.
+    table::RoomRequests* room_ = nullptr;
     engine::RoutineHandle clock_;
     engine::Node* syncLoader_ = nullptr;
 
