@@ -309,9 +309,9 @@ std::string Smoking(double t) {
     // Smoke behind everything else.
     for (int i = 0; i < 3; ++i) {
         const double p = Frac(t + i / 3.0);
-        const double x = 114 - 10 * p + 4 * Wave(p, 1, i * 0.3);
+        const double x = 112 - 16 * p + 3 * Wave(p, 1, i * 0.3);
         const double y = 76 - 64 * p;
-        svg.Add(Puff(x, y, 3 + 8 * p, 0.85 * FadeInOut(p, 0.1, 0.5), "#EEF0F8", "#A8ADC8"));
+        svg.Add(Puff(x, y, 4 + 9 * p, FadeInOut(p, 0.1, 0.5), "#F4F5FA", "#9196B4"));
     }
     svg.Add(FaceDisc(svg));
     svg.Add(Brow(36, 48, 56, 48, 3, 4));
