@@ -11,12 +11,12 @@ namespace {
 
 std::string Stroke(const char* colour, double width) {
     return std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) +
-           "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+           "\"";
 }
 
 std::string Filled(Svg& svg, const std::string& gradient, const char* outline, double width = 3) {
     return "fill=\"" + Fill(svg, gradient) + "\" stroke=\"" + outline + "\" stroke-width=\"" + Num(width) +
-           "\" stroke-linejoin=\"round\"";
+           "\"";
 }
 
 std::string Opacity(double o) { return "opacity=\"" + Num(std::clamp(o, 0.0, 1.0)) + "\""; }
@@ -100,7 +100,7 @@ std::string Angry(double t) {
     // Clenched teeth in a frowning mouth.
     PathData mouth;
     mouth.M(44, 98).Q(64, 80, 84, 98).Q(64, 90, 44, 98).Z();
-    face += Path(mouth, "fill=\"#FFFFFF\" stroke=\"#4A0704\" stroke-width=\"4\" stroke-linejoin=\"round\"");
+    face += Path(mouth, "fill=\"#FFFFFF\" stroke=\"#4A0704\" stroke-width=\"4\"");
     // The vein mark throbs on the forehead.
     const double vein = 1 + 0.25 * std::max(0.0, Wave(t, 2));
     std::string mark;
@@ -167,7 +167,7 @@ std::string Cry(double t) {
     PathData mouth;
     mouth.M(50, 98).Q(50, 98 - ry * 1.6, 64, 98 - ry * 1.6).Q(78, 98 - ry * 1.6, 78, 98).Q(64, 104, 50, 98).Z();
     svg.Add(Path(mouth, "fill=\"" + std::string(ink::MouthInside) + "\" stroke=\"" + ink::Feature +
-                            "\" stroke-width=\"3.5\" stroke-linejoin=\"round\""));
+                            "\" stroke-width=\"3.5\""));
     svg.Add(Ellipse(64, 97, 8, 3.2, std::string("fill=\"") + ink::Tongue + "\""));
     // Streams from the eye corners down the cheeks, drops running down them.
     for (int side = -1; side <= 1; side += 2) {
@@ -242,7 +242,7 @@ std::string Music(double t) {
 // A big grin that winks, a sparkle flashing by the winking eye.
 std::string Smile(double t) {
     Svg svg;
-    const double bob = 1 + 0.025 * Wave(t, 2);
+    const double bob = 1 + 0.03 * Wave(t);
     svg.Add(GroundShadow(svg, 64, 121, 34));
     std::string face = FaceDisc(svg);
     face += Brow(38, 44, 56, 42, 4, 4);
@@ -260,7 +260,7 @@ std::string Smile(double t) {
     inside += Ellipse(64, 108, 16, 8, std::string("fill=\"") + ink::Tongue + "\"");
     face += Group("clip-path=\"url(#grin)\"", inside);
     face += Path("M36 78 L92 78 Q92 110 64 110 Q36 110 36 78 Z",
-                 std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"3.5\" stroke-linejoin=\"round\"");
+                 std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"3.5\"");
     face += Blush(32, 76);
     face += Blush(96, 76);
     svg.Add(Group("transform=\"" + ScaleAbout(bob, bob, 64, 114) + "\"", face));
@@ -351,16 +351,17 @@ std::string Tea(double t) {
                             "stop-color=\"#8E9AC0\" stop-opacity=\"0\"/></linearGradient>");
     for (int i = 0; i < 3; ++i) {
         const double base = 44 + i * 16;
-        PathData d;
+        // A wave that widens as it rises; its phase moves with t, so the curls travel upwards.
+        double px[7], py[7];
         for (int k = 0; k <= 6; ++k) {
-            const double y = 60 - k * 9;
-            const double amp = 2 + 0.9 * k;
-            const double x = base + amp * std::sin(2 * Pi * (k / 4.0 + t + i / 3.0));
-            if (k == 0)
-                d.M(x, y);
-            else
-                d.L(x, y);
+            py[k] = 60 - k * 9;
+            px[k] = base + (2 + 0.9 * k) * std::sin(2 * Pi * (k / 4.0 + t + i / 3.0));
         }
+        // Smooth through the midpoints, the sampled points as control points.
+        PathData d;
+        d.M(px[0], py[0]);
+        for (int k = 1; k < 6; ++k) d.Q(px[k], py[k], (px[k] + px[k + 1]) / 2, (py[k] + py[k + 1]) / 2);
+        d.L(px[6], py[6]);
         svg.Add(Path(d, Stroke("url(#steamEdge)", 9)));
         svg.Add(Path(d, Stroke("url(#steam)", 5.5)));
     }

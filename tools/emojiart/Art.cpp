@@ -86,7 +86,7 @@ std::string OpenEye(double cx, double cy, double rx, double ry, double openness)
         PathData d;
         d.M(cx - rx * 1.3, cy + 1).Q(cx, cy + 3, cx + rx * 1.3, cy + 1);
         return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature +
-                           "\" stroke-width=\"4.5\" stroke-linecap=\"round\"");
+                           "\" stroke-width=\"4.5\"");
     }
     std::string s = Ellipse(cx, cy, rx, ry * openness, dark);
     s += Ellipse(cx - rx * 0.35, cy - ry * 0.4 * openness, rx * 0.4, rx * 0.4 * std::min(1.0, openness * 1.4),
@@ -98,7 +98,7 @@ std::string HappyEye(double cx, double cy, double w, double width) {
     PathData d;
     d.M(cx - w, cy + w * 0.35).Q(cx, cy - w * 0.95, cx + w, cy + w * 0.35);
     return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"" + Num(width) +
-                       "\" stroke-linecap=\"round\"");
+                       "\"");
 }
 
 std::string Brow(double x1, double y1, double x2, double y2, double bend, double width, const char* colour) {
@@ -106,7 +106,7 @@ std::string Brow(double x1, double y1, double x2, double y2, double bend, double
     const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2 - bend;
     d.M(x1, y1).Q(mx, my, x2, y2);
     return Path(d, std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) +
-                       "\" stroke-linecap=\"round\"");
+                       "\"");
 }
 
 std::string Blush(double cx, double cy) {
@@ -126,7 +126,7 @@ std::string Heart(Svg& svg, double cx, double cy, double s, double opacity) {
         .C(X(1.05), Y(0.15), X(0.6), Y(0.5), X(0), Y(0.95))
         .Z();
     std::string g = Path(d, "fill=\"" + Fill(svg, "heart") + "\" stroke=\"" + ink::RedOutline +
-                                "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"");
+                                "\" stroke-width=\"2.5\"");
     g += Ellipse(X(-0.5), Y(-0.5), s * 0.28, s * 0.17,
                  "fill=\"#FFFFFF\" opacity=\"0.7\" transform=\"" + Rotate(-35, X(-0.5), Y(-0.5)) + "\"");
     return Faded(opacity, g);

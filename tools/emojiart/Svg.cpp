@@ -5,54 +5,80 @@
 
 namespace pellino::emojiart {
 
-std::string Num(double v) {
-    double r = std::round(v * 10.0) / 10.0;
-    if (r == 0.0) r = 0.0;  // no "-0"
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", r);
-    std::string s = buf;
-    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+namespace {
+
+long Tenths(double v) { return std::lround(v * 10.0); }
+
+std::string FromTenths(long t) {
+    const bool negative = t < 0;
+    const long a = negative ? -t : t;
+    std::string s = negative ? "-" : "";
+    if (a >= 10 || a % 10 == 0) s += std::to_string(a / 10);
+    if (a % 10 != 0) {
+        s += '.';
+        s += static_cast<char>('0' + a % 10);
+    }
     return s;
 }
 
-void PathData::Point(double x, double y) {
-    d_ += Num(x);
-    d_ += ' ';
-    d_ += Num(y);
+// Appends a number to path data: after another number it needs a space, unless its minus
+// sign already separates the two.
+void AppendNumber(std::string& d, const std::string& number) {
+    if (!d.empty()) {
+        const char last = d.back();
+        const bool afterNumber = (last >= '0' && last <= '9') || last == '.';
+        if (afterNumber && number[0] != '-') d += ' ';
+    }
+    d += number;
+}
+
+}  // namespace
+
+std::string Num(double v) { return FromTenths(Tenths(v)); }
+
+void PathData::Point(double x, double y, bool move) {
+    const long tx = Tenths(x), ty = Tenths(y);
+    AppendNumber(d_, FromTenths(tx - curX_));
+    AppendNumber(d_, FromTenths(ty - curY_));
+    if (move) {
+        curX_ = tx;
+        curY_ = ty;
+    }
 }
 
 PathData& PathData::M(double x, double y) {
-    d_ += d_.empty() ? "M" : " M";
-    Point(x, y);
+    d_ += 'm';
+    Point(x, y, true);
+    startX_ = curX_;
+    startY_ = curY_;
     return *this;
 }
 
 PathData& PathData::L(double x, double y) {
-    d_ += " L";
-    Point(x, y);
+    d_ += 'l';
+    Point(x, y, true);
     return *this;
 }
 
 PathData& PathData::Q(double cx, double cy, double x, double y) {
-    d_ += " Q";
-    Point(cx, cy);
-    d_ += ' ';
-    Point(x, y);
+    d_ += 'q';
+    Point(cx, cy, false);
+    Point(x, y, true);
     return *this;
 }
 
 PathData& PathData::C(double c1x, double c1y, double c2x, double c2y, double x, double y) {
-    d_ += " C";
-    Point(c1x, c1y);
-    d_ += ' ';
-    Point(c2x, c2y);
-    d_ += ' ';
-    Point(x, y);
+    d_ += 'c';
+    Point(c1x, c1y, false);
+    Point(c2x, c2y, false);
+    Point(x, y, true);
     return *this;
 }
 
 PathData& PathData::Z() {
-    d_ += " Z";
+    d_ += 'z';
+    curX_ = startX_;
+    curY_ = startY_;
     return *this;
 }
 
@@ -89,7 +115,7 @@ void Svg::Define(const std::string& name, const std::string& markup) { defs_.emp
 std::string Svg::Text() const {
     const std::string s = std::to_string(size_);
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + s + " " + s + "\" width=\"" + s +
-                      "\" height=\"" + s + "\">";
+                      "\" height=\"" + s + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
     if (!defs_.empty()) {
         out += "<defs>";
         for (const auto& [name, markup] : defs_) out += markup;

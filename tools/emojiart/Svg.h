@@ -1,17 +1,21 @@
 #pragma once
 // Svg: one small SVG document written as text, with short numbers so the
 // frames stay lean. Shared definitions (gradients, the blur of soft shadows)
-// are added by name and written once, whatever uses them.
+// are added by name and written once, whatever uses them. Every line has round
+// caps and joins (set once on the root).
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace pellino::emojiart {
 
-// A number with at most one decimal, without a trailing ".0" ("-0" becomes "0").
+// A number with at most one decimal, without a trailing ".0" or a leading "0" (".5", "-.5";
+// "-0" becomes "0").
 std::string Num(double v);
 
-// Path data builder: M, L, Q, C and Z in absolute coordinates.
+// Path data builder. Takes absolute coordinates and writes relative commands
+// (m, l, q, c, z) in tenths measured from the rounded previous point, so the
+// text is short and rounding does not add up along a path.
 class PathData {
 public:
     PathData& M(double x, double y);
@@ -22,8 +26,11 @@ public:
     const std::string& Text() const { return d_; }
 
 private:
-    void Point(double x, double y);
+    // Appends the point relative to the current one; `move` makes it the new current point.
+    void Point(double x, double y, bool move);
     std::string d_;
+    long curX_ = 0, curY_ = 0;      // current point in tenths
+    long startX_ = 0, startY_ = 0;  // start of the subpath (where z returns)
 };
 
 class Svg {
