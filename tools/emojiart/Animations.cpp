@@ -69,7 +69,7 @@ std::string Kiss(double t) {
     svg.Add(Group("transform=\"" + Rotate(-4 + 3 * Wave(t), 64, 114) + "\"", face));
     // Two hearts half a loop apart.
     for (int i = 0; i < 2; ++i) {
-        const double p = Frac(t + i * 0.5);
+        const double p = Frac(t + 0.2 + i * 0.5);  // both on show in frame 0, the still icon
         const double x = 82 + 26 * p + 4 * Wave(p, 1);
         const double y = 88 - 70 * p;
         const double s = 4 + 10 * Smooth(0, 0.4, p);
@@ -231,7 +231,7 @@ std::string Music(double t) {
                             {1 / 3.0, 22, -8, true, "red", ink::RedOutline},
                             {2 / 3.0, 104, 6, true, "green", ink::GreenOutline}};
     for (const Float& f : notes) {
-        const double p = Frac(t + f.phase);
+        const double p = Frac(t + 0.15 + f.phase);
         const double x = f.x0 + f.dx * p + 4 * Wave(p, 1, f.phase);
         const double y = 70 - 50 * p + 10;
         svg.Add(Note(svg, x - (f.pair ? 8 : 3), y, f.pair, f.gradient, f.outline, FadeInOut(p, 0.15, 0.3)));
@@ -297,8 +297,9 @@ std::string Oops(double t) {
     svg.Add(Group("transform=\"" + Translate(0, pat) + "\"", hand));
     svg.Add(Blush(30, 76));
     // Sweat drop slides down the forehead and fades, a new one forms.
-    const double y = 28 + 18 * t;
-    svg.Add(Drop(svg, 100, y, 6 - 1.5 * t, FadeInOut(t, 0.15, 0.25)));
+    const double slide = Frac(t + 0.4);  // frame 0 (also the still icon) shows the drop
+    const double y = 28 + 18 * slide;
+    svg.Add(Drop(svg, 100, y, 6 - 1.5 * slide, FadeInOut(slide, 0.15, 0.25)));
     return svg.Text();
 }
 
