@@ -454,7 +454,7 @@ void LGameController::SetPlayerData(const app::LPlayerData& data) {
     }
     if (mine) {
         if (IsOnlineGame() && data.state == PlayerState::ACTIVE) {
-            if (BtnChat) BtnChat->SetActive(true);
+            ShowChatButton();
             if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
             SetEvenOddStatus(data.EOCount);
         }
@@ -517,8 +517,13 @@ void LGameController::LeavePlayerResponse() {
 }
 
 void LGameController::OnClickPlayer(LPlayerController& player) {
-    // Games on the device have no player dialog; the online layer opens it.
-    (void)player;
+    // Only online and private games have a player dialog.
+    OpenPlayerDialog(player);
+}
+
+engine::Node* LGameController::ChatBubbleAnchor(const LPlayerController& seat) const {
+    if (HomePanel* home = GetHomePanel(seat.HomePosition())) return home;
+    return LBaseGameController::ChatBubbleAnchor(seat);
 }
 
 void LGameController::GameRules() { GameUiBridge::OpenGameRules(*this); }
@@ -527,7 +532,7 @@ std::string LGameController::DeviceUserId() const { return UserProfile.UserId.va
 
 void LGameController::GameStartAnimation() {
     HideWaitingToast();
-    if (PrivateRoomInfoDialog) PrivateRoomInfoDialog->SetActive(false);
+    HidePrivateRoomInfo();
     if (!IsTokenSet) {
         for (LPlayerController* seat : GetPlayers()) {
             seat->SetState(PlayerState::ACTIVE);
@@ -542,7 +547,7 @@ void LGameController::GameStartAnimation() {
 }
 
 void LGameController::ShowOnlineControls() {
-    if (BtnChat) BtnChat->SetActive(true);
+    ShowChatButton();
     if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
     if (BtnReady) BtnReady->SetShown(false);
     for (LPlayerController* seat : GamePlayers) seat->SetAsReady(false);
@@ -1171,13 +1176,14 @@ void LGameController::SetWaitGameInfo(const table::PrivateGameDataModel& data) {
     if (tableInfo.gameType == GameType::ONLINE) {
         ShowWaitingToast(std::string(), data.ActionTime);
     } else if (tableInfo.gameType == GameType::PRIVATE) {
-        (void)data.RoomCode;
-        if (PrivateRoomInfoDialog) PrivateRoomInfoDialog->SetActive(true);
+        ShowPrivateRoomInfo(data.ActionTime, data.RoomCode, [this] {
+            if (room_) room_->GameLeaveRequest();
+        });
     }
 }
 
 void LGameController::SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) {
-    if (PrivateRoomInfoDialog) PrivateRoomInfoDialog->SetActive(false);
+    HidePrivateRoomInfo();
     HideWaitingToast();
     const std::string me = DeviceUserId();
     for (const auto& record : list)
