@@ -513,6 +513,11 @@ void LGameController::LeavePlayerResponse() {
         OnLeaveGame();
         return;
     }
+    // Online the room is left first ("Exit To Lobby"), then the lobby loads.
+    if (IsOnlineGame() && room_) {
+        room_->LeaveRoomAndLoadLobby();
+        return;
+    }
     GameUiBridge::LoadLobby();
 }
 

@@ -49,6 +49,7 @@ struct RecordingRoom final : table::RoomRequests {
     void OnSelectDiceNumber(int n) override { calls.push_back("OnSelectDiceNumber " + std::to_string(n)); }
     void SendMessage(const table::ChatModel&) override {}
     void SendEmoji(const table::EmojiDataModel&) override {}
+    void LeaveRoomAndLoadLobby() override { calls.push_back("LeaveRoomAndLoadLobby"); }
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
