@@ -88,7 +88,7 @@ std::string Angry(double t) {
             const double p = Frac(t + i * 0.5 + (side > 0 ? 0.25 : 0));
             const double x = 64 + side * (40 + 16 * p);
             const double y = 40 - 26 * p;
-            svg.Add(Puff(x, y, 5 + 7 * p, FadeInOut(p, 0.1, 0.45), "#FFFFFF", "#B8BCD6"));
+            svg.Add(Puff(x, y, 5 + 7 * p, FadeInOut(p, 0.1, 0.45), "#FFFFFF", "#959BBF"));
         }
     }
     const double shake = 1.6 * Wave(t, 3);
@@ -348,7 +348,7 @@ std::string Tea(double t) {
                         "stop-opacity=\"0\"/></linearGradient>");
     svg.Define("steamEdge", "<linearGradient id=\"steamEdge\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"60\" "
                             "x2=\"0\" y2=\"6\"><stop offset=\"0\" stop-color=\"#8E9AC0\" stop-opacity=\"0\"/><stop "
-                            "offset=\"0.25\" stop-color=\"#8E9AC0\" stop-opacity=\"0.6\"/><stop offset=\"1\" "
+                            "offset=\"0.25\" stop-color=\"#8E9AC0\" stop-opacity=\"0.9\"/><stop offset=\"1\" "
                             "stop-color=\"#8E9AC0\" stop-opacity=\"0\"/></linearGradient>");
     for (int i = 0; i < 3; ++i) {
         const double base = 44 + i * 16;
