@@ -1,12 +1,12 @@
 // The emoji a player throws at another seat are played from numbered frames
 // ("Emoji/<name>_emoji/0", "/1", ...) that the game loads until the next one is missing.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/resources/Resources.h"
 #include "engine/resources/Sprite.h"
