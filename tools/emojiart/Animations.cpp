@@ -50,7 +50,7 @@ std::string Like(double t) {
     return svg.Text();
 }
 
-// A face with closed eyes blowing kisses: hearts leave the lips and float up.
+// A winking face blowing kisses: hearts leave the lips and float up.
 std::string Kiss(double t) {
     Svg svg;
     svg.Add(GroundShadow(svg, 64, 121, 34));
@@ -59,7 +59,7 @@ std::string Kiss(double t) {
     face += Brow(40, 44, 54, 42, 2, 3.5);
     face += Blush(40, 82);
     face += Blush(90, 80);
-    // Winking right eye for a playful look.
+    // The other eye stays open: a wink.
     face += OpenEye(81, 60, 5.5, 8);
     // Puckered lips, pushed forward on the beat.
     const double pucker = 1 + 0.12 * Wave(t);
@@ -134,7 +134,7 @@ std::string Claping(double t) {
     Svg svg;
     svg.Add(GroundShadow(svg, 64, 121, 34));
     const double open = 22 * (1 - std::cos(2 * Pi * t)) / 2;  // closed at the start of the loop
-    // Sparks fly out for the first third of the loop after the hands meet.
+    // Sparks fly out from where the hands meet, in the first part of the loop.
     if (t < 0.42) {
         const double p = t / 0.42;
         const double o = 1 - Smooth(0.5, 1, p);
