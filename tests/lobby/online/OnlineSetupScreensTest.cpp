@@ -317,7 +317,9 @@ TEST_F(OnlineSetupScreens, TheLobbyOpensItsOwnOnlineAndPrivateSetups) {
     ASSERT_TRUE(TapFree(d, "ItemBet_" + std::to_string(bet)));
     ASSERT_TRUE(d.AdvanceUntil(
         [&] {
-            return d.SceneName() == "_Game" && online::EventController::Instance() != nullptr;
+            // Started: the game screen has stored the kind of game it runs.
+            return d.SceneName() == "_Game" && online::EventController::Instance() != nullptr &&
+                   app::PreferenceManager::GetGameType() == app::GameType::ONLINE;
         },
         10, "the game scene with its event layer"));
     EXPECT_FALSE(d.IsShown("InfoDialog"));
