@@ -126,7 +126,12 @@ void LGameController::SetRoom(table::RoomRequests* room) {
         return;
     }
     EnsureRoomSource();
-    if (IsOnlineGame()) SetSource(roomSource_.get());
+    if (!IsOnlineGame()) return;
+    SetSource(roomSource_.get());
+    if (joinPending_) {
+        joinPending_ = false;
+        room->JoinRoom();
+    }
 }
 
 void LGameController::SetChooser(int seat, PawnChooser chooser) {
@@ -266,11 +271,16 @@ void LGameController::StartGame() {
         return;
     }
     if (!IsOnlineGame()) return;
-    // Online: the room's events drive the table from here (its source of turns is the room source).
+    // Online: the room's events drive the table from here (its source of turns is the room source,
+    // a fresh mirror for this table).
+    if (source_ && source_ == roomSource_.get()) source_ = nullptr;
+    roomSource_.reset();
     EnsureRoomSource();
     SetSource(roomSource_.get());
+    // The room may be handed over after the start (the event layer comes up beside the screen).
+    joinPending_ = room_ == nullptr;
     if (room_) room_->JoinRoom();
-    else spdlog::error("{}::an online table without its room; nothing joins", kLog);
+    else spdlog::info("{}::online table, waiting for the room connection", kLog);
 }
 
 engine::Routine LGameController::InitLocalGame() {

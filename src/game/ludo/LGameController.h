@@ -251,6 +251,7 @@ private:
     table::GameObserver* observer_ = nullptr;
     std::unique_ptr<LudoLocalSource> local_;
     std::unique_ptr<LudoRoomSource> roomSource_;
+    bool joinPending_ = false;      // an online start came before the room
     bool placedSinceSync_ = false;  // a pawn was re-placed since the sync overlay was last hidden
     int ownRollTurn_ = 0;           // the turn whose roll this device's dice has already shown
     int turnCount_ = 0;
