@@ -68,7 +68,8 @@ table::LPlayerController& BuildSeat(Node& parent, int index) {
     // The ring of a timed turn at a room's table, around the picture.
     auto& timer = profile.Add<table::ActionTimeController>("ActionTimeLayer");
     timer.SetSprite("GamePlay/timer_ring");
-    timer.SetSize({186.0f, 186.0f});
+    timer.SetSize({196.0f, 196.0f});
+    timer.SetColor(Color(0.96f, 0.55f, 0.13f));  // the used share in a warm orange around the white frame
     timer.SetRaycastTarget(false);
     timer.SetActive(false);
     AddImage(profile, "ImgProfileFrame", "GamePlay/profile_frame", {170.0f, 170.0f});
