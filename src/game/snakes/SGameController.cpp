@@ -137,7 +137,9 @@ void SGameController::BindSharedScreens() {
             if (self) self->LeavePlayerResponse();
         };
         // Online tables raise the leave request through the event layer.
-        actions.RequestLeave = [] {};
+        actions.RequestLeave = [self] {
+            if (self) self->RequestLeaveTable();
+        };
         MenuDialog->SetActions(app::Game::SNAKE_AND_LADDERS, std::move(actions));
     }
 }
@@ -147,9 +149,8 @@ void SGameController::GameRules() {
         ShowToast("Please check internet connection!", true);
         return;
     }
-    // Until the rules page comes with the room connection, the rules dialog shows the rules.
     spdlog::info("{}::{}::GameRules", Now(), TypeName());
-    gameui::GameRuleDialogController::OpenIn(*this, app::Game::SNAKE_AND_LADDERS);
+    OpenGameRulesPage(app::Game::SNAKE_AND_LADDERS);
 }
 
 // ---- counters of the rules ------------------------------------------------------------
@@ -393,6 +394,12 @@ void SGameController::SetBoardUI(app::PinColor defaultColor, app::GameType gameT
     }
 }
 
+engine::Node* SGameController::ChatBubbleAnchor(const table::LPlayerController& seat) const {
+    if (SHomePanel* panel = GetHomePanel(std::clamp(seat.HomePosition(), 0, 3)))
+        return panel->chatPanel ? panel->chatPanel : panel;
+    return LBaseGameController::ChatBubbleAnchor(seat);
+}
+
 SHomePanel* SGameController::GetHomePanel(int position) const {
     if (homePanels.empty()) {
         spdlog::error("{}::{}::HomePanel Is Empty", Now(), TypeName());
@@ -547,7 +554,7 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     seat.SetIsMine(isMine);
     if (isMine) {
         if (IsOnlineGame() && data.state == PlayerState::ACTIVE) {
-            if (BtnChat) BtnChat->SetActive(true);
+            ShowChatButton();
             if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
             SetEvenOddStatus(data.EOCount);
         }
@@ -1100,17 +1107,6 @@ void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) 
     if (source_ && !gameOver_) source_->Leave(data.Pos);
 }
 
-void SGameController::ShowChatMessage(const std::string& jsonData) {
-    // {"UserId": "...", "Message": "..."}: the seat's bubble beside its name plate.
-    const auto j = nlohmann::json::parse(jsonData, nullptr, false);
-    if (!j.is_object()) return;
-    const std::string userId = j.value("UserId", std::string());
-    const std::string message = j.value("Message", std::string());
-    LPlayerController* seat = GetPlayer(userId, -1);
-    if (!seat) return;
-    if (SHomePanel* panel = GetHomePanel(std::clamp(seat->HomePosition(), 0, 3))) panel->SetChatMessage(message);
-}
-
 // ---- a room's table ------------------------------------------------------------------------
 
 namespace {
@@ -1284,11 +1280,15 @@ void SGameController::SetWaitGameInfo(const table::PrivateGameDataModel& data) {
     if (tableInfo.gameType == app::GameType::ONLINE) {
         ShowWaitingToast("", data.ActionTime);
     } else if (tableInfo.gameType == app::GameType::PRIVATE) {
-        ShowWaitingToast("Table code " + data.RoomCode, data.ActionTime);  // PRIVATE_ROOM_INFO_PENDING
+        auto self = GetHandleAs<SGameController>();
+        ShowPrivateRoomInfo(data.ActionTime, data.RoomCode, [self] {
+            if (self) self->GameLeaveRequest();
+        });
     }
 }
 
 void SGameController::SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) {
+    HidePrivateRoomInfo();
     HideWaitingToast();
     const std::string mine = DeviceUserId();
     for (const auto& record : list)
