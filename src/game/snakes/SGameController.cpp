@@ -844,7 +844,6 @@ void SGameController::SetPlayerTurn(const std::optional<table::LTurnModel>& data
         if (!seat) return;
         if (seat->diceController) seat->diceController->SetDiceNumber(data->DiceNumber);
         if (roomSource_) roomSource_->OnServerDiceNumber(data->UserId, data->DiceNumber);
-        if (seat->IsMine()) game::GameServices::HideLoader();
         OpenNumberChooser(seat->IsMine());
         return;
     }
@@ -1083,6 +1082,11 @@ void SGameController::LeavePlayerResponse() {
     SetReadyButton(false, false);
     if (OnLeave) {
         OnLeave();
+        return;
+    }
+    // Online the room is left first (the room's end loads the lobby).
+    if (IsOnlineGame() && room_) {
+        room_->LeaveRoomAndLoadLobby();
         return;
     }
     game::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));

@@ -28,6 +28,7 @@
 #include "game/snakes/SLevelController.h"
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SnakesRoomSource.h"
+#include "game/online/OnlineTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/table/ActionTimeController.h"
 #include "game/table/DiceController.h"
@@ -61,6 +62,7 @@ public:
     void OnSelectDiceNumber(int n) override { calls.push_back("OnSelectDiceNumber " + std::to_string(n)); }
     void SendMessage(const table::ChatModel&) override { calls.push_back("SendMessage"); }
     void SendEmoji(const table::EmojiDataModel&) override { calls.push_back("SendEmoji"); }
+    void LeaveRoomAndLoadLobby() override { calls.push_back("LeaveRoomAndLoadLobby"); }
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
@@ -182,6 +184,7 @@ public:
             gameui::RegisterGameUiTypes(r);
             ludo::RegisterLudoTypes(r);
             RegisterSnakesTypes(r);
+            online::RegisterOnlineTypes(r);
         };
         return o;
     }
@@ -379,9 +382,7 @@ TEST(SnakesOnlineTest, TheTablesControlsRaiseTheirRequests) {
     EXPECT_EQ(t.room.Count("OnSelectDiceNumber 3"), 1);
     t.Tap(*chooser->FindDeep("toggleFour"));
     EXPECT_EQ(t.room.Count("OnSelectDiceNumber 4"), 0) << "one choice until the server answers";
-    const int loaderHides = t.services.hideLoader;
     t.Feed(7, {{"UserId", "me"}, {"Pos", 0}, {"DiceNumber", 3}, {"SetTimer", false}});
-    EXPECT_EQ(t.services.hideLoader, loaderHides + 1) << "the answer ends the wait";
     EXPECT_EQ(t.Seat("me")->diceController->DiceNumber(), 3);
     EXPECT_TRUE(t.game->IsNumberChooserUsable());
     t.TapMyDice();
