@@ -185,7 +185,7 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
     };
 
     // Each of the player's turns: the dice is tapped, then an offered pawn; the rest is the server's.
-    int myRolls = 0, myPicks = 0;
+    int myRolls = 0, myPicks = 0, missedTaps = 0;
     bool over = false;
     for (int step = 0; step < 600 && !over; ++step) {
         table::LPlayerController* mine = nullptr;
@@ -204,7 +204,8 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
         if (over) break;
         if (offered) {
             d.TapAt(d.CenterOf(*offered));
-            ++myPicks;
+            if (!offered->IsEnable()) ++myPicks;  // taken (a tap beside it leaves the offer standing)
+            else ++missedTaps;
         } else {
             d.TapAt(d.CenterOf(*mine->diceController));
             ++myRolls;
@@ -218,7 +219,11 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
     const json rows = (*other.Last("13"))["Data"];
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_GT(myRolls, 0);
-    EXPECT_GT(myPicks, 0);
+    // Every move of the player's seat was a pawn the player picked on the screen.
+    const auto myMoves = std::count_if(other.events.begin(), other.events.end(), [&](const json& e) {
+        return e.value("Method", "") == "109" && e["Data"].value("UserId", "") == me;
+    });
+    EXPECT_EQ(myPicks, myMoves);
     EXPECT_EQ(game->RoomSource()->ResyncRequests(), 0) << "the mirror agreed with every move of the server";
     // Every move the server made was walked, and the finish came from the same rules: the winner
     // has exactly one pawn in the win box and shows rank 1.
@@ -241,6 +246,7 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
     RecordProperty("moves", shown.moves);
     RecordProperty("captures", shown.captures);
     RecordProperty("myRolls", myRolls);
+    RecordProperty("missedTaps", missedTaps);
     game->SetObserver(nullptr);
 }
 
