@@ -452,6 +452,14 @@ TEST(LudoRoomTable, ReadyNumberEvenOddAndAutoRollRaiseTheirRequests) {
     EXPECT_EQ(t.room.Count("OnSelectDiceNumber 2"), 0);
     t.Send(7, R"({"UserId": "7", "Pos": 0, "DiceNumber": 5, "SetTimer": false})");
     EXPECT_EQ(t.Seat(0).diceController->DiceNumber(), 5);
+    // The roll then shows and reports the chosen number.
+    t.Tap(*t.Seat(0).diceController);
+    t.scene.Advance(0.3);
+    EXPECT_EQ(t.room.Count("OnDiceRoll 5"), 1);
+    // The next turn: the number chooser opens again.
+    t.Send(108, Roll("7", 5));
+    t.Send(7, Turn("7", 0, 4));
+    t.scene.Advance(0.2);
 
     // Even/odd: no uses yet, so the toggles do not answer; the buy button checks the chips, then asks.
     t.Tap(*t.Game().toggleEven);
