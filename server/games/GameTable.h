@@ -190,6 +190,7 @@ private:
     void OpenReadyStage(std::int64_t now);
     Json ReadyData() const;
     bool AllSeatsReady() const;
+    // Ends the ready stage; with a message the players who are not ready are sent away with it.
     void SendAway(const std::string& message, std::int64_t now);
     void RunAutoRolls(std::int64_t now);
     // Counts a skipped turn; true when that removed the seat.

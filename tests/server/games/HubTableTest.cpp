@@ -34,8 +34,12 @@ struct HubTableTest : HubFixture {
         hub->SetTables(tables.get());
     }
 
-    // Every chip the welcome gifts issued is held by a player, the house or a running stake.
-    void ExpectChipsHeld(Cents taken = 0) {
+    // No test makes or loses a chip.
+    void TearDown() override { ExpectChipsHeld(); }
+
+    // Every chip the welcome gifts issued (less what a test took out) is held by a player, the
+    // house or a running stake.
+    void ExpectChipsHeld() {
         auto held = [&](const char* currency) {
             auto& st = store->Database().Prepare(server::test::HeldChipsSql(currency));
             const Cents n = st.Next() ? st.Int(0) : -1;
@@ -87,6 +91,7 @@ struct HubTableTest : HubFixture {
     }
 
     std::string roomId, lobbyId;
+    Cents taken = 0;  // chips a test took out of the game on purpose
 };
 
 TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
@@ -238,6 +243,7 @@ TEST_F(HubTableTest, ChatAndEmojiReachOnlyTheRoomInTheNameOfTheirSender) {
 
     // Without the chips it is refused and not relayed.
     ASSERT_EQ(store->Post(std::stoll(b), Currency::Coins, -9950, "test withdrawal", "", now), Outcome::Done);
+    taken = 9950;
     Broadcast("c2", "SendEmoji", {{"FromUserId", b}, {"ToUserId", a}, {"ToUserPosition", 0}, {"emojiType", "Like"}});
     EXPECT_EQ(Broadcasts("c1").size(), 3u);
     const auto events = Events("c2");
@@ -245,7 +251,7 @@ TEST_F(HubTableTest, ChatAndEmojiReachOnlyTheRoomInTheNameOfTheirSender) {
     EXPECT_EQ(events.back()["Method"], "4");
     EXPECT_EQ(events.back()["Data"]["Msg"], "insufficient coin to send emoji");
     EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 50);
-    ExpectChipsHeld(9950);
+    ExpectChipsHeld();
 }
 
 TEST_F(HubTableTest, ALostConnectionKeepsTheSeatForTheServersTimeWhileItsTurnsTimeOut) {
