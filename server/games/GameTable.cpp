@@ -131,6 +131,12 @@ const GameTable::Seat* GameTable::FindSeat(UserKey user) const {
     return it != seats_.end() ? &*it : nullptr;
 }
 
+std::vector<UserKey> GameTable::SeatedUsers() const {
+    std::vector<UserKey> users;
+    for (const auto& s : seats_) users.push_back(s.Player.User);
+    return users;
+}
+
 const GameTable::Seat* GameTable::SeatAt(int pos) const {
     auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.Pos == pos; });
     return it != seats_.end() ? &*it : nullptr;

@@ -141,6 +141,12 @@ TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
     EXPECT_EQ(board[0]["Points"], "10");
     ExpectChipsHeld();
 
+    // The game is over: a restarted client is not sent back to it, and coming back by the room's
+    // ids opens no new table there.
+    EXPECT_TRUE(Call("c1", "currentgame", {{"UserId", a}})["Data"].is_null());
+    hub->ReJoinRoom("c1", Json({{"LobbyId", lobbyId}, {"RoomId", roomId}, {"Method", "4"}}).dump());
+    EXPECT_EQ(tables->Count(), 0u);
+
     // The room of a played game takes nobody new: the next player of the pool gets a new room.
     const std::string played = roomId;
     Open("c3");
