@@ -400,5 +400,34 @@ TEST(SnakesOnlineTest, TheTablesControlsRaiseTheirRequests) {
     EXPECT_FALSE(t.Seat("me")->diceController->Interactable());
 }
 
+TEST(SnakesOnlineTest, WaitingForPlayersShowsTheCodeOfAPrivateTableAndTheCountdownOfAPublicOne) {
+    {
+        OnlineTable t(2, app::GameType::PRIVATE);
+        ASSERT_NE(t.game, nullptr);
+        t.Feed(15, {{"RoomCode", "482913"}, {"ActionTime", 60}});
+        t.h.Advance(0.5);
+        auto* dialog = t.h.Find("PrivateRoomInfoDialog");
+        ASSERT_TRUE(dialog && dialog->ActiveInHierarchy());
+        EXPECT_EQ(t.h.FindAs<engine::Text>("TxtRoomCode")->GetText(), "482913");
+        // The seats' ready list ends the wait.
+        t.Feed(19, json::parse(R"([{"UserId": "me", "IsReady": false}])"));
+        t.h.Advance(0.5);
+        EXPECT_FALSE(dialog->ActiveInHierarchy());
+        // A wait that runs out asks the room to let the player go.
+        t.Feed(15, {{"RoomCode", "482913"}, {"ActionTime", 2}});
+        t.h.Advance(3.0);
+        EXPECT_EQ(t.room.Count("GameLeaveRequest"), 1);
+    }
+    OnlineTable t;
+    ASSERT_NE(t.game, nullptr);
+    t.Feed(15, {{"RoomCode", ""}, {"ActionTime", 30}});
+    auto* message = t.h.FindAs<gameui::GameMessage>("GameMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->IsWaitingToastShown());
+    EXPECT_FALSE(t.h.Find("PrivateRoomInfoDialog")->ActiveInHierarchy());
+    t.Feed(19, json::parse(R"([{"UserId": "me", "IsReady": false}])"));
+    EXPECT_FALSE(message->IsWaitingToastShown());
+}
+
 }  // namespace
 }  // namespace pellino::snakes::testing
