@@ -872,7 +872,6 @@ void SGameController::HandOverTurn(const table::LTurnModel& turn) {
     if (EvenOddCount > 0) SetActiveEvenOddPanel(true);
     if (!seat->IsMine()) {
         SetYourTurnPanel(false);
-        ResetTurnProperties();
         OpenNumberChooser(false);
     } else {
         game::GameServices::VibrateDevice();
