@@ -206,7 +206,11 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    if (source_ == local_.get()) source_ = nullptr;
+    // The sources of an earlier game on this screen go (one handed in from outside stays).
+    if (source_ && (source_ == local_.get() || source_ == roomSource_.get())) {
+        source_->SetSink(nullptr);
+        source_ = nullptr;
+    }
     local_.reset();
     gameOver_ = false;
     CurrentTurn.reset();
@@ -232,7 +236,6 @@ void SGameController::StartGame() {
         initRoutine_ = StartRoutine(InitLocalGame());
     } else if (IsOnlineGame()) {
         // A fresh mirror for this table; the room's events feed it from now on.
-        if (source_ && source_ == roomSource_.get()) source_ = nullptr;
         roomSource_.reset();
         SetRoom(room_);
         // The room may be handed over after the start (the event layer comes up beside the screen).

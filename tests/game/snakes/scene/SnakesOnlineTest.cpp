@@ -429,5 +429,22 @@ TEST(SnakesOnlineTest, WaitingForPlayersShowsTheCodeOfAPrivateTableAndTheCountdo
     EXPECT_FALSE(message->IsWaitingToastShown());
 }
 
+TEST(SnakesOnlineTest, AGameOnTheDeviceAfterAnOnlineTableIsDecidedOnTheDeviceAgain) {
+    SnakesScene s;
+    RecordingRoom room;
+    s.game->SetRoom(&room);
+    s.Store(app::GameType::ONLINE, {}, 2);
+    s.Start(1);
+    ASSERT_NE(s.game->RoomSource(), nullptr);
+    EXPECT_EQ(s.game->Source(), s.game->RoomSource());
+    s.game->SetRoom(nullptr);
+    s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 1}}, 2);
+    s.Start(2);
+    s.RunToFirstTurn();
+    EXPECT_EQ(s.Count("turn"), 1) << "the device's own source hands out the turns";
+    EXPECT_NE(s.game->Source(), s.game->RoomSource());
+    EXPECT_EQ(room.calls, std::vector<std::string>{"JoinRoom"});
+}
+
 }  // namespace
 }  // namespace pellino::snakes::testing
