@@ -446,5 +446,20 @@ TEST(SnakesOnlineTest, AGameOnTheDeviceAfterAnOnlineTableIsDecidedOnTheDeviceAga
     EXPECT_EQ(room.calls, std::vector<std::string>{"JoinRoom"});
 }
 
+TEST(SnakesOnlineTest, TheSelectionTimerRunsOnTheSeatAndSwitchesThePawnRingOffWhenItEnds) {
+    OnlineTable t;
+    ASSERT_NE(t.game, nullptr);
+    t.Play("join");
+    t.Play("myTurnSix");
+    t.h.Advance(0.1);
+    ASSERT_TRUE(t.PawnOf("me").IsBouncing());
+    t.Feed(14, {{"UserId", "me"}, {"Pos", 0}, {"TableActionTime", 2}, {"ActionTime", 2}, {"DiceNumber", 6}, {"IsJoiner", false}});
+    EXPECT_TRUE(t.Seat("me")->ActionTimeLayer->ActiveInHierarchy());
+    t.h.Advance(1.0);
+    EXPECT_TRUE(t.PawnOf("me").IsBouncing());
+    t.h.Advance(1.5);
+    EXPECT_FALSE(t.PawnOf("me").IsBouncing());
+}
+
 }  // namespace
 }  // namespace pellino::snakes::testing
