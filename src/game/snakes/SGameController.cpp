@@ -224,10 +224,8 @@ void SGameController::StartGame() {
     HandId.clear();
     if (TxtHandId) TxtHandId->SetText("");
     SetReadyButton(false, false);
-    if (toggleAutoDiceRoll) {
-        toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
-        toggleAutoDiceRoll->SetActive(false);
-    }
+    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
+    if (AutoDiceRollPanel) AutoDiceRollPanel->SetActive(false);
     if (EvenOddPanel) EvenOddPanel->SetActive(false);
     OpenNumberChooser(false);
     if (IsLocalGame()) {
@@ -1125,6 +1123,9 @@ void SGameController::BindOnlineControls() {
     if (!TxtHandId) TxtHandId = FindDeepAs<engine::Text>("TxtHandId");
     if (!toggleAutoDiceRoll) {
         toggleAutoDiceRoll = FindDeepAs<engine::Toggle>("toggleAutoDiceRoll");
+        // The switch and its label show together.
+        AutoDiceRollPanel = FindDeep("AutoDiceRollPanel");
+        if (!AutoDiceRollPanel) AutoDiceRollPanel = toggleAutoDiceRoll;
         if (toggleAutoDiceRoll)
             toggleAutoDiceRoll->OnValueChanged.AddListener([this](bool on) { OnAutoDiceRollChanged(on); });
     }
@@ -1312,7 +1313,7 @@ void SGameController::SetReadyStatus(const table::ReadyDataModel& data) {
 void SGameController::SetGameHandId(const table::HandIdDataModel& data) {
     HandId = data.HandId;
     if (TxtHandId) TxtHandId->SetText(HandId.empty() ? std::string() : "#" + HandId);
-    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetActive(tableInfo.IsEnableAutoDiceRoll);
+    if (AutoDiceRollPanel) AutoDiceRollPanel->SetActive(tableInfo.IsEnableAutoDiceRoll);
 }
 
 void SGameController::SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) {

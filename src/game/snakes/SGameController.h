@@ -114,6 +114,7 @@ public:
 
     // ---- online controls (the Snakes root's online parts) ----------------------
     engine::Toggle* toggleAutoDiceRoll = nullptr;
+    engine::Node* AutoDiceRollPanel = nullptr;  // the switch with its label
     engine::Button* BtnReady = nullptr;
     engine::Node* EvenOddPanel = nullptr;
     engine::Toggle* toggleEven = nullptr;

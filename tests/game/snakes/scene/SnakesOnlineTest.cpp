@@ -444,6 +444,12 @@ TEST(SnakesOnlineTest, AGameOnTheDeviceAfterAnOnlineTableIsDecidedOnTheDeviceAga
     EXPECT_EQ(s.Count("turn"), 1) << "the device's own source hands out the turns";
     EXPECT_NE(s.game->Source(), s.game->RoomSource());
     EXPECT_EQ(room.calls, std::vector<std::string>{"JoinRoom"});
+    // None of a room table's controls shows on the device.
+    for (engine::Node* part : std::vector<engine::Node*>{s.game->AutoDiceRollPanel, s.game->EvenOddPanel, s.game->BtnReady,
+                                                        s.game->diceNumberMasterPanel}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->ActiveInHierarchy()) << part->Name();
+    }
 }
 
 TEST(SnakesOnlineTest, TheSelectionTimerRunsOnTheSeatAndSwitchesThePawnRingOffWhenItEnds) {
