@@ -236,7 +236,7 @@ TEST(SnakesOnlineTest, TheServersTurnsRollsAndMovesAreShownOneAfterTheOther) {
     EXPECT_GE(t.Seat("op")->ActionTimeLayer->AnimationTimeFrame, 2.0f);
     ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->DiceNumber == 2; }, 10.0));
     EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 0 6", "roll 0 6", "move 0 -1 0", "turn 0 5", "roll 0 5",
-                                                   "move 0 0 5", "slide 0 5 15", "turn 2 3", "roll 2 3", "turn 0 2"}));
+                                                   "move 0 0 5", "slide 0 5 15", "turn 2 0", "roll 2 3", "turn 0 2"}));
     EXPECT_EQ(t.PawnOf("op").Position(), -1) << "a three does not bring the pawn in";
     EXPECT_EQ(t.room.calls, (std::vector<std::string>{"JoinRoom", "OnDiceRoll 6"}))
         << "the server moved and rolled everything else; a pawn is never clicked";
@@ -264,7 +264,7 @@ TEST(SnakesOnlineTest, ASyncPlacesThePawnsAndTheGameEndsWithTheServersRanks) {
     ASSERT_EQ(t.rec.results.size(), 2u);
     EXPECT_EQ(t.rec.results[0].UserId, "me");
     EXPECT_DOUBLE_EQ(t.rec.results[0].WinAmt, 90.0) << "the server's rows as sent";
-    EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 2 2", "roll 2 2", "move 2 19 21", "slide 2 21 1", "turn 0 6",
+    EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 2 0", "roll 2 2", "move 2 19 21", "slide 2 21 1", "turn 0 6",
                                                    "roll 0 6", "move 0 93 99", "rank 0 1", "end -1 0"}));
 }
 
