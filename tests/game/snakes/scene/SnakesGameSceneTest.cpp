@@ -15,6 +15,7 @@
 #include "game/snakes/SGameController.h"
 #include "game/online/OnlineTypes.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/GameWinDialogController.h"
 #include "platform/crypto/SecretBox.h"

@@ -20,6 +20,7 @@
 #include "game/snakes/SGameController.h"
 #include "game/online/OnlineTypes.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
 
