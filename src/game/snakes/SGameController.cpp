@@ -804,7 +804,10 @@ void SGameController::OnSeatLeft(const table::SeatLeft& left) {
     // The vacated seat's pending roll is dropped; when it was on turn the next seat plays.
     if (LPlayerController* s = GetPlayer("", left.Seat)) {
         s->CancelInvoke("AutoDiceRoll");
+        const bool rolling = s->diceController && s->diceController->IsRolling();
         if (s->diceController) s->diceController->StopRoll();
+        // Online a roll being shown holds back what the room said next: that goes on now.
+        if (rolling && !IsLocalGame()) ScheduleTurn(0.0f);
     }
     if (!IsLocalGame()) return;
     if (left.WasOnTurn || (source_ && source_->IsGameOver())) {
