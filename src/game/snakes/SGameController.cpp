@@ -787,7 +787,11 @@ void SGameController::OnRolled(const table::RollResult& roll) {
 
 void SGameController::OnMoved(const table::MoveResult& move) {
     LPlayerController* seat = GetPlayer("", move.Seat);
-    if (!seat || seat->Pawns.empty()) return;
+    if (!seat || seat->Pawns.empty()) {
+        // Nothing to walk (the seat was vacated meanwhile): what comes next goes on.
+        if (!IsLocalGame()) ScheduleTurn(MovedTurnDelay);
+        return;
+    }
     Pawn& pawn = *seat->Pawns.front();
     if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
     pendingMove_ = move;
