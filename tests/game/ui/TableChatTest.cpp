@@ -632,6 +632,11 @@ TEST_F(RoomInfoTest, HidingStopsTheCountdownAndANewOneStartsAfresh) {
     EXPECT_EQ(backs, 0);
     table->ShowPrivateRoomInfo(5, "2", [this] { ++backs; });
     Wait(1.0);
+    Dialog().SetActive(false);  // hidden by a screen that knows nothing of the countdown
+    Wait(6.0);
+    EXPECT_EQ(backs, 0);
+    table->ShowPrivateRoomInfo(5, "2", [this] { ++backs; });
+    Wait(1.0);
     table->ShowPrivateRoomInfo(5, "3", [this] { backs += 10; });
     EXPECT_EQ(Timer(), "5");
     Wait(6.05);
