@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace pellino::bench {
 
@@ -20,6 +21,8 @@ void RollLatency::Start() {
     std::lock_guard lock(mutex_);
     pending_.clear();
     samplesMs_.clear();
+    sentSeconds_.clear();
+    startedAt_ = Clock::now();
     recording_ = true;
 }
 
@@ -43,6 +46,7 @@ void RollLatency::Seen(const std::string& roll, Clock::time_point at) {
     if (++p.Seen < p.Seats) return;
     // Rolls sent while recording are finished after the stop too, so the slowest are not cut off.
     samplesMs_.push_back(Ms(p.LastAt - p.SentAt));
+    sentSeconds_.push_back(std::chrono::duration<double>(p.SentAt - startedAt_).count());
     pending_.erase(it);
 }
 
@@ -59,6 +63,22 @@ RollLatency::Summary RollLatency::Summarise() const {
     for (const auto& [roll, p] : pending_)
         if (now - p.SentAt > std::chrono::seconds(1)) ++s.Unanswered;
     return s;
+}
+
+}  // namespace pellino::bench
+
+namespace pellino::bench {
+
+bool RollLatency::WriteSamples(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    // The start on the monotonic clock, to line the samples up with a profile (perf -k CLOCK_MONOTONIC).
+    bool ok = std::fprintf(f, "# start %.6f\n", std::chrono::duration<double>(startedAt_.time_since_epoch()).count()) > 0;
+    for (std::size_t i = 0; i < samplesMs_.size() && ok; ++i) ok = std::fprintf(f, "%.4f\t%.3f\n", sentSeconds_[i], samplesMs_[i]) > 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
 }
 
 }  // namespace pellino::bench

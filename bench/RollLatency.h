@@ -33,6 +33,9 @@ public:
     // One seat received the answer to the roll.
     void Seen(const std::string& roll, Clock::time_point at);
     Summary Summarise() const;
+    // Every answered roll as "seconds from the start<TAB>delay in ms", in the order answered
+    // (to see whether slow answers come together, e.g. behind a periodic stall).
+    bool WriteSamples(const std::string& path) const;
 
 private:
     struct Pending {
@@ -45,7 +48,9 @@ private:
     mutable std::mutex mutex_;
     bool recording_ = false;
     std::unordered_map<std::string, Pending> pending_;
+    Clock::time_point startedAt_{};
     std::vector<double> samplesMs_;
+    std::vector<double> sentSeconds_;  // of each sample, from the start
 };
 
 }  // namespace pellino::bench

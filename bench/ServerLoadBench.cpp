@@ -7,6 +7,9 @@
 //
 //   pellino_bench_server_load [--players 2,500,2000,5000] [--seconds 20] [--think-ms 0]
 //                             [--threads N] [--four-seat-percent 20] [--server PATH]
+//                             [--server-nice N] [--samples PREFIX]
+// --samples writes each level's delays to PREFIX-<players>.tsv; --server-nice runs the server at
+// that priority (below 0 needs root: a busy shared machine then takes less of its processor).
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -52,6 +55,8 @@ struct Options {
     int FourSeatPercent = 20;
     double SetUpTimeout = 180;
     std::string Server = PELLINO_SERVER_BINARY;
+    int ServerNice = 0;         // --server-nice: the server's scheduling priority (root may go below 0)
+    std::string SamplesPrefix;  // --samples: each level's delays to PREFIX-<players>.tsv
 };
 
 // The server process of one level: its own data folder and configuration, killed with the bench.
@@ -59,7 +64,7 @@ class LoadServer {
 public:
     ~LoadServer() { Stop(); }
 
-    std::optional<std::string> Start(const std::string& bin, const std::string& key) {
+    std::optional<std::string> Start(const std::string& bin, const std::string& key, int nice) {
         char tmpl[] = "/tmp/pellino-load-XXXXXX";
         if (!mkdtemp(tmpl)) return "no temporary folder";
         dir_ = tmpl;
@@ -85,6 +90,7 @@ public:
             // Guest accounts are made by the thousand: a short PIN hash (the bench measures play).
             setenv("PELLINO_SERVER_PIN_ITERATIONS", "1000", 1);
             setenv("PELLINO_SERVER_LOG_LEVEL", "warn", 1);
+            if (nice != 0 && setpriority(PRIO_PROCESS, 0, nice) != 0) std::fprintf(stderr, "bench: the server's priority was not changed\n");
             const std::string data = dir_ + "/data";
             execl(bin.c_str(), bin.c_str(), "--listen", "127.0.0.1:0", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -124,6 +130,14 @@ public:
             if (i == 15) stime = std::stod(field);
         }
         return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    // Seconds the server's thread was ready to run but waited for a processor (a busy machine).
+    double RunQueueSeconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/schedstat");
+        double running = 0, waiting = 0;
+        f >> running >> waiting;
+        return waiting / 1e9;
     }
 
     // Peak resident memory in MiB.
@@ -208,6 +222,7 @@ struct LevelResult {
     RollLatency::Summary Latency;
     double RollsPerSecond = 0;
     double ServerCpuShare = 0;  // of one core
+    double ServerWaitShare = 0;  // of the time, ready to run but without a processor
     double ServerPeakMiB = 0;
     double BenchCpuShare = 0;
     long TurnSkips = 0;
@@ -226,7 +241,7 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
     r.Tables = four / 4 + two / 2;
 
     LoadServer server;
-    if (auto error = server.Start(o.Server, key)) {
+    if (auto error = server.Start(o.Server, key, o.ServerNice)) {
         std::fprintf(stderr, "bench: server: %s\n", error->c_str());
         return r;
     }
@@ -242,7 +257,9 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
         s.Login = "load-" + std::to_string(i);
         s.MaxPlayers = i < four ? 4 : 2;
         s.Pool = "CASH_LUDO_ONLINE_CLASSIC_" + std::to_string(s.MaxPlayers) + "_10";
-        s.ThinkSeconds = o.ThinkMs / 1000.0;
+        // One table alone is the idle baseline: nothing else waits at the server, so it plays
+        // as fast as it can for enough samples whatever the pace of the loaded levels.
+        s.ThinkSeconds = r.Tables > 1 ? o.ThinkMs / 1000.0 : 0.0;
         w.Players.push_back(std::make_shared<ScriptedPlayer>(PlayerContext{w.Io, w.Cipher, latency, counters, w.Random}, std::move(s)));
     }
     for (auto& w : workers) {
@@ -271,7 +288,7 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
     std::fprintf(stderr, "bench: %d players: %d seated at %d tables in %.1f s (%d failed)\n", r.Players, r.Seated, r.Tables, setUpSeconds,
                  counters.Failed.load());
 
-    const double serverCpu0 = server.CpuSeconds(), benchCpu0 = CpuSecondsOfSelf();
+    const double serverCpu0 = server.CpuSeconds(), serverWait0 = server.RunQueueSeconds(), benchCpu0 = CpuSecondsOfSelf();
     const long rolls0 = counters.Rolls, skips0 = counters.TurnSkips, tries0 = counters.SecondTries, games0 = counters.Games;
     const auto t0 = std::chrono::steady_clock::now();
     latency.Start();
@@ -279,6 +296,7 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
     latency.Stop();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.ServerCpuShare = (server.CpuSeconds() - serverCpu0) / wall;
+    r.ServerWaitShare = (server.RunQueueSeconds() - serverWait0) / wall;
     r.BenchCpuShare = (CpuSecondsOfSelf() - benchCpu0) / wall;
     r.RollsPerSecond = static_cast<double>(counters.Rolls - rolls0) / wall;
     r.TurnSkips = counters.TurnSkips - skips0;
@@ -287,6 +305,10 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
     // The rolls sent before the stop get their answers.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     r.Latency = latency.Summarise();
+    if (!o.SamplesPrefix.empty()) {
+        const std::string path = o.SamplesPrefix + "-" + std::to_string(r.Players) + ".tsv";
+        if (!latency.WriteSamples(path)) std::fprintf(stderr, "bench: cannot write %s\n", path.c_str());
+    }
     r.ServerPeakMiB = server.PeakMiB();
     r.Failed = counters.Failed;
     for (auto& w : workers) w->Io.stop();
@@ -318,7 +340,8 @@ std::optional<std::vector<int>> ParseList(const std::string& text) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: pellino_bench_server_load [--players 2,500,2000,5000] [--seconds 20] [--think-ms 0]\n"
-                 "                                 [--threads N] [--four-seat-percent 20] [--server PATH]\n");
+                 "                                 [--threads N] [--four-seat-percent 20] [--server PATH]\n"
+                 "                                 [--server-nice N] [--samples PREFIX]\n");
     return 2;
 }
 
@@ -343,6 +366,10 @@ int main(int argc, char** argv) {
                 o.Threads = std::max(1, std::stoi(value));
             } else if (arg == "--four-seat-percent") {
                 o.FourSeatPercent = std::clamp(std::stoi(value), 0, 100);
+            } else if (arg == "--server-nice") {
+                o.ServerNice = std::clamp(std::stoi(value), -20, 19);
+            } else if (arg == "--samples") {
+                o.SamplesPrefix = value;
             } else if (arg == "--server") {
                 o.Server = value;
             } else {
@@ -377,9 +404,9 @@ int main(int argc, char** argv) {
                                          : "players act as soon as their turn comes");
     std::printf("%u cores, load average %s at the start; %.0f s measured per level\n", std::thread::hardware_concurrency(),
                 LoadAverage().c_str(), o.Seconds);
-    std::printf("delay from ON_DICE_ROLL to the last seat's ON_DICE_ROLL_RESPONSE\n");
-    std::printf("%8s %7s %9s %9s %9s %9s %13s %9s %9s %9s %6s\n", "players", "tables", "rolls/s", "median ms", "p99 ms", "max ms",
-                "x idle med/p99", "server %", "peak MiB", "bench %", "skips");
+    std::printf("delay from ON_DICE_ROLL to the last seat's ON_DICE_ROLL_RESPONSE; a level of one table is the idle server\n");
+    std::printf("%8s %7s %8s %9s %8s %8s %15s %8s %7s %8s %8s %6s\n", "players", "tables", "rolls/s", "median ms", "p99 ms", "max ms",
+                "x idle med/p99", "server %", "wait %", "peak MiB", "bench %", "skips");
     std::fflush(stdout);
     bool ok = true;
     std::optional<LevelResult> idle;
@@ -390,8 +417,9 @@ int main(int argc, char** argv) {
         char ratio[32] = "-";
         if (idle && idle->Latency.MedianMs > 0 && idle->Latency.P99Ms > 0)
             std::snprintf(ratio, sizeof ratio, "x%.2f/x%.2f", r.Latency.MedianMs / idle->Latency.MedianMs, r.Latency.P99Ms / idle->Latency.P99Ms);
-        std::printf("%8d %7d %9.0f %9.2f %9.2f %9.2f %13s %9.1f %9.1f %9.1f %6ld\n", r.Players, r.Tables, r.RollsPerSecond, r.Latency.MedianMs,
-                    r.Latency.P99Ms, r.Latency.MaxMs, ratio, r.ServerCpuShare * 100, r.ServerPeakMiB, r.BenchCpuShare * 100, r.TurnSkips);
+        std::printf("%8d %7d %8.0f %9.2f %8.2f %8.2f %15s %8.1f %7.1f %8.1f %8.1f %6ld\n", r.Players, r.Tables, r.RollsPerSecond,
+                    r.Latency.MedianMs, r.Latency.P99Ms, r.Latency.MaxMs, ratio, r.ServerCpuShare * 100, r.ServerWaitShare * 100, r.ServerPeakMiB,
+                    r.BenchCpuShare * 100, r.TurnSkips);
         if (r.Seated < r.Players || r.Failed > 0 || r.Latency.Unanswered > 0 || r.SecondTries > 0)
             std::printf("         (%d of %d seated, %d failed, %zu rolls unanswered, %ld pawn choices sent again)\n", r.Seated, r.Players,
                         r.Failed, r.Latency.Unanswered, r.SecondTries);
