@@ -91,6 +91,8 @@ asio::awaitable<void> ScriptedPlayer::Run(std::function<void(bool ok)> setUp) {
         ++ctx_.Counters.Failed;
         co_return;
     }
+    co_await WaitForTables();
+    JoinTable();
     co_await Play();
 }
 
@@ -220,8 +222,15 @@ asio::awaitable<bool> ScriptedPlayer::SetUp() {
         if (method == "OnConnectUser") break;
     }
     ++ctx_.Counters.Registered;
-    JoinTable();
     co_return true;
+}
+
+asio::awaitable<void> ScriptedPlayer::WaitForTables() {
+    asio::steady_timer poll(ctx_.Io);
+    while (!ctx_.TablesOpen) {
+        poll.expires_after(std::chrono::milliseconds(20));
+        co_await poll.async_wait(kNoThrow);
+    }
 }
 
 asio::awaitable<void> ScriptedPlayer::Play() {

@@ -43,6 +43,9 @@ struct PlayerContext {
     RollLatency& Latency;
     LoadCounters& Counters;
     std::mt19937& Random;
+    // Players ask for a table only once it is open: every account is made first, so the set-up
+    // does not queue behind the games of the players already seated.
+    const std::atomic<bool>& TablesOpen;
 };
 
 struct PlayerSetup {
@@ -65,7 +68,7 @@ public:
     ScriptedPlayer(PlayerContext context, PlayerSetup setup);
 
     // Connects, sets up and plays until the io_context stops; `setUp` is told once whether the
-    // player got as far as asking for a table.
+    // account was made and announced.
     boost::asio::awaitable<void> Run(std::function<void(bool ok)> setUp);
 
 private:
@@ -77,6 +80,7 @@ private:
     boost::asio::awaitable<bool> NextCall(std::string& method, nlohmann::json& body);
     boost::asio::awaitable<void> Play();
     boost::asio::awaitable<void> Drain();
+    boost::asio::awaitable<void> WaitForTables();
 
     void Invoke(const std::string& method, const nlohmann::json& body);
     void Rpc(const std::string& name, const nlohmann::json& data);

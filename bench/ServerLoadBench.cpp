@@ -247,6 +247,7 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
     }
     RollLatency latency;
     LoadCounters counters;
+    std::atomic<bool> tablesOpen{false};
     const int threads = std::max(1, std::min(o.Threads, r.Players));
     std::vector<std::unique_ptr<Worker>> workers;
     for (int t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(*net::PayloadCipher::Create(key), 1000u + static_cast<unsigned>(t)));
@@ -260,7 +261,7 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
         // One table alone is the idle baseline: nothing else waits at the server, so it plays
         // as fast as it can for enough samples whatever the pace of the loaded levels.
         s.ThinkSeconds = r.Tables > 1 ? o.ThinkMs / 1000.0 : 0.0;
-        w.Players.push_back(std::make_shared<ScriptedPlayer>(PlayerContext{w.Io, w.Cipher, latency, counters, w.Random}, std::move(s)));
+        w.Players.push_back(std::make_shared<ScriptedPlayer>(PlayerContext{w.Io, w.Cipher, latency, counters, w.Random, tablesOpen}, std::move(s)));
     }
     for (auto& w : workers) {
         Worker* wp = w.get();
@@ -271,22 +272,27 @@ LevelResult RunLevel(const Options& o, int players, const std::string& key) {
         });
     }
 
-    // Every table started (or the set-up gave up).
+    // Every account made, then every table started (or the set-up gave up).
     const auto setUpStart = std::chrono::steady_clock::now();
     auto lastReport = setUpStart;
-    while (counters.Seated < r.Players && counters.Seated + counters.Failed < r.Players &&
-           std::chrono::steady_clock::now() - setUpStart < std::chrono::duration<double>(o.SetUpTimeout)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (std::chrono::steady_clock::now() - lastReport > std::chrono::seconds(5)) {
-            lastReport = std::chrono::steady_clock::now();
-            std::fprintf(stderr, "bench: %d players: %d connected, %d registered, %d seated, %d failed\n", r.Players,
-                         counters.Connected.load(), counters.Registered.load(), counters.Seated.load(), counters.Failed.load());
+    auto waitFor = [&](auto done) {
+        while (!done() && std::chrono::steady_clock::now() - setUpStart < std::chrono::duration<double>(o.SetUpTimeout)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() - lastReport > std::chrono::seconds(5)) {
+                lastReport = std::chrono::steady_clock::now();
+                std::fprintf(stderr, "bench: %d players: %d connected, %d registered, %d seated, %d failed\n", r.Players,
+                             counters.Connected.load(), counters.Registered.load(), counters.Seated.load(), counters.Failed.load());
+            }
         }
-    }
+    };
+    waitFor([&] { return counters.Registered + counters.Failed >= r.Players; });
+    const double registerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setUpStart).count();
+    tablesOpen = true;
+    waitFor([&] { return counters.Seated + counters.Failed >= r.Players; });
     const double setUpSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setUpStart).count();
     r.Seated = counters.Seated;
-    std::fprintf(stderr, "bench: %d players: %d seated at %d tables in %.1f s (%d failed)\n", r.Players, r.Seated, r.Tables, setUpSeconds,
-                 counters.Failed.load());
+    std::fprintf(stderr, "bench: %d players: accounts in %.1f s, %d seated at %d tables %.1f s later (%d failed)\n", r.Players,
+                 registerSeconds, r.Seated, r.Tables, setUpSeconds - registerSeconds, counters.Failed.load());
 
     const double serverCpu0 = server.CpuSeconds(), serverWait0 = server.RunQueueSeconds(), benchCpu0 = CpuSecondsOfSelf();
     const long rolls0 = counters.Rolls, skips0 = counters.TurnSkips, tries0 = counters.SecondTries, games0 = counters.Games;
