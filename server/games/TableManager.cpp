@@ -149,7 +149,11 @@ void TableManager::SettleTable(std::string roomId) {
     // full round does the rest once a second), so a step costs the same at any number of tables.
     auto it = tables_.find(roomId);
     if (it == tables_.end() || it->second->State() == GameTable::Phase::Waiting) return;
-    if (it->second->State() == GameTable::Phase::Over) tables_.erase(it);
+    if (it->second->State() == GameTable::Phase::Over) {
+        // As in DropFinished: the game is nobody's current game any more.
+        for (UserKey user : it->second->SeatedUsers()) store_.ClearCurrentGame(user, roomId);
+        tables_.erase(it);
+    }
     if (closed_) closed_(roomId);
 }
 
