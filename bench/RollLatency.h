@@ -26,7 +26,7 @@ public:
 
     // Forgets earlier rolls and records from now on.
     void Start();
-    // Stops recording; rolls still waiting for a seat are counted as unanswered.
+    // No new rolls from now on; those already sent are still finished as their answers arrive.
     void Stop();
     // The roller, just before the roll goes out: `seats` seats are to receive the answer.
     void Sent(const std::string& roll, int seats, Clock::time_point at);
