@@ -474,6 +474,8 @@ void EventController::OnApplicationForground() {
     ui_->ShowLoader("");
     if (table_) table_->ResetActiveTurn();
     if (server->GetConnectionState() == ConnectionState::Connected) {
+        // One request at a time: the answer to the one still waiting brings the whole table.
+        if (focusLoader_) return;
         focusLoader_ = true;
         RaiseEvent(LEventCode::ON_APPLICATION_FOCUS);
         return;

@@ -434,6 +434,9 @@ TEST_F(EventLayer, BackInTheForegroundWhileConnectedAsksOnceAndWaitsForTheAnswer
     EXPECT_EQ(Requests(), std::vector<std::string>{R"(16 {"UserId":"u1"})"});
     EXPECT_EQ(ui.log, std::vector<std::string>{"loader:"});
     EXPECT_EQ(root->calls, std::vector<std::string>{"ResetActiveTurn"});
+    // The table asking again before the answer (a move it could not follow) adds no request.
+    events->OnApplicationForground();
+    EXPECT_EQ(Requests().size(), 1u);
     // What the server sends meanwhile brings the table up to date under the loader.
     Event("23", R"([{"UserId":"u1","PawnData":[{"Index":0,"Position":5}]}])");
     Event("7", R"({"UserId":"u1","DiceNumber":3,"SetTimer":true})");
@@ -441,6 +444,9 @@ TEST_F(EventLayer, BackInTheForegroundWhileConnectedAsksOnceAndWaitsForTheAnswer
     Event("116", "{}");
     EXPECT_EQ(ui.Count("hide-loader"), 1);
     EXPECT_EQ(Requests().size(), 1u);
+    // Answered, the next return asks again.
+    appManager.OnApplicationPause(false);
+    EXPECT_EQ(Requests().size(), 2u);
 }
 
 TEST_F(EventLayer, BackInTheForegroundWithoutTheConnectionReconnectsAnnouncesAndRejoins) {
