@@ -120,7 +120,7 @@ void EventController::OnDisable() {
     net::SignalRConnection::ConnectionStateChanged.Unsubscribe(stateToken_);
     stateToken_ = 0;
     activeRoom_ = {};
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
 }
 
 // ---- receiving ----------------------------------------------------------------------------
@@ -375,6 +375,13 @@ void EventController::JoinRoom() {
         LoadLobby();
         return;
     }
+    // One way into the room at a time: a second start of the table while the first join is on
+    // its way, or once in, sends nothing.
+    if (joining_ || joined_) {
+        spdlog::info("{}::JoinRoom::already {}", kLog, joined_ ? "in the room" : "joining");
+        return;
+    }
+    joining_ = true;
     table.Plugin = std::string(PluginName(kind_));
     spdlog::info("{}::JoinRoom::{}", kLog, app::ToJson(table));
     auto self = GetHandleAs<EventController>();
@@ -386,6 +393,7 @@ void EventController::JoinRoom() {
                          [self](const RoomInfo& info) {
                              spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
                              if (!self) return;
+                             self->joining_ = false;
                              if (info.Msg && !info.Msg->empty()) self->ui_->ShowToast(*info.Msg);
                              self->LoadLobby();
                          });
@@ -396,7 +404,9 @@ void EventController::JoinRoom() {
             table, net::GameJoinMode::CreateAndJoin, onJoined,
             [self](const RoomInfo& info) {
                 spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
-                if (self) self->LoadLobby();
+                if (!self) return;
+                self->joining_ = false;
+                self->LoadLobby();
             },
             false);
         return;
@@ -416,7 +426,9 @@ void EventController::JoinRoom() {
                 created, net::GameJoinMode::CreateAndJoin, std::move(joined),
                 [owner](const RoomInfo& failed) {
                     spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, failed.Msg.value_or(""));
-                    if (owner) owner->LoadLobby();
+                    if (!owner) return;
+                    owner->joining_ = false;
+                    owner->LoadLobby();
                 },
                 true);
         },
@@ -427,7 +439,7 @@ void EventController::OnJoinGame(const RoomInfo& roomInfo) {
     spdlog::info("{}::OnJoinGame::{}", kLog, app::ToJson(roomInfo));
     activeRoom_ = roomInfo;
     joined_ = true;
-    focusLoader_ = diceChoiceLoader_ = false;
+    joining_ = focusLoader_ = diceChoiceLoader_ = false;
     ui_->HideLoader();
     InitGame();
 }
@@ -459,7 +471,7 @@ RoomInfo EventController::RejoinTarget() const {
 
 void EventController::GiveUpToLobby(const char* why) {
     spdlog::warn("{}::{} failed; back to the lobby", kLog, why);
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
     ui_->ShowLoader("Loading Data");
     LoadLobby();
 }

@@ -131,6 +131,7 @@ private:
     app::UserProfileModel userProfile_;
     net::RoomInfo activeRoom_;
     bool joined_ = false;
+    bool joining_ = false;
     // The blocking loader waits for ON_APPLICATION_FOCUS_RESPONSE (or a join or rejoin).
     bool focusLoader_ = false;
     // The blocking loader of a Snakes and Ladders number choice waits for the server's answer.

@@ -338,6 +338,8 @@ TEST_F(EventLayer, MatchmakingFallsBackToANewPublicRoomThenTheLobby) {
     Show();
     ui.log.clear();
     events->JoinRoom();
+    events->JoinRoom();  // a second start while the first join is on its way
+    EXPECT_EQ(Sent("JoinRoom").size(), 1u);
     hub->Push("OnRoomJoinFailed", R"({"Msg":"No room"})");
     auto joins = Sent("JoinRoom");
     ASSERT_EQ(joins.size(), 2u);
@@ -359,6 +361,8 @@ TEST_F(EventLayer, MatchmakingFallsBackToANewPublicRoomThenTheLobby) {
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0]["Method"], "1");
     EXPECT_EQ(init[0]["RoomId"], "R2");
+    events->JoinRoom();
+    EXPECT_EQ(Sent("JoinRoom").size(), 2u);
 
     // A second refusal ends at the lobby; so does a refused private table, without a toast.
     root.reset();
