@@ -222,8 +222,15 @@ void EventController::EventResponse(const net::BaseDataModel& response) {
             DecodeRecord<table::HandIdDataModel>(code, text, [&](const table::HandIdDataModel& m) { t.SetGameHandId(m); });
             break;
         case LEventCode::SYNC_GAME_DATA:
-            DecodeList<table::SyncGameDataModel>(
-                code, text, [&](const std::vector<table::SyncGameDataModel>& list) { t.SyncGameData(list); });
+            DecodeList<table::SyncGameDataModel>(code, text, [&](const std::vector<table::SyncGameDataModel>& list) {
+                // Nothing to place: the board stays as it is, and no overlay waits for a re-sort
+                // that would never come.
+                if (list.empty()) {
+                    spdlog::info("{}::EventResponse::SYNC_GAME_DATA without seats; nothing to place", kLog);
+                    return;
+                }
+                t.SyncGameData(list);
+            });
             break;
         case LEventCode::GAME_START_RESPONSE: t.GameStartAnimation(); break;
         case LEventCode::ON_DICE_ROLL_RESPONSE:

@@ -146,7 +146,8 @@ TEST_F(EventLayer, EveryServerEventReachesItsHandlerDecoded) {
         // Pawn records keep the server's order (each game sorts them as it needs).
         {"23", R"([{"UserId":"u1","Pos":0,"PawnData":[{"Index":1,"Position":-1},{"Index":0,"Position":20}]}])",
          R"(SyncGameData [{"UserId":"u1","Pos":0,"PawnData":[{"Index":1,"Position":-1},{"Index":0,"Position":20}]}])"},
-        {"23", "[]", "SyncGameData []"},
+        // No seat to place: the board and its overlay are left alone.
+        {"23", "[]", ""},
         {"106", "{}", "GameStartAnimation"},
         {"108", R"({"UserId":"u2","Pos":2,"DiceNumber":3})", R"(OnDiceRollResponse {"UserId":"u2","Pos":2,"DiceNumber":3})"},
         {"109", R"({"UserId":"u2","Index":1,"DiceNumber":6,"FromPos":-1,"ToPos":0})",
