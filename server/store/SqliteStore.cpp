@@ -1,12 +1,23 @@
 #include "store/SqliteStore.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 namespace pellino::server {
 
 namespace {
 const char* CurrencyName(Currency c) { return c == Currency::Coins ? "Coins" : "FunCoins"; }
+
+// "YYYY-MM" of a time in UTC: the month leaderboard points count for.
+std::string MonthOfTime(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m", &tm);
+    return buf;
+}
 
 Account ReadAccount(Statement& st) {
     Account a;
@@ -856,13 +867,17 @@ Outcome SqliteStore::SettleHand(const std::string& handId, const std::vector<Han
     if (charge > 0)
         db_->Prepare("INSERT INTO house_ledger (currency, amount, reason, reference, created_at) VALUES (?, ?, 'table charge', ?, ?)")
             .Bind(1, CurrencyName(hand.Kind)).Bind(2, charge).Bind(3, ref).Bind(4, now).Exec();
-    for (const auto& r : results) AddGameResult(r);
+    for (const auto& r : results) {
+        AddGameResult(r);
+        if (r.Points > 0) AddPoints(r.User, MonthOfTime(now), r.Points);
+    }
     db_->Prepare("UPDATE hands SET status = 'settled', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
     tx.Commit();
     return Outcome::Done;
 }
 
-Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) {
+Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now,
+                                const std::vector<GameResult>& results) {
     Transaction tx(*db_);
     auto& st = db_->Prepare("SELECT currency, bet, status FROM hands WHERE id = ?").Bind(1, handId);
     if (!st.Next()) {
@@ -878,6 +893,7 @@ Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& re
     const std::string ref = "hand:" + handId;
     for (UserKey user : hand.Players)
         if (hand.Bet > 0 && PostIn(user, hand.Kind, hand.Bet, reason, ref, now) != Outcome::Done) return Outcome::Refused;
+    for (const auto& r : results) AddGameResult(r);
     db_->Prepare("UPDATE hands SET status = 'returned', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
     tx.Commit();
     return Outcome::Done;
@@ -885,8 +901,9 @@ Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& re
 
 std::vector<RunningHand> SqliteStore::RunningHands() {
     std::vector<RunningHand> out;
-    auto& st = db_->Prepare("SELECT id, room_id, currency, bet FROM hands WHERE status = 'running' ORDER BY started_at, id");
-    while (st.Next()) out.push_back({st.Text(0), st.Text(1), st.Text(2) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(3), {}});
+    auto& st = db_->Prepare("SELECT id, room_id, currency, bet, game, started_at FROM hands WHERE status = 'running' ORDER BY started_at, id");
+    while (st.Next())
+        out.push_back({st.Text(0), st.Text(1), st.Text(2) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(3), {}, st.Text(4), st.Int(5)});
     st.Reset();
     for (auto& h : out) {
         auto& players = db_->Prepare("SELECT user_id FROM hand_players WHERE hand_id = ?").Bind(1, h.HandId);
@@ -894,6 +911,19 @@ std::vector<RunningHand> SqliteStore::RunningHands() {
         players.Reset();
     }
     return out;
+}
+
+Outcome SqliteStore::ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason,
+                                   const std::string& reference, std::int64_t now) {
+    if (amount <= 0) return Outcome::Refused;
+    Transaction tx(*db_);
+    if (!GetAccount(id)) return Outcome::NotFound;
+    Outcome o = PostIn(id, currency, -amount, reason, reference, now);
+    if (o != Outcome::Done) return o;
+    db_->Prepare("INSERT INTO house_ledger (currency, amount, reason, reference, created_at) VALUES (?, ?, ?, ?, ?)")
+        .Bind(1, CurrencyName(currency)).Bind(2, amount).Bind(3, reason).Bind(4, reference).Bind(5, now).Exec();
+    tx.Commit();
+    return Outcome::Done;
 }
 
 Cents SqliteStore::HouseBalance(Currency currency) {

@@ -182,6 +182,7 @@ struct GameResult {
     Cents Won = 0;
     std::int64_t PlayedAt = 0;
     std::int64_t FinishedAt = 0;
+    std::int64_t Points = 0;  // leaderboard points the game earned (SettleHand adds them to the month it ends in)
 };
 
 enum class Outcome { Done, NotFound, Refused, Insufficient, LimitReached };
@@ -209,6 +210,8 @@ struct RunningHand {
     Currency Kind = Currency::Coins;
     Cents Bet = 0;
     std::vector<UserKey> Players;
+    std::string Game;
+    std::int64_t StartedAt = 0;
 };
 
 // Everything the server keeps between runs, behind one interface so that another
@@ -314,11 +317,17 @@ public:
     virtual Outcome StartHand(const HandStart& hand) = 0;
     virtual Outcome SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
                                const std::vector<GameResult>& results, std::int64_t now) = 0;
-    virtual Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) = 0;
+    // `results` (game history rows of the players, if any) are written in the same transaction.
+    virtual Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now,
+                               const std::vector<GameResult>& results = {}) = 0;
     // Hands started and neither settled nor returned (games cut off by a stop of the server).
     virtual std::vector<RunningHand> RunningHands() = 0;
     // The house's takings (table charges) in a currency.
     virtual Cents HouseBalance(Currency currency) = 0;
+    // A purchase at a table (a power-up, an emoji): the player's row and the house's row in one
+    // transaction; Insufficient (nothing written) when the balance does not cover it.
+    virtual Outcome ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason,
+                                  const std::string& reference, std::int64_t now) = 0;
 
     // Game history.
     virtual void AddGameResult(const GameResult& result) = 0;
