@@ -376,9 +376,13 @@ void EventController::LoadLobby() { ui_->LoadScene(std::string(app::Constant::SC
 void EventController::JoinRoom() {
     auto* server = Server();
     app::TableInfoModel table = StoredTable();
-    if (!server || !IsOnline(table.gameType)) {
-        spdlog::error("{}::JoinRoom::no online table to join (room connection {}, game type {})", kLog,
-                      server ? "present" : "absent", app::EnumToString(table.gameType));
+    if (!IsOnline(table.gameType)) {
+        // A game on the device has no room: it plays on as it is.
+        spdlog::error("{}::JoinRoom::the {} table has no room to join", kLog, app::EnumToString(table.gameType));
+        return;
+    }
+    if (!server) {
+        spdlog::error("{}::JoinRoom::online play is off; back to the lobby", kLog);
         LoadLobby();
         return;
     }

@@ -389,8 +389,10 @@ TEST_F(EventLayer, ATableOnTheDeviceIsNeverJoined) {
     app::PreferenceManager::SetTableInfo(OnlineTable(app::GameType::COMPUTER));
     Show();
     EXPECT_EQ(root->room, events);  // the controller decides what a room means for its table
+    ui.log.clear();
     events->JoinRoom();
     EXPECT_TRUE(Sent("JoinRoom").empty());
+    EXPECT_TRUE(ui.log.empty());  // the game plays on
 }
 
 TEST_F(EventLayer, ShownItServesTheTableAndHiddenItLetsGo) {
