@@ -457,7 +457,7 @@ void EventController::OnJoinGame(const RoomInfo& roomInfo) {
 
 void EventController::LeaveRoomAndLoadLobby() {
     ui_->ShowLoader("Exit To Lobby");
-    joined_ = focusLoader_ = diceChoiceLoader_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = false;
     // The lobby loads without waiting for the answer: a server that never answers must not keep
     // the player at a table already left.
     if (auto* server = Server()) server->LeaveRoom([](const RoomInfo&) {});
