@@ -343,17 +343,14 @@ void EventController::OnSelectDiceNumber(int DiceNumber) {
     RaiseEvent(LEventCode::SELECT_DICE_NUMBER, {{"DiceNumber", std::to_string(DiceNumber)}});
 }
 
+// Broadcasts travel as their records (the seat position a JSON number, the emoji by name): the
+// room server checks them member by member before it passes them on.
 void EventController::SendMessage(const table::ChatModel& message) {
-    app::StringMap body{{"UserId", message.UserId}, {"Message", message.Message}};
-    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(message));
 }
 
 void EventController::SendEmoji(const table::EmojiDataModel& emoji) {
-    app::StringMap body{{"FromUserId", emoji.FromUserId},
-                        {"ToUserId", emoji.ToUserId},
-                        {"ToUserPosition", std::to_string(emoji.ToUserPosition)},
-                        {"emojiType", app::EnumToString(emoji.emojiType)}};
-    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(emoji));
 }
 
 void EventController::HideDiceChoiceLoader() {

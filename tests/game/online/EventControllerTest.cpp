@@ -277,7 +277,7 @@ TEST_F(EventLayer, EveryRequestIsAFlatTextObjectWithTheUsersId) {
               R"({"RoomId":"R1","LobbyId":"L1","Method":"ChatMessage","Data":{"UserId":"u1","Message":"Well \"played\""}})");
     EXPECT_EQ(broadcasts[1]["Method"], "SendEmoji");
     EXPECT_EQ(broadcasts[1]["Data"].dump(),
-              R"({"FromUserId":"u1","ToUserId":"u2","ToUserPosition":"2","emojiType":"Claping"})");
+              R"({"FromUserId":"u1","ToUserId":"u2","ToUserPosition":2,"emojiType":"Claping"})");
 }
 
 TEST_F(EventLayer, SnakesAndLaddersNeverSendsAPawnChoiceAndCoversTheBoardAfterANumberChoice) {
