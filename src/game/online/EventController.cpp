@@ -120,7 +120,7 @@ void EventController::OnDisable() {
     net::SignalRConnection::ConnectionStateChanged.Unsubscribe(stateToken_);
     stateToken_ = 0;
     activeRoom_ = {};
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
 }
 
 // ---- receiving ----------------------------------------------------------------------------
@@ -222,8 +222,15 @@ void EventController::EventResponse(const net::BaseDataModel& response) {
             DecodeRecord<table::HandIdDataModel>(code, text, [&](const table::HandIdDataModel& m) { t.SetGameHandId(m); });
             break;
         case LEventCode::SYNC_GAME_DATA:
-            DecodeList<table::SyncGameDataModel>(
-                code, text, [&](const std::vector<table::SyncGameDataModel>& list) { t.SyncGameData(list); });
+            DecodeList<table::SyncGameDataModel>(code, text, [&](const std::vector<table::SyncGameDataModel>& list) {
+                // Nothing to place: the board stays as it is, and no overlay waits for a re-sort
+                // that would never come.
+                if (list.empty()) {
+                    spdlog::info("{}::EventResponse::SYNC_GAME_DATA without seats; nothing to place", kLog);
+                    return;
+                }
+                t.SyncGameData(list);
+            });
             break;
         case LEventCode::GAME_START_RESPONSE: t.GameStartAnimation(); break;
         case LEventCode::ON_DICE_ROLL_RESPONSE:
@@ -336,17 +343,14 @@ void EventController::OnSelectDiceNumber(int DiceNumber) {
     RaiseEvent(LEventCode::SELECT_DICE_NUMBER, {{"DiceNumber", std::to_string(DiceNumber)}});
 }
 
+// Broadcasts travel as their records (the seat position a JSON number, the emoji by name): the
+// room server checks them member by member before it passes them on.
 void EventController::SendMessage(const table::ChatModel& message) {
-    app::StringMap body{{"UserId", message.UserId}, {"Message", message.Message}};
-    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(message));
 }
 
 void EventController::SendEmoji(const table::EmojiDataModel& emoji) {
-    app::StringMap body{{"FromUserId", emoji.FromUserId},
-                        {"ToUserId", emoji.ToUserId},
-                        {"ToUserPosition", std::to_string(emoji.ToUserPosition)},
-                        {"emojiType", app::EnumToString(emoji.emojiType)}};
-    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(emoji));
 }
 
 void EventController::HideDiceChoiceLoader() {
@@ -369,12 +373,23 @@ void EventController::LoadLobby() { ui_->LoadScene(std::string(app::Constant::SC
 void EventController::JoinRoom() {
     auto* server = Server();
     app::TableInfoModel table = StoredTable();
-    if (!server || !IsOnline(table.gameType)) {
-        spdlog::error("{}::JoinRoom::no online table to join (room connection {}, game type {})", kLog,
-                      server ? "present" : "absent", app::EnumToString(table.gameType));
+    if (!IsOnline(table.gameType)) {
+        // A game on the device has no room: it plays on as it is.
+        spdlog::error("{}::JoinRoom::the {} table has no room to join", kLog, app::EnumToString(table.gameType));
+        return;
+    }
+    if (!server) {
+        spdlog::error("{}::JoinRoom::online play is off; back to the lobby", kLog);
         LoadLobby();
         return;
     }
+    // One way into the room at a time: a second start of the table while the first join is on
+    // its way, or once in, sends nothing.
+    if (joining_ || joined_) {
+        spdlog::info("{}::JoinRoom::already {}", kLog, joined_ ? "in the room" : "joining");
+        return;
+    }
+    joining_ = true;
     table.Plugin = std::string(PluginName(kind_));
     spdlog::info("{}::JoinRoom::{}", kLog, app::ToJson(table));
     auto self = GetHandleAs<EventController>();
@@ -386,6 +401,7 @@ void EventController::JoinRoom() {
                          [self](const RoomInfo& info) {
                              spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
                              if (!self) return;
+                             self->joining_ = false;
                              if (info.Msg && !info.Msg->empty()) self->ui_->ShowToast(*info.Msg);
                              self->LoadLobby();
                          });
@@ -396,7 +412,9 @@ void EventController::JoinRoom() {
             table, net::GameJoinMode::CreateAndJoin, onJoined,
             [self](const RoomInfo& info) {
                 spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
-                if (self) self->LoadLobby();
+                if (!self) return;
+                self->joining_ = false;
+                self->LoadLobby();
             },
             false);
         return;
@@ -416,7 +434,9 @@ void EventController::JoinRoom() {
                 created, net::GameJoinMode::CreateAndJoin, std::move(joined),
                 [owner](const RoomInfo& failed) {
                     spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, failed.Msg.value_or(""));
-                    if (owner) owner->LoadLobby();
+                    if (!owner) return;
+                    owner->joining_ = false;
+                    owner->LoadLobby();
                 },
                 true);
         },
@@ -427,14 +447,14 @@ void EventController::OnJoinGame(const RoomInfo& roomInfo) {
     spdlog::info("{}::OnJoinGame::{}", kLog, app::ToJson(roomInfo));
     activeRoom_ = roomInfo;
     joined_ = true;
-    focusLoader_ = diceChoiceLoader_ = false;
+    joining_ = focusLoader_ = diceChoiceLoader_ = false;
     ui_->HideLoader();
     InitGame();
 }
 
 void EventController::LeaveRoomAndLoadLobby() {
     ui_->ShowLoader("Exit To Lobby");
-    joined_ = focusLoader_ = diceChoiceLoader_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = false;
     // The lobby loads without waiting for the answer: a server that never answers must not keep
     // the player at a table already left.
     if (auto* server = Server()) server->LeaveRoom([](const RoomInfo&) {});
@@ -459,7 +479,7 @@ RoomInfo EventController::RejoinTarget() const {
 
 void EventController::GiveUpToLobby(const char* why) {
     spdlog::warn("{}::{} failed; back to the lobby", kLog, why);
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
     ui_->ShowLoader("Loading Data");
     LoadLobby();
 }
@@ -474,6 +494,8 @@ void EventController::OnApplicationForground() {
     ui_->ShowLoader("");
     if (table_) table_->ResetActiveTurn();
     if (server->GetConnectionState() == ConnectionState::Connected) {
+        // One request at a time: the answer to the one still waiting brings the whole table.
+        if (focusLoader_) return;
         focusLoader_ = true;
         RaiseEvent(LEventCode::ON_APPLICATION_FOCUS);
         return;
