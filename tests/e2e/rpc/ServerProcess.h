@@ -94,6 +94,17 @@ public:
         fd_ = -1;
     }
 
+    // Ends the process at once (SIGKILL), as a crash or power cut would; the data folder stays.
+    void Kill() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
     // Stops and starts again on the same port with the same data.
     bool Restart() {
         std::string same = address_;
