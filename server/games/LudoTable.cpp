@@ -77,12 +77,6 @@ void LudoTable::PassTurn() { match_->PassTurn(); }
 
 void LudoTable::RemoveFromMatch(int pos) { match_->LeaveSeat(pos); }
 
-Json LudoTable::Turn(std::int64_t now) const {
-    const int pos = match_->CurrentSeat().value_or(0);
-    const lr::MatchSeat* m = match_->Seat(pos);
-    return TurnData(m ? m->UserId : "", pos, match_->PendingDice(), m && m->State == lr::SeatState::Win, now);
-}
-
 Json LudoTable::Selection(bool joiner, std::int64_t now) const {
     const int pos = match_->CurrentSeat().value_or(0);
     const lr::MatchSeat* m = match_->Seat(pos);
@@ -90,21 +84,26 @@ Json LudoTable::Selection(bool joiner, std::int64_t now) const {
 }
 
 void LudoTable::NextTurn(std::int64_t now) {
-    if (!match_->BeginTurn()) {
+    auto turn = match_->BeginTurn();
+    if (!turn) {
         Finish(now);
         return;
     }
+    TurnBegun(turn->Seat, turn->DiceNumber);
     SetDeadline(now + settings_.TableActionTime);
-    SendAll(EventCode::SET_PLAYER_TURN, Turn(now));
+    const lr::MatchSeat* m = match_->Seat(turn->Seat);
+    SendTurn(m ? m->UserId : "", turn->Seat, m && m->State == lr::SeatState::Win, now);
 }
 
 void LudoTable::SendRunningTurn(UserKey user, std::int64_t now) {
-    if (match_->Phase() == lr::MatchPhase::WaitingRoll) Send(user, EventCode::SET_PLAYER_TURN, Turn(now));
-    if (match_->Phase() == lr::MatchPhase::WaitingMove) Send(user, EventCode::PAWN_SELECTION_TIMER, Selection(true, now));
+    const int pos = match_->CurrentSeat().value_or(0);
+    const lr::MatchSeat* m = match_->Seat(pos);
+    if (match_->Phase() == lr::MatchPhase::WaitingRoll) SendTurnTo(user, m ? m->UserId : "", pos, m && m->State == lr::SeatState::Win, now);
+    if (match_->Phase() == lr::MatchPhase::WaitingMove) Send(user, LEventCode::PAWN_SELECTION_TIMER, Selection(true, now));
 }
 
-void LudoTable::Play(Seat& seat, EventCode code, const Json& data, std::int64_t now) {
-    if (code == EventCode::ON_DICE_ROLL) Roll(seat, now);
+void LudoTable::Play(Seat& seat, LEventCode code, const Json& data, std::int64_t now) {
+    if (code == LEventCode::ON_DICE_ROLL) Roll(seat, now);
     else Click(seat, data, now);
 }
 
@@ -113,15 +112,16 @@ void LudoTable::Roll(Seat& seat, std::int64_t now) {
         spdlog::info("table {}: roll from user {} out of turn; refused", settings_.RoomId, seat.Player.User);
         return;
     }
-    auto out = match_->Roll();
+    auto out = match_->Roll(ComingDice());
     if (!out) return;
-    SendAll(EventCode::ON_DICE_ROLL_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Pos", seat.Pos}, {"DiceNumber", out->Dice}});
+    Rolled(seat);
+    SendAll(LEventCode::ON_DICE_ROLL_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Pos", seat.Pos}, {"DiceNumber", out->Dice}});
     if (out->ThreeSixes || out->Movable.empty()) {
         NextTurn(now);
         return;
     }
     SetDeadline(now + settings_.TableActionTime);
-    SendAll(EventCode::PAWN_SELECTION_TIMER, Selection(false, now));
+    SendAll(LEventCode::PAWN_SELECTION_TIMER, Selection(false, now));
 }
 
 void LudoTable::Click(Seat& seat, const Json& data, std::int64_t now) {
@@ -132,13 +132,28 @@ void LudoTable::Click(Seat& seat, const Json& data, std::int64_t now) {
         spdlog::info("table {}: pawn click from user {} out of turn or for another roll; refused", settings_.RoomId, seat.Player.User);
         return;
     }
-    auto move = match_->Move(*index);
-    if (!move) {
-        spdlog::info("table {}: pawn {} of user {} may not move {}; refused", settings_.RoomId, *index, seat.Player.User, *dice);
+    MovePawn(seat, *index, now);
+}
+
+void LudoTable::MoveForSeat(Seat& seat, std::int64_t now) {
+    auto choice = match_->ChooseComputerPawn();
+    if (!choice) {  // nothing can move (a roll with movable pawns always gives a choice)
+        PassTurn();
+        NextTurn(now);
         return;
     }
-    SendAll(EventCode::ON_PAWN_CLICK_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Index", move->PawnId},
-                                                     {"DiceNumber", *dice}, {"FromPos", move->From}, {"ToPos", move->To}});
+    MovePawn(seat, choice->PawnId, now);
+}
+
+void LudoTable::MovePawn(Seat& seat, int index, std::int64_t now) {
+    const int dice = match_->PendingDice();
+    auto move = match_->Move(index);
+    if (!move) {
+        spdlog::info("table {}: pawn {} of user {} may not move {}; refused", settings_.RoomId, index, seat.Player.User, dice);
+        return;
+    }
+    SendAll(LEventCode::ON_PAWN_CLICK_RESPONSE, Json{{"UserId", std::to_string(seat.Player.User)}, {"Index", move->PawnId},
+                                                     {"DiceNumber", dice}, {"FromPos", move->From}, {"ToPos", move->To}});
     NextTurn(now);
 }
 

@@ -11,6 +11,7 @@ namespace pellino::server::games {
 // mode's pawn count to finish (CLASSIC 4, QUICK 1, TWOGOTI 2). The seat on turn rolls
 // (ON_DICE_ROLL), then picks a pawn (ON_PAWN_CLICK naming the pawn and the roll); a request out
 // of turn, for a pawn that may not move or for another roll is refused and changes nothing.
+// When the pawn-selection time runs out the table moves the computer opponent's choice.
 class LudoTable : public GameTable {
 public:
     LudoTable(TableSettings settings, Store& store, rules::RandomFn random, Sender send, std::int64_t now);
@@ -28,15 +29,20 @@ protected:
     std::optional<int> CurrentPos() const override;
     bool MatchOver() const override;
     void NextTurn(std::int64_t now) override;
-    void Play(Seat& seat, EventCode code, const Json& data, std::int64_t now) override;
+    void Play(Seat& seat, LEventCode code, const Json& data, std::int64_t now) override;
     void SendRunningTurn(UserKey user, std::int64_t now) override;
     void PassTurn() override;
     void RemoveFromMatch(int pos) override;
+    bool WaitingRoll() const override { return match_ && match_->Phase() == ludo::rules::MatchPhase::WaitingRoll; }
+    bool WaitingMove() const override { return match_ && match_->Phase() == ludo::rules::MatchPhase::WaitingMove; }
+    // The computer opponent's choice: it plays the absent player's roll as well as the rules
+    // can (a capture, a safe cell) instead of throwing it away on the first pawn.
+    void MoveForSeat(Seat& seat, std::int64_t now) override;
 
 private:
+    void MovePawn(Seat& seat, int index, std::int64_t now);
     void Roll(Seat& seat, std::int64_t now);
     void Click(Seat& seat, const Json& data, std::int64_t now);
-    Json Turn(std::int64_t now) const;
     Json Selection(bool joiner, std::int64_t now) const;
 
     std::unique_ptr<ludo::rules::LudoMatch> match_;

@@ -71,11 +71,6 @@ void SnakesTable::RemoveFromMatch(int pos) {
     if (const sn::SSeat* s = SeatAtPos(pos)) match_->Leave(s->UserId);
 }
 
-Json SnakesTable::Turn(std::int64_t now) const {
-    const auto& turn = *match_->CurrentTurn();
-    return TurnData(turn.UserId, turn.Pos, turn.DiceNumber, turn.IsWin, now);
-}
-
 void SnakesTable::NextTurn(std::int64_t now) {
     const sn::STurnStep step = passNext_ ? match_->PassTurn() : match_->NextTurn();
     passNext_ = false;
@@ -83,31 +78,41 @@ void SnakesTable::NextTurn(std::int64_t now) {
         Finish(now);
         return;
     }
+    const auto& turn = *match_->CurrentTurn();
+    TurnBegun(turn.Pos, turn.DiceNumber);
     SetDeadline(now + settings_.TableActionTime);
-    SendAll(EventCode::SET_PLAYER_TURN, Turn(now));
+    SendTurn(turn.UserId, turn.Pos, turn.IsWin, now);
 }
 
 void SnakesTable::SendRunningTurn(UserKey user, std::int64_t now) {
-    if (match_->Phase() == sn::SMatchPhase::AwaitRoll && match_->CurrentTurn()) Send(user, EventCode::SET_PLAYER_TURN, Turn(now));
+    if (match_->Phase() != sn::SMatchPhase::AwaitRoll || !match_->CurrentTurn()) return;
+    const auto& turn = *match_->CurrentTurn();
+    SendTurnTo(user, turn.UserId, turn.Pos, turn.IsWin, now);
 }
 
-void SnakesTable::Play(Seat& seat, EventCode code, const Json& data, std::int64_t now) {
+void SnakesTable::Play(Seat& seat, LEventCode code, const Json& data, std::int64_t now) {
     (void)data;
     const std::string userId = std::to_string(seat.Player.User);
-    if (code != EventCode::ON_DICE_ROLL) {
+    if (code != LEventCode::ON_DICE_ROLL) {
         spdlog::info("table {}: pawn click from user {} at a Snakes and Ladders table; refused", settings_.RoomId, seat.Player.User);
         return;
     }
+    if (!WaitingRoll() || CurrentPos() != seat.Pos) {
+        spdlog::info("table {}: roll from user {} out of turn; refused", settings_.RoomId, seat.Player.User);
+        return;
+    }
+    match_->SetTurnDice(ComingDice());
     const sn::SRollStep roll = match_->Roll(userId);
     if (roll.Kind == sn::SRollKind::Refused) {
         spdlog::info("table {}: roll from user {} out of turn; refused", settings_.RoomId, seat.Player.User);
         return;
     }
-    SendAll(EventCode::ON_DICE_ROLL_RESPONSE, Json{{"UserId", userId}, {"Pos", seat.Pos}, {"DiceNumber", roll.DiceNumber}});
+    Rolled(seat);
+    SendAll(LEventCode::ON_DICE_ROLL_RESPONSE, Json{{"UserId", userId}, {"Pos", seat.Pos}, {"DiceNumber", roll.DiceNumber}});
     if (roll.Kind == sn::SRollKind::Move) {
         const sn::SMoveStep move = match_->Move(userId);
         if (move.Slide.Kind != sn::SSlideKind::None) match_->ResolveSlide(userId);
-        SendAll(EventCode::ON_PAWN_CLICK_RESPONSE, Json{{"UserId", userId}, {"Index", 0}, {"DiceNumber", roll.DiceNumber},
+        SendAll(LEventCode::ON_PAWN_CLICK_RESPONSE, Json{{"UserId", userId}, {"Index", 0}, {"DiceNumber", roll.DiceNumber},
                                                          {"FromPos", move.From}, {"ToPos", move.To}});
     }
     NextTurn(now);

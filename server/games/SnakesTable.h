@@ -28,14 +28,14 @@ protected:
     std::optional<int> CurrentPos() const override;
     bool MatchOver() const override;
     void NextTurn(std::int64_t now) override;
-    void Play(Seat& seat, EventCode code, const Json& data, std::int64_t now) override;
+    void Play(Seat& seat, LEventCode code, const Json& data, std::int64_t now) override;
     void SendRunningTurn(UserKey user, std::int64_t now) override;
     void PassTurn() override { passNext_ = true; }
     void RemoveFromMatch(int pos) override;
+    bool WaitingRoll() const override { return match_ && match_->Phase() == snakes::SMatchPhase::AwaitRoll; }
 
 private:
     const snakes::SSeat* SeatAtPos(int pos) const;
-    Json Turn(std::int64_t now) const;
 
     std::unique_ptr<snakes::SnakesMatch> match_;
     bool passNext_ = false;  // the next turn goes to the next seat whatever was rolled

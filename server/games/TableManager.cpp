@@ -8,6 +8,35 @@
 
 namespace pellino::server::games {
 
+namespace {
+// The table record the maker of a room sent with it ("TableInfo" of the room's properties).
+Json MakerRecord(const Room& room) {
+    for (const auto& [key, value] : room.CustomProperties)
+        if (key == "TableInfo") {
+            Json j = Json::parse(value, nullptr, false);
+            if (j.is_object()) return j;
+        }
+    return Json::object();
+}
+
+// An enum member of the record, written by name or by its number (the engine's own writer
+// writes numbers); nothing for anything else.
+std::optional<std::string> RecordWord(const Json& record, const char* key, std::initializer_list<const char*> names) {
+    if (!record.contains(key)) return std::nullopt;
+    const Json& v = record[key];
+    const std::vector<const char*> list(names);
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= 0 && i < static_cast<std::int64_t>(list.size())) return std::string(list[static_cast<std::size_t>(i)]);
+        return std::nullopt;
+    }
+    if (v.is_string())
+        for (const char* n : list)
+            if (v.get<std::string>() == n) return std::string(n);
+    return std::nullopt;
+}
+}  // namespace
+
 TableManager::TableManager(Store& store, RandomFactory random, Deliver deliver, TableDefaults defaults)
     : store_(store), random_(std::move(random)), deliver_(std::move(deliver)), defaults_(defaults) {}
 
@@ -24,9 +53,16 @@ std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
         t.GameType = "PRIVATE";
         t.MaxPlayer = table->Players;
         t.Bet = table->Bet;
+        t.Creator = table->Creator;
+        const Json record = MakerRecord(room);
+        t.PlayType = RecordWord(record, "playType", {"CASH", "FUN"}).value_or("CASH");
+        if (game == "LUDO") t.GameMode = RecordWord(record, "gameMode", {"CLASSIC", "QUICK", "TWOGOTI"}).value_or("CLASSIC");
+        t.WaitTime = defaults_.PrivateWaitTime;
+        t.ReadyTime = defaults_.ReadyTime;
         settings = t;
     } else {
         settings = ParsePool(room.LobbyName);
+        if (settings) settings->WaitTime = defaults_.WaitTime;
     }
     if (!settings || settings->Game != game) return std::nullopt;
     settings->RoomId = room.Id;
@@ -35,7 +71,14 @@ std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
     settings->ChargePercent = defaults_.ChargePercent;
     settings->TableActionTime = defaults_.TableActionTime;
     settings->MaxTurnSkip = defaults_.MaxTurnSkip;
-    settings->WaitTime = defaults_.WaitTime;
+    settings->PlayerTtl = defaults_.PlayerTtl;
+    settings->AutoDiceRoll = defaults_.AutoDiceRoll;
+    settings->DiceNumberChoice = defaults_.DiceNumberChoice;
+    settings->EvenOdd = defaults_.EvenOdd && defaults_.EvenOddCost > 0 && defaults_.EvenOddCount > 0;
+    settings->EvenOddCost = defaults_.EvenOddCost;
+    settings->EvenOddCount = defaults_.EvenOddCount;
+    settings->EvenOddBuys = defaults_.EvenOddBuys;
+    settings->PointsByRank = defaults_.PointsByRank;
     return settings;
 }
 
@@ -45,7 +88,7 @@ void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
         auto settings = SettingsFor(room);
         if (!settings) return;
         const std::string roomId = room.Id, lobbyId = room.LobbyId;
-        auto send = [this, roomId, lobbyId](UserKey to, EventCode code, const Json& data) { deliver_(to, roomId, lobbyId, code, data); };
+        auto send = [this, roomId, lobbyId](UserKey to, LEventCode code, const Json& data) { deliver_(to, roomId, lobbyId, code, data); };
         rules::RandomFn random = random_();
         std::unique_ptr<GameTable> table;
         if (settings->Game == "LUDO") {

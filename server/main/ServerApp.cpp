@@ -152,9 +152,10 @@ std::optional<std::string> ServerApp::Start(boost::asio::io_context& io) {
     games::TableManager::ReturnInterruptedHands(*p.store, Now());
     p.tables = std::make_unique<games::TableManager>(
         *p.store, [] { return games::SecureRandom(); },
-        [hub = p.hub.get()](UserKey to, const std::string& roomId, const std::string& lobbyId, games::EventCode code, const Json& data) {
+        [hub = p.hub.get()](UserKey to, const std::string& roomId, const std::string& lobbyId, net::LEventCode code, const Json& data) {
             hub->SendGameEvent(to, roomId, lobbyId, static_cast<int>(code), data);
-        });
+        },
+        config_.Tables);
     p.hub->SetTables(p.tables.get());
     p.pages = std::make_unique<WebPages>(*p.store, *p.sessions, *p.hub, config_, hubOptions.sessionCookie, Now);
     p.pages->Mount(p.router);

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <charconv>
+#include <cmath>
 
 namespace pellino::server {
 
@@ -246,6 +247,51 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
             if (auto nt = t["notice"].as_table()) {
                 Read(*nt, "msg", c.CurrentNotice.Message);
                 Read(*nt, "promo_url", c.CurrentNotice.PromoUrl);
+            }
+            if (auto tb = t["tables"].as_table()) {
+                auto& d = c.Tables;
+                // Whole numbers within a range; anything else stops the start with a message.
+                auto number = [&](const char* key, int& out, int lo, int hi) {
+                    if (!(*tb)[key]) return true;
+                    auto v = (*tb)[key].value<std::int64_t>();
+                    if (!v || *v < lo || *v > hi) {
+                        error = std::string("tables: ") + key + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+                        return false;
+                    }
+                    out = static_cast<int>(*v);
+                    return true;
+                };
+                auto chips = [&](const char* key, Cents& out) {
+                    if (!(*tb)[key]) return true;
+                    auto v = (*tb)[key].value<double>();
+                    if (!v || !(*v >= 0 && *v <= 1000000)) {
+                        error = std::string("tables: ") + key + " must be an amount of chips from 0 to 1000000";
+                        return false;
+                    }
+                    out = static_cast<Cents>(std::llround(*v * 100));
+                    return true;
+                };
+                if (!number("charge_percent", d.ChargePercent, 0, 100) || !number("action_time", d.TableActionTime, 3, 300) ||
+                    !number("max_turn_skip", d.MaxTurnSkip, 0, 100) || !number("wait_time", d.WaitTime, 5, 3600) ||
+                    !number("private_wait_time", d.PrivateWaitTime, 5, 86400) || !number("ready_time", d.ReadyTime, 0, 3600) ||
+                    !number("player_ttl", d.PlayerTtl, 0, 3600) || !number("even_odd_count", d.EvenOddCount, 0, 100) ||
+                    !number("even_odd_buys", d.EvenOddBuys, 0, 100) || !number("chat_max_length", d.ChatMaxLength, 1, 1000) ||
+                    !chips("even_odd_cost", d.EvenOddCost) || !chips("emoji_cost", d.EmojiCost))
+                    return std::nullopt;
+                Read(*tb, "auto_dice_roll", d.AutoDiceRoll);
+                Read(*tb, "dice_number_choice", d.DiceNumberChoice);
+                Read(*tb, "even_odd", d.EvenOdd);
+                if (auto arr = (*tb)["points_by_rank"].as_array()) {
+                    d.PointsByRank.clear();
+                    for (auto& v : *arr) {
+                        auto n = v.value<std::int64_t>();
+                        if (!n || *n < 0 || *n > 1000000) {
+                            error = "tables: points_by_rank must list whole numbers of points from 0";
+                            return std::nullopt;
+                        }
+                        d.PointsByRank.push_back(static_cast<int>(*n));
+                    }
+                }
             }
             if (auto ts = t["test_sign_in"].as_table()) {
                 auto& sign = c.TestSignIn;

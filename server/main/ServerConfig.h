@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "games/TableManager.h"
 #include "rpc/ServerSettings.h"
 #include "store/Store.h"
 
@@ -80,6 +81,7 @@ struct ServerConfig {
     Notice CurrentNotice;
     std::vector<Prize> Prizes;
     TestSignInSettings TestSignIn;
+    games::TableDefaults Tables;  // [tables]
 
     using Env = std::function<std::optional<std::string>(const std::string&)>;
     // Nothing, with the reason, when the file cannot be read or a value is wrong.

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "net/wire/GameEvents.h"
+
 namespace pellino::server {
 
 namespace {
@@ -47,6 +49,30 @@ StringMap CleanPlayerProperties(StringMap props) {
 
 std::string GameOfPlugin(const std::string& plugin) {
     return plugin == "SnakeAndLadderPlugin" ? "SNAKE_AND_LADDERS" : "LUDO";
+}
+
+// At most `limit` characters of a UTF-8 text (never cutting one in two).
+std::string CutToCharacters(const std::string& text, int limit) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (count++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
+
+// The emoji of a broadcast, written by name (or by its number); nothing for an unknown one.
+std::optional<std::string> EmojiName(const Json& v) {
+    static const char* const names[] = {"Like", "Kiss", "Angry", "Claping", "Cry", "Music", "Smile", "Oops", "Smoking", "Tea"};
+    if (v.is_number_integer()) {
+        auto i = v.get<std::int64_t>();
+        if (i >= 0 && i < 10) return std::string(names[i]);
+        return std::nullopt;
+    }
+    if (v.is_string())
+        for (const char* n : names)
+            if (v.get<std::string>() == n) return std::string(n);
+    return std::nullopt;
 }
 
 // Names of user-id members that a message body may carry.
@@ -173,6 +199,8 @@ void EventHub::JoinRoom(const std::string& connection, const std::string& text) 
         if (options.contains("CustomRoomProperties")) r.CustomProperties = ReadStringMap(options["CustomRoomProperties"]);
         if (options.contains("PlayerProperties")) r.PlayerProperties = CleanPlayerProperties(ReadStringMap(options["PlayerProperties"]));
     }
+    // How long a lost connection keeps its seat is the server's to say, not the client's.
+    if (tables_) r.PlayerTtl = tables_->Defaults().PlayerTtl;
     if (r.LobbyName.size() > 100 || r.RoomName.size() > 100) {
         SendRoomInfo(connection, "OnRoomJoinFailed", "Invalid room", "", "");
         return;
@@ -256,18 +284,60 @@ void EventHub::PublicBroadcast(const std::string& connection, const std::string&
         spdlog::info("hub: broadcast from {} to a room it is not in; dropped", connection);
         return;
     }
-    Json data = msg->contains("Data") ? (*msg)["Data"] : Json(nullptr);
-    // Chat and emoji carry their sender; it must be the connection's own user.
-    Json inner = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
-    if (!inner.is_discarded() && NamesOtherUser(inner, *user)) {
-        spdlog::info("hub: broadcast naming another user from {}; dropped", connection);
+    const std::string method = JsonText(*msg, "Method");
+    if (method != net::BroadcastChatMessage && method != net::BroadcastSendEmoji) {
+        spdlog::info("hub: broadcast '{}' from {} is not one this server relays; dropped", method.substr(0, 40), connection);
         return;
+    }
+    Json data = msg->contains("Data") ? (*msg)["Data"] : Json(nullptr);
+    const bool asText = data.is_string();
+    Json inner = asText ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+    if (inner.is_discarded() || !inner.is_object()) {
+        spdlog::info("hub: broadcast '{}' from {} without an object payload; dropped", method, connection);
+        return;
+    }
+    const games::TableDefaults rules = tables_ ? tables_->Defaults() : games::TableDefaults{};
+    Json clean;
+    if (method == net::BroadcastChatMessage) {
+        if (!inner.contains("Message") || !inner["Message"].is_string()) {
+            spdlog::info("hub: chat message from {} without a text; dropped", connection);
+            return;
+        }
+        std::string message = CutToCharacters(inner["Message"].get<std::string>(), rules.ChatMaxLength);
+        if (message.empty()) return;
+        // The sender is the connection's own user, whatever the payload claims.
+        clean["UserId"] = std::to_string(*user);
+        clean["Message"] = message;
+    } else {
+        auto emoji = EmojiName(inner.contains("emojiType") ? inner["emojiType"] : Json(nullptr));
+        const std::string to = JsonText(inner, "ToUserId");
+        UserKey toUser = 0;
+        auto [ptr, ec] = std::from_chars(to.data(), to.data() + to.size(), toUser);
+        const bool toMember = ec == std::errc() && ptr == to.data() + to.size() && room->FindMember(toUser);
+        if (!emoji || !toMember || !inner.contains("ToUserPosition") || !inner["ToUserPosition"].is_number_integer()) {
+            spdlog::info("hub: emoji from {} with an unknown kind or target; dropped", connection);
+            return;
+        }
+        if (rules.EmojiCost > 0) {
+            const games::GameTable* table = tables_ ? tables_->Find(room->Id) : nullptr;
+            const Currency kind = table ? table->Kind() : Currency::Coins;
+            Outcome paid = store_.ChargeToHouse(*user, kind, rules.EmojiCost, "emoji", "room:" + room->Id, clock_());
+            if (paid != Outcome::Done) {
+                SendGameEvent(*user, room->Id, room->LobbyId, static_cast<int>(net::LEventCode::FLASH_MESSAGE),
+                              Json{{"MsgType", "Flash"}, {"Msg", "insufficient coin to send emoji"}});
+                return;
+            }
+        }
+        clean["FromUserId"] = std::to_string(*user);
+        clean["ToUserId"] = to;
+        clean["ToUserPosition"] = inner["ToUserPosition"];
+        clean["emojiType"] = *emoji;
     }
     Json out;
     out["RoomId"] = room->Id;
     out["LobbyId"] = room->LobbyId;
-    out["Method"] = msg->contains("Method") ? (*msg)["Method"] : Json(nullptr);
-    out["Data"] = data;
+    out["Method"] = method;
+    out["Data"] = asText ? Json(clean.dump()) : clean;
     std::string textOut = out.dump();
     for (const auto& c : rooms_.Connections(room->Id)) out_.Send(c, "OnPublicBroadcast", textOut);
 }

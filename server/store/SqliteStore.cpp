@@ -1,12 +1,23 @@
 #include "store/SqliteStore.h"
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 namespace pellino::server {
 
 namespace {
 const char* CurrencyName(Currency c) { return c == Currency::Coins ? "Coins" : "FunCoins"; }
+
+// "YYYY-MM" of a time in UTC: the month leaderboard points count for.
+std::string MonthOfTime(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m", &tm);
+    return buf;
+}
 
 Account ReadAccount(Statement& st) {
     Account a;
@@ -856,7 +867,10 @@ Outcome SqliteStore::SettleHand(const std::string& handId, const std::vector<Han
     if (charge > 0)
         db_->Prepare("INSERT INTO house_ledger (currency, amount, reason, reference, created_at) VALUES (?, ?, 'table charge', ?, ?)")
             .Bind(1, CurrencyName(hand.Kind)).Bind(2, charge).Bind(3, ref).Bind(4, now).Exec();
-    for (const auto& r : results) AddGameResult(r);
+    for (const auto& r : results) {
+        AddGameResult(r);
+        if (r.Points > 0) AddPoints(r.User, MonthOfTime(now), r.Points);
+    }
     db_->Prepare("UPDATE hands SET status = 'settled', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
     tx.Commit();
     return Outcome::Done;
@@ -894,6 +908,19 @@ std::vector<RunningHand> SqliteStore::RunningHands() {
         players.Reset();
     }
     return out;
+}
+
+Outcome SqliteStore::ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason,
+                                   const std::string& reference, std::int64_t now) {
+    if (amount <= 0) return Outcome::Refused;
+    Transaction tx(*db_);
+    if (!GetAccount(id)) return Outcome::NotFound;
+    Outcome o = PostIn(id, currency, -amount, reason, reference, now);
+    if (o != Outcome::Done) return o;
+    db_->Prepare("INSERT INTO house_ledger (currency, amount, reason, reference, created_at) VALUES (?, ?, ?, ?, ?)")
+        .Bind(1, CurrencyName(currency)).Bind(2, amount).Bind(3, reason).Bind(4, reference).Bind(5, now).Exec();
+    tx.Commit();
+    return Outcome::Done;
 }
 
 Cents SqliteStore::HouseBalance(Currency currency) {

@@ -93,6 +93,8 @@ public:
     Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) override;
     std::vector<RunningHand> RunningHands() override;
     Cents HouseBalance(Currency currency) override;
+    Outcome ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason, const std::string& reference,
+                          std::int64_t now) override;
     void AddGameResult(const GameResult& result) override;
     std::vector<GameResult> GameHistory(UserKey id, const std::string& winType) override;
 

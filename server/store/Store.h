@@ -182,6 +182,7 @@ struct GameResult {
     Cents Won = 0;
     std::int64_t PlayedAt = 0;
     std::int64_t FinishedAt = 0;
+    std::int64_t Points = 0;  // leaderboard points the game earned (SettleHand adds them to the month it ends in)
 };
 
 enum class Outcome { Done, NotFound, Refused, Insufficient, LimitReached };
@@ -319,6 +320,10 @@ public:
     virtual std::vector<RunningHand> RunningHands() = 0;
     // The house's takings (table charges) in a currency.
     virtual Cents HouseBalance(Currency currency) = 0;
+    // A purchase at a table (a power-up, an emoji): the player's row and the house's row in one
+    // transaction; Insufficient (nothing written) when the balance does not cover it.
+    virtual Outcome ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason,
+                                  const std::string& reference, std::int64_t now) = 0;
 
     // Game history.
     virtual void AddGameResult(const GameResult& result) = 0;

@@ -15,7 +15,7 @@ struct HubTableTest : HubFixture {
         HubFixture::SetUp();
         tables = std::make_unique<TableManager>(
             *store, [this] { return seeded.AsFunction(); },
-            [this](UserKey to, const std::string& roomId, const std::string& lobbyId, EventCode code, const Json& data) {
+            [this](UserKey to, const std::string& roomId, const std::string& lobbyId, LEventCode code, const Json& data) {
                 hub->SendGameEvent(to, roomId, lobbyId, static_cast<int>(code), data);
             });
         hub->SetTables(tables.get());
@@ -125,6 +125,15 @@ TEST_F(HubTableTest, PrivateTableWaitsWithItsCodeAndPlaysForItsBet) {
     hub->JoinRoom("c2", known.dump());
     ASSERT_EQ(out.To("c2").back().Method, "OnRoomJoined");
     Raise("c2", 1, {{"UserId", b}});
+    // A full private table waits for every player to press ready; nobody pays before.
+    ASSERT_TRUE(Has(Events("c1"), 19));
+    ASSERT_TRUE(Has(Events("c2"), 19));
+    Raise("c1", 20, {{"UserId", a}, {"IsReady", "True"}});
+    EXPECT_FALSE(Has(Events("c2"), 106));
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).Coins, 10000);
+    EXPECT_EQ(Events("c2").back()["Method"], "120");
+    EXPECT_EQ(Events("c2").back()["Data"], (Json{{"UserId", a}, {"IsReady", true}}));
+    Raise("c2", 20, {{"UserId", b}, {"IsReady", "True"}});
     ASSERT_TRUE(Has(Events("c2"), 106));
     EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 10000 - 500);
 

@@ -7,7 +7,7 @@ namespace {
 
 namespace lr = ludo::rules;
 
-std::ptrdiff_t IndexOf(const std::vector<EventCode>& codes, EventCode code) {
+std::ptrdiff_t IndexOf(const std::vector<LEventCode>& codes, LEventCode code) {
     auto it = std::find(codes.begin(), codes.end(), code);
     return it == codes.end() ? -1 : it - codes.begin();
 }
@@ -20,7 +20,7 @@ struct LudoTableTest : TableFixture {
         for (int step = 0; step < 20000 && table.State() == GameTable::Phase::Playing; ++step) {
             const UserKey user = Current(table);
             if (table.Match()->Phase() == lr::MatchPhase::WaitingRoll) {
-                Request(table, user, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", std::to_string(table.Match()->PendingDice())}});
+                Request(table, user, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", std::to_string(table.Match()->PendingDice())}});
                 continue;
             }
             const int diceNumber = table.Match()->PendingDice();
@@ -43,7 +43,7 @@ TEST_F(LudoTableTest, TwoPlayerGameIsPlayedToTheWinnerAndPaidInOrder) {
     EXPECT_GT(PlayOut(*table), 20);
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
 
-    const auto* result = Last(A, EventCode::SET_WINNER);
+    const auto* result = Last(A, LEventCode::SET_WINNER);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->Data.size(), 2u);
     const Json& first = result->Data[0];
@@ -54,8 +54,8 @@ TEST_F(LudoTableTest, TwoPlayerGameIsPlayedToTheWinnerAndPaidInOrder) {
     EXPECT_DOUBLE_EQ(second["WinAmt"].get<double>(), 0.0);
     const UserKey winner = std::stoll(first["UserId"].get<std::string>());
     const UserKey loser = winner == A ? B : A;
-    ASSERT_TRUE(Last(B, EventCode::SET_WINNER));
-    EXPECT_EQ(Last(B, EventCode::SET_WINNER)->Data, result->Data);
+    ASSERT_TRUE(Last(B, LEventCode::SET_WINNER));
+    EXPECT_EQ(Last(B, LEventCode::SET_WINNER)->Data, result->Data);
 
     EXPECT_EQ(store->BalanceOf(winner).Coins, 10000 - 1000 + 1800);
     EXPECT_EQ(store->BalanceOf(loser).Coins, 10000 - 1000);
@@ -72,22 +72,22 @@ TEST_F(LudoTableTest, TwoPlayerGameIsPlayedToTheWinnerAndPaidInOrder) {
     for (UserKey user : {A, B}) {
         auto codes = CodesTo(user);
         ASSERT_FALSE(codes.empty());
-        EXPECT_EQ(codes.front(), EventCode::TABLE_INFO);
-        EXPECT_LT(IndexOf(codes, EventCode::SET_PLAYER_DATA), IndexOf(codes, EventCode::SET_PLAYER_TURN));
-        EXPECT_LT(IndexOf(codes, EventCode::GAME_HAND_ID), IndexOf(codes, EventCode::SET_WINNER));
-        EXPECT_LT(IndexOf(codes, EventCode::GAME_START_RESPONSE), IndexOf(codes, EventCode::SET_PLAYER_TURN));
-        EXPECT_EQ(codes.back(), EventCode::SET_WINNER);
+        EXPECT_EQ(codes.front(), LEventCode::TABLE_INFO);
+        EXPECT_LT(IndexOf(codes, LEventCode::SET_PLAYER_DATA), IndexOf(codes, LEventCode::SET_PLAYER_TURN));
+        EXPECT_LT(IndexOf(codes, LEventCode::GAME_HAND_ID), IndexOf(codes, LEventCode::SET_WINNER));
+        EXPECT_LT(IndexOf(codes, LEventCode::GAME_START_RESPONSE), IndexOf(codes, LEventCode::SET_PLAYER_TURN));
+        EXPECT_EQ(codes.back(), LEventCode::SET_WINNER);
     }
     // Every seat sees every roll and every move.
-    auto count = [&](UserKey u, EventCode c) {
+    auto count = [&](UserKey u, LEventCode c) {
         const auto codes = CodesTo(u);
         return std::count(codes.begin(), codes.end(), c);
     };
-    EXPECT_EQ(count(A, EventCode::ON_DICE_ROLL_RESPONSE), count(B, EventCode::ON_DICE_ROLL_RESPONSE));
-    EXPECT_EQ(count(A, EventCode::ON_PAWN_CLICK_RESPONSE), count(B, EventCode::ON_PAWN_CLICK_RESPONSE));
+    EXPECT_EQ(count(A, LEventCode::ON_DICE_ROLL_RESPONSE), count(B, LEventCode::ON_DICE_ROLL_RESPONSE));
+    EXPECT_EQ(count(A, LEventCode::ON_PAWN_CLICK_RESPONSE), count(B, LEventCode::ON_PAWN_CLICK_RESPONSE));
     // Requests after the end change nothing.
     const std::size_t before = sent.size();
-    Request(*table, winner, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
+    Request(*table, winner, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
     EXPECT_EQ(sent.size(), before);
 }
 
@@ -103,7 +103,7 @@ TEST_P(LudoTableModeTest, GameEndsWhenTheModesPawnCountIsHome) {
     Seat(*table);
     PlayOut(*table);
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
-    const auto* result = Last(A, EventCode::SET_WINNER);
+    const auto* result = Last(A, LEventCode::SET_WINNER);
     ASSERT_TRUE(result);
     const std::string winner = result->Data[0]["UserId"];
     for (const auto& seat : table->Match()->Seats()) {
@@ -123,10 +123,14 @@ TEST_F(LudoTableTest, RequestsOutOfTurnForAnotherPawnOrAnotherRollChangeNothing)
     auto table = Make(Settings());
     Seat(*table);
     ASSERT_EQ(Current(*table), A);  // the lowest seat starts
-    const auto* turn = Last(B, EventCode::SET_PLAYER_TURN);
+    const auto* turn = Last(A, LEventCode::SET_PLAYER_TURN);
     ASSERT_TRUE(turn);
     EXPECT_EQ(turn->Data["UserId"], std::to_string(A));
     EXPECT_EQ(turn->Data["DiceNumber"], 6);
+    // The other seat learns the number only with the roll.
+    ASSERT_TRUE(Last(B, LEventCode::SET_PLAYER_TURN));
+    EXPECT_EQ(Last(B, LEventCode::SET_PLAYER_TURN)->Data["UserId"], std::to_string(A));
+    EXPECT_EQ(Last(B, LEventCode::SET_PLAYER_TURN)->Data["DiceNumber"], 0);
     EXPECT_EQ(turn->Data["SetTimer"], true);
     EXPECT_EQ(turn->Data["TableActionTime"], 15);
     EXPECT_EQ(turn->Data["ActionTime"], 15);
@@ -141,55 +145,56 @@ TEST_F(LudoTableTest, RequestsOutOfTurnForAnotherPawnOrAnotherRollChangeNothing)
         for (int i = 0; i < lr::PawnsPerSeat; ++i)
             EXPECT_EQ(table->Match()->Seat(0)->Pawns[static_cast<std::size_t>(i)].Position, pawns[static_cast<std::size_t>(i)].Position) << what;
     };
-    unchanged([&] { Request(*table, B, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}}); }, "roll out of turn");
+    unchanged([&] { Request(*table, B, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}}); }, "roll out of turn");
     unchanged([&] { Click(*table, A, 0, 6); }, "click before the roll");
 
-    Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "1"}});  // the client's number is not used
-    const auto* roll = Last(B, EventCode::ON_DICE_ROLL_RESPONSE);
+    Request(*table, A, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "1"}});  // the client's number is not used
+    const auto* roll = Last(B, LEventCode::ON_DICE_ROLL_RESPONSE);
     ASSERT_TRUE(roll);
     EXPECT_EQ(roll->Data["DiceNumber"], 6);
     EXPECT_EQ(roll->Data["UserId"], std::to_string(A));
-    ASSERT_TRUE(Last(A, EventCode::PAWN_SELECTION_TIMER));
-    EXPECT_EQ(Last(A, EventCode::PAWN_SELECTION_TIMER)->Data["IsJoiner"], false);
+    ASSERT_TRUE(Last(A, LEventCode::PAWN_SELECTION_TIMER));
+    EXPECT_EQ(Last(A, LEventCode::PAWN_SELECTION_TIMER)->Data["IsJoiner"], false);
 
-    unchanged([&] { Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}}); }, "second roll");
+    unchanged([&] { Request(*table, A, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}}); }, "second roll");
     unchanged([&] { Click(*table, B, 0, 6); }, "click by the other seat");
     unchanged([&] { Click(*table, A, 0, 5); }, "stale roll");
     unchanged([&] { Click(*table, A, 7, 6); }, "no such pawn");
-    unchanged([&] { Request(*table, A, EventCode::ON_PAWN_CLICK, Json{{"Index", "zero"}, {"DiceNumber", "6"}}); }, "bad index");
+    unchanged([&] { Request(*table, A, LEventCode::ON_PAWN_CLICK, Json{{"Index", "zero"}, {"DiceNumber", "6"}}); }, "bad index");
 
     Click(*table, A, 0, 6);
-    const auto* move = Last(B, EventCode::ON_PAWN_CLICK_RESPONSE);
+    const auto* move = Last(B, LEventCode::ON_PAWN_CLICK_RESPONSE);
     ASSERT_TRUE(move);
     EXPECT_EQ(move->Data, (Json{{"UserId", std::to_string(A)}, {"Index", 0}, {"DiceNumber", 6}, {"FromPos", -1}, {"ToPos", 0}}));
     // A six gives another turn.
     ASSERT_EQ(Current(*table), A);
-    EXPECT_EQ(Last(B, EventCode::SET_PLAYER_TURN)->Data["DiceNumber"], 3);
+    EXPECT_EQ(Last(A, LEventCode::SET_PLAYER_TURN)->Data["DiceNumber"], 3);
+    EXPECT_EQ(Last(B, LEventCode::SET_PLAYER_TURN)->Data["DiceNumber"], 0);
 
-    Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "3"}});
+    Request(*table, A, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "3"}});
     unchanged([&] { Click(*table, A, 1, 3); }, "a pawn at home with a three");
     Click(*table, A, 0, 3);
-    EXPECT_EQ(Last(A, EventCode::ON_PAWN_CLICK_RESPONSE)->Data["ToPos"], 3);
+    EXPECT_EQ(Last(A, LEventCode::ON_PAWN_CLICK_RESPONSE)->Data["ToPos"], 3);
     EXPECT_EQ(Current(*table), B);
-    unchanged([&] { Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "3"}}); }, "roll after the turn passed");
+    unchanged([&] { Request(*table, A, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "3"}}); }, "roll after the turn passed");
 }
 
 TEST_F(LudoTableTest, AThirdSixInARowMovesNothingAndPassesTheTurn) {
     dice = {6, 6, 6, 2};
     auto table = Make(Settings());
     Seat(*table);
-    Request(*table, A, EventCode::ON_DICE_ROLL);
+    Request(*table, A, LEventCode::ON_DICE_ROLL);
     Click(*table, A, 0, 6);
     ASSERT_EQ(Current(*table), A);
-    Request(*table, A, EventCode::ON_DICE_ROLL);
+    Request(*table, A, LEventCode::ON_DICE_ROLL);
     Click(*table, A, 0, 6);
     ASSERT_EQ(Current(*table), A);
     const std::size_t before = sent.size();
-    Request(*table, A, EventCode::ON_DICE_ROLL);
-    std::vector<EventCode> after;
+    Request(*table, A, LEventCode::ON_DICE_ROLL);
+    std::vector<LEventCode> after;
     for (std::size_t i = before; i < sent.size(); ++i)
         if (sent[i].To == B) after.push_back(sent[i].Code);
-    EXPECT_EQ(after, (std::vector<EventCode>{EventCode::ON_DICE_ROLL_RESPONSE, EventCode::SET_PLAYER_TURN}));
+    EXPECT_EQ(after, (std::vector<LEventCode>{LEventCode::ON_DICE_ROLL_RESPONSE, LEventCode::SET_PLAYER_TURN}));
     EXPECT_EQ(Current(*table), B);
     EXPECT_EQ(table->Match()->Seat(0)->Pawns[0].Position, 6);
 }
@@ -204,26 +209,26 @@ TEST_F(LudoTableTest, TimedOutTurnsAreSkippedAndTheSeatIsRemovedAtTheLimit) {
 
     now += 14;
     table->Tick(now);
-    EXPECT_FALSE(Last(B, EventCode::TURN_SKIP));
+    EXPECT_FALSE(Last(B, LEventCode::TURN_SKIP));
     now += 1;
     table->Tick(now);
-    const auto* skip = Last(B, EventCode::TURN_SKIP);
+    const auto* skip = Last(B, LEventCode::TURN_SKIP);
     ASSERT_TRUE(skip);
     EXPECT_EQ(skip->Data, (Json{{"UserId", std::to_string(A)}, {"Pos", 0}, {"TurnSkiped", 1}}));
     ASSERT_EQ(Current(*table), B);
-    EXPECT_EQ(Last(A, EventCode::SET_PLAYER_TURN)->Data["UserId"], std::to_string(B));
+    EXPECT_EQ(Last(A, LEventCode::SET_PLAYER_TURN)->Data["UserId"], std::to_string(B));
 
     // B rolls a two with every pawn at home: nothing moves and the turn comes back to A.
-    Request(*table, B, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "2"}});
+    Request(*table, B, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "2"}});
     ASSERT_EQ(Current(*table), A);
     now += 15;
     table->Tick(now);
-    EXPECT_EQ(Last(B, EventCode::TURN_SKIP)->Data["TurnSkiped"], 2);
-    const auto* standUp = Last(B, EventCode::STANDUP_RESPONSE);
+    EXPECT_EQ(Last(B, LEventCode::TURN_SKIP)->Data["TurnSkiped"], 2);
+    const auto* standUp = Last(B, LEventCode::STANDUP_RESPONSE);
     ASSERT_TRUE(standUp);
     EXPECT_EQ(standUp->Data["UserId"], std::to_string(A));
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
-    const auto* result = Last(B, EventCode::SET_WINNER);
+    const auto* result = Last(B, LEventCode::SET_WINNER);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Data[0]["UserId"], std::to_string(B));
     EXPECT_DOUBLE_EQ(result->Data[0]["WinAmt"].get<double>(), 18.0);
@@ -235,11 +240,11 @@ TEST_F(LudoTableTest, TimedOutTurnsAreSkippedAndTheSeatIsRemovedAtTheLimit) {
 TEST_F(LudoTableTest, LeavingAGameHandsItToTheOtherSeat) {
     auto table = Make(Settings());
     Seat(*table);
-    Request(*table, B, EventCode::GAME_LEAVE_REQUEST);
-    EXPECT_TRUE(Last(B, EventCode::GAME_LEAVE_RESPONSE));
-    EXPECT_FALSE(Last(B, EventCode::SET_WINNER));  // gone before the result
+    Request(*table, B, LEventCode::GAME_LEAVE_REQUEST);
+    EXPECT_TRUE(Last(B, LEventCode::GAME_LEAVE_RESPONSE));
+    EXPECT_FALSE(Last(B, LEventCode::SET_WINNER));  // gone before the result
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
-    EXPECT_EQ(Last(A, EventCode::SET_WINNER)->Data[0]["UserId"], std::to_string(A));
+    EXPECT_EQ(Last(A, LEventCode::SET_WINNER)->Data[0]["UserId"], std::to_string(A));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10800);
     EXPECT_EQ(store->BalanceOf(B).Coins, 9000);
     EXPECT_EQ(LedgerTotal(), issued);
@@ -249,15 +254,15 @@ TEST_F(LudoTableTest, ReturningPlayerGetsTheWholeTableWithTheRunningTurn) {
     dice = {6};
     auto table = Make(Settings());
     Seat(*table);
-    Request(*table, A, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
+    Request(*table, A, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
     now += 5;
     sent.clear();
     EXPECT_TRUE(table->Join({A, "Asha", ""}, now));  // the same seat again
-    Request(*table, A, EventCode::ON_APPLICATION_FOCUS);
-    EXPECT_EQ(CodesTo(A), (std::vector<EventCode>{EventCode::TABLE_INFO, EventCode::SET_PLAYER_DATA, EventCode::SEAT_POSITION,
-                                                  EventCode::GAME_HAND_ID, EventCode::SYNC_GAME_DATA, EventCode::PAWN_SELECTION_TIMER,
-                                                  EventCode::ON_APPLICATION_FOCUS_RESPONSE}));
-    const auto* timer = Last(A, EventCode::PAWN_SELECTION_TIMER);
+    Request(*table, A, LEventCode::ON_APPLICATION_FOCUS);
+    EXPECT_EQ(CodesTo(A), (std::vector<LEventCode>{LEventCode::TABLE_INFO, LEventCode::SET_PLAYER_DATA, LEventCode::SEAT_POSITION,
+                                                  LEventCode::GAME_HAND_ID, LEventCode::SYNC_GAME_DATA, LEventCode::PAWN_SELECTION_TIMER,
+                                                  LEventCode::ON_APPLICATION_FOCUS_RESPONSE}));
+    const auto* timer = Last(A, LEventCode::PAWN_SELECTION_TIMER);
     EXPECT_EQ(timer->Data["IsJoiner"], true);
     EXPECT_EQ(timer->Data["ActionTime"], 10);
     EXPECT_EQ(timer->Data["DiceNumber"], 6);
@@ -280,11 +285,11 @@ TEST_F(LudoTableTest, PlayerWhoCannotPayIsSentAwayAndNobodyIsCharged) {
     ASSERT_TRUE(table->Join({A, "Asha", ""}, now));
     ASSERT_TRUE(table->Join({poor, "Cy", ""}, now));
     EXPECT_FALSE(table->Join({B, "Bo", ""}, now));  // full
-    table->OnEvent(A, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
-    EXPECT_EQ(Last(A, EventCode::SET_PRIVATE_GAME_INFO)->Data["ActionTime"], 60);
-    table->OnEvent(poor, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
-    EXPECT_TRUE(Last(poor, EventCode::FLASH_MESSAGE));
-    EXPECT_TRUE(Last(poor, EventCode::GAME_LEAVE_RESPONSE));
+    table->OnEvent(A, static_cast<int>(LEventCode::GAME_INIT), Json::object(), now);
+    EXPECT_EQ(Last(A, LEventCode::SET_PRIVATE_GAME_INFO)->Data["ActionTime"], 60);
+    table->OnEvent(poor, static_cast<int>(LEventCode::GAME_INIT), Json::object(), now);
+    EXPECT_TRUE(Last(poor, LEventCode::FLASH_MESSAGE));
+    EXPECT_TRUE(Last(poor, LEventCode::GAME_LEAVE_RESPONSE));
     EXPECT_EQ(table->State(), GameTable::Phase::Waiting);
     EXPECT_FALSE(table->HasSeat(poor));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10000);
@@ -293,7 +298,7 @@ TEST_F(LudoTableTest, PlayerWhoCannotPayIsSentAwayAndNobodyIsCharged) {
     now += 60;
     table->Tick(now);
     EXPECT_EQ(table->State(), GameTable::Phase::Over);
-    EXPECT_TRUE(Last(A, EventCode::GAME_LEAVE_RESPONSE));
+    EXPECT_TRUE(Last(A, LEventCode::GAME_LEAVE_RESPONSE));
     EXPECT_EQ(store->BalanceOf(A).Coins, 10000);
     EXPECT_EQ(LedgerTotal(), issued);
 }

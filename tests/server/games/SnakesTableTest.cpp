@@ -32,18 +32,18 @@ TEST_F(SnakesTableTest, TheTableMovesThePawnsAndPaysTheFirstToCellHundred) {
         const UserKey other = user == A ? B : A;
         // Only the seat on turn rolls, and nobody moves a pawn by hand.
         const std::size_t before = sent.size();
-        Request(*table, other, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
+        Request(*table, other, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", "6"}});
         Click(*table, user, 0, turn.DiceNumber);
         ASSERT_EQ(sent.size(), before);
         const int from = table->Match()->FindSeat(turn.UserId)->Position;
         const std::size_t beforeRoll = sent.size();
-        Request(*table, user, EventCode::ON_DICE_ROLL, Json{{"DiceNumber", std::to_string(turn.DiceNumber)}});
-        const auto* roll = Last(other, EventCode::ON_DICE_ROLL_RESPONSE);
+        Request(*table, user, LEventCode::ON_DICE_ROLL, Json{{"DiceNumber", std::to_string(turn.DiceNumber)}});
+        const auto* roll = Last(other, LEventCode::ON_DICE_ROLL_RESPONSE);
         ASSERT_TRUE(roll);
         EXPECT_EQ(roll->Data["DiceNumber"], turn.DiceNumber);
         const Sent* walk = nullptr;
         for (std::size_t i = beforeRoll; i < sent.size(); ++i)
-            if (sent[i].To == other && sent[i].Code == EventCode::ON_PAWN_CLICK_RESPONSE) walk = &sent[i];
+            if (sent[i].To == other && sent[i].Code == LEventCode::ON_PAWN_CLICK_RESPONSE) walk = &sent[i];
         const int after = table->Match()->FindSeat(turn.UserId)->Position;
         if (!walk) {
             EXPECT_EQ(after, from);
@@ -61,7 +61,7 @@ TEST_F(SnakesTableTest, TheTableMovesThePawnsAndPaysTheFirstToCellHundred) {
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
     EXPECT_GT(walks, 10);
     EXPECT_GT(slides, 0);
-    const auto* result = Last(A, EventCode::SET_WINNER);
+    const auto* result = Last(A, LEventCode::SET_WINNER);
     ASSERT_TRUE(result);
     const std::string winner = result->Data[0]["UserId"];
     EXPECT_EQ(table->Match()->FindSeat(winner)->Position, sn::SnakesMatch::TotalPosition);
@@ -79,8 +79,8 @@ TEST_F(SnakesTableTest, TimedOutTurnPassesToTheNextSeat) {
     ASSERT_EQ(table->Match()->CurrentTurn()->UserId, std::to_string(A));
     now += 15;
     table->Tick(now);
-    EXPECT_EQ(Last(B, EventCode::TURN_SKIP)->Data["TurnSkiped"], 1);
-    EXPECT_EQ(Last(A, EventCode::SET_PLAYER_TURN)->Data["UserId"], std::to_string(B));
+    EXPECT_EQ(Last(B, LEventCode::TURN_SKIP)->Data["TurnSkiped"], 1);
+    EXPECT_EQ(Last(A, LEventCode::SET_PLAYER_TURN)->Data["UserId"], std::to_string(B));
     EXPECT_EQ(table->State(), GameTable::Phase::Playing);
 }
 

@@ -17,7 +17,7 @@ namespace pellino::server::games::test {
 struct TableFixture : ::testing::Test {
     struct Sent {
         UserKey To = 0;
-        EventCode Code{};
+        LEventCode Code{};
         Json Data;
     };
 
@@ -75,15 +75,15 @@ struct TableFixture : ::testing::Test {
                 }
                 return seeded.Next(lo, hi);
             },
-            [this](UserKey to, EventCode code, const Json& data) { sent.push_back({to, code, data}); }, now);
+            [this](UserKey to, LEventCode code, const Json& data) { sent.push_back({to, code, data}); }, now);
     }
 
     // Both players sit down and open their game screens: the game starts.
     void Seat(GameTable& table) {
         ASSERT_TRUE(table.Join({A, "Asha", ""}, now));
         ASSERT_TRUE(table.Join({B, "Bo", ""}, now));
-        table.OnEvent(A, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
-        table.OnEvent(B, static_cast<int>(EventCode::GAME_INIT), Json::object(), now);
+        table.OnEvent(A, static_cast<int>(LEventCode::GAME_INIT), Json::object(), now);
+        table.OnEvent(B, static_cast<int>(LEventCode::GAME_INIT), Json::object(), now);
         ASSERT_EQ(table.State(), GameTable::Phase::Playing);
     }
 
@@ -94,14 +94,14 @@ struct TableFixture : ::testing::Test {
         return out;
     }
 
-    std::vector<EventCode> CodesTo(UserKey user) const {
-        std::vector<EventCode> out;
+    std::vector<LEventCode> CodesTo(UserKey user) const {
+        std::vector<LEventCode> out;
         for (const auto& s : sent)
             if (s.To == user) out.push_back(s.Code);
         return out;
     }
 
-    const Sent* Last(UserKey user, EventCode code) const {
+    const Sent* Last(UserKey user, LEventCode code) const {
         for (auto it = sent.rbegin(); it != sent.rend(); ++it)
             if (it->To == user && it->Code == code) return &*it;
         return nullptr;
@@ -113,13 +113,13 @@ struct TableFixture : ::testing::Test {
         return std::stoll(seat->UserId);
     }
 
-    void Request(GameTable& table, UserKey user, EventCode code, Json data = Json::object()) {
+    void Request(GameTable& table, UserKey user, LEventCode code, Json data = Json::object()) {
         data["UserId"] = std::to_string(user);
         table.OnEvent(user, static_cast<int>(code), data, now);
     }
 
     void Click(GameTable& table, UserKey user, int index, int diceNumber) {
-        Request(table, user, EventCode::ON_PAWN_CLICK, Json{{"Index", std::to_string(index)}, {"DiceNumber", std::to_string(diceNumber)}});
+        Request(table, user, LEventCode::ON_PAWN_CLICK, Json{{"Index", std::to_string(index)}, {"DiceNumber", std::to_string(diceNumber)}});
     }
 
     // Sum of every player's ledger rows and the house's takings: chips are only moved by games.
