@@ -624,6 +624,7 @@ int ClientApp::Run() {
     }
     InstallPauseSignals();
     LoopOptions lo;
+    lo.watched = options_.autoplay || options_.exitAfterGame;
     if (!options_.screenshot.empty()) {
         lo.screenshot = options_.screenshot;
         lo.screenshotAt = options_.at;

@@ -153,8 +153,8 @@ int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, en
         DeliverPauseSignal(engine);
         auto next = engine.NextEventDelay();
         auto* net = platform::http::NetworkService::TryInstance();
-        if (!next && !(net && net->IsActive())) break;  // nothing will ever happen again
-        double step = std::clamp(next.value_or(kStep), kStep, 1.0);
+        if (!next && !(net && net->IsActive()) && !options.watched) break;  // nothing will ever happen again
+        double step = options.watched ? kStep : std::clamp(next.value_or(kStep), kStep, 1.0);
         if (net && net->IsActive()) {
             step = kStep;
             net->PaceVirtualFrame(step);

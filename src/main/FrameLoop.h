@@ -22,6 +22,9 @@ struct LoopOptions {
     // waiting screen is drawn this often instead: it looks the same to a
     // waiting player and costs a fraction of the processor.
     double loopFps = 15.0;
+    // Something watches the screen every frame (--autoplay): headless runs advance in frames
+    // without skipping idle stretches, and do not end when nothing is scheduled.
+    bool watched = false;
 };
 
 // Window loop: frames paced to the display rate, at loopFps while only

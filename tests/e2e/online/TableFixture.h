@@ -153,6 +153,9 @@ protected:
     void SetUp() override {
         std::ofstream f(config_.File("server.toml"));
         f << "[welcome]\ncoins = " << WelcomeChips << "\nfun_coins = " << WelcomeChips << "\n";
+        // Short table timers: a seat that is away (killed, in the background) costs the game
+        // seconds, not minutes. The clients answer their turns well within them.
+        f << "[tables]\naction_time = " << ActionTime << "\nwait_time = 60\nplayer_ttl = 60\nready_time = 30\n";
         f.close();
         server_ = std::make_unique<ServerProcess>(
             std::map<std::string, std::string>{{"PELLINO_SERVER_CONFIG", config_.File("server.toml")}});
@@ -287,6 +290,7 @@ protected:
     }
 
     static constexpr const char* TimeScale = "4";
+    static constexpr int ActionTime = 8;
     // The cap of a whole game; a healthy one ends far sooner.
     static constexpr double GameCap = 150;
 
