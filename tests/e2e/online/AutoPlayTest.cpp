@@ -9,6 +9,7 @@ struct ComputerCase {
     const char* label;
     const char* game;
     int players;
+    friend void PrintTo(const ComputerCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class AutoPlayComputer : public ::testing::TestWithParam<ComputerCase> {};
@@ -39,7 +40,9 @@ TEST_P(AutoPlayComputer, PlaysTheHumanSeatToTheResultLine) {
     // The human seat was played by taps on the dice (and, in Ludo, on pawns).
     const std::string err = client.Err();
     EXPECT_NE(err.find("autoplay: tap"), std::string::npos) << err;
-    if (std::string(c.game) == "ludo") EXPECT_NE(err.find("(Pawn)"), std::string::npos) << "no pawn was tapped";
+    if (std::string(c.game) == "ludo") {
+        EXPECT_NE(err.find("(Pawn)"), std::string::npos) << "no pawn was tapped";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, AutoPlayComputer,

@@ -20,6 +20,7 @@ struct TableCase {
     const char* game;
     int players;
     const char* mode;
+    friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class WholeGames : public OnlineTables, public ::testing::WithParamInterface<TableCase> {};
@@ -137,7 +138,9 @@ TEST_F(OnlineTables, AServerKilledMidGameReturnsEveryStakeOnRestart) {
     // still waiting for its table when the test stops it.
     for (auto* s : {&a, &b}) {
         const auto code = s->process.Wait(30);
-        if (code) EXPECT_NE(*code, 0) << s->name << " reported a result of a game that was called off";
+        if (code) {
+            EXPECT_NE(*code, 0) << s->name << " reported a result of a game that was called off";
+        }
         EXPECT_FALSE(s->Result()) << s->name;
     }
 }

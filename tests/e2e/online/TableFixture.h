@@ -209,14 +209,23 @@ protected:
     }
 
     // Waits for every seat's client to end; their exit codes in seat order (-1: still running).
+    // A client that ends without its result ends the wait: the others cannot finish that game.
     std::vector<int> WaitAll(double seconds = GameCap) {
-        std::vector<int> codes;
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        for (auto& s : seats_) {
-            const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-            codes.push_back(s->process.Wait(std::max(left, 0.1)).value_or(-1));
+        std::vector<std::optional<int>> codes(seats_.size());
+        while (std::chrono::steady_clock::now() < end) {
+            bool running = false, failed = false;
+            for (std::size_t i = 0; i < seats_.size(); ++i) {
+                if (!codes[i]) codes[i] = seats_[i]->process.Wait(0);
+                running = running || !codes[i];
+                failed = failed || (codes[i] && *codes[i] != 0);
+            }
+            if (!running || failed) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return codes;
+        std::vector<int> out;
+        for (auto& c : codes) out.push_back(c.value_or(-1));
+        return out;
     }
 
     // Waits until pred() holds (polled), up to `seconds`.
