@@ -23,7 +23,7 @@ TEST_F(HandLedgerTest, StakesAreTakenFromEveryPlayerOrFromNone) {
     EXPECT_EQ(store->StartHand(Hand("h3", {A, B})), Outcome::Refused);  // one hand id, one game
     EXPECT_EQ(store->BalanceOf(A).Coins, 9000);
     ASSERT_EQ(store->RunningHands().size(), 1u);
-    EXPECT_EQ(LedgerTotal(), issued - 2000);  // the pot is held by the running hand
+    EXPECT_EQ(LedgerTotal(), issued);  // the pot is held by the running hand, not lost
 }
 
 TEST_F(HandLedgerTest, PayOutsMustAddUpToThePotAndAreMadeOnce) {

@@ -1,4 +1,6 @@
+#include "games/LudoTable.h"
 #include "games/TableManager.h"
+#include "server/LedgerCheck.h"
 #include "server/rpc/HubFixture.h"
 
 namespace pellino::server::games::test {
@@ -21,9 +23,32 @@ struct HubTableTest : HubFixture {
         hub->SetTables(tables.get());
     }
 
-    void Join(const std::string& conn) {
-        Json options = {{"MaxPlayers", 2}, {"PlayerTtl", 30}, {"EmptyRoomTtl", 60}};
-        Json j = {{"lobby", "CASH_LUDO_ONLINE_CLASSIC_2_10"}, {"roomName", nullptr}, {"Plugin", "LudoPlugin"},
+    // Tables with other settings than the defaults.
+    void UseTables(const TableDefaults& defaults) {
+        tables = std::make_unique<TableManager>(
+            *store, [this] { return seeded.AsFunction(); },
+            [this](UserKey to, const std::string& roomId, const std::string& lobbyId, LEventCode code, const Json& data) {
+                hub->SendGameEvent(to, roomId, lobbyId, static_cast<int>(code), data);
+            },
+            defaults);
+        hub->SetTables(tables.get());
+    }
+
+    // Every chip the welcome gifts issued is held by a player, the house or a running stake.
+    void ExpectChipsHeld(Cents taken = 0) {
+        auto held = [&](const char* currency) {
+            auto& st = store->Database().Prepare(server::test::HeldChipsSql(currency));
+            const Cents n = st.Next() ? st.Int(0) : -1;
+            st.Reset();
+            return n;
+        };
+        EXPECT_EQ(held("Coins"), Rows("users") * settings.WelcomeCoins * 100 - taken);
+        EXPECT_EQ(held("FunCoins"), Rows("users") * settings.WelcomeFunCoins * 100);
+    }
+
+    void Join(const std::string& conn, const std::string& lobby = "CASH_LUDO_ONLINE_CLASSIC_2_10", int playerTtl = 30) {
+        Json options = {{"MaxPlayers", 2}, {"PlayerTtl", playerTtl}, {"EmptyRoomTtl", 60}};
+        Json j = {{"lobby", lobby}, {"roomName", nullptr}, {"Plugin", "LudoPlugin"},
                   {"IsPublicRoom", "True"}, {"roomOptions", options.dump()}, {"Method", "2"}};
         hub->JoinRoom(conn, j.dump());
         ASSERT_EQ(out.To(conn).back().Method, "OnRoomJoined");
@@ -43,6 +68,18 @@ struct HubTableTest : HubFixture {
         for (const auto& m : out.To(conn))
             if (m.Method == "EventResponse" && m.Body["Type"] == "EVENT") events.push_back(m.Body);
         return events;
+    }
+
+    // The broadcasts a connection received, in order.
+    std::vector<Json> Broadcasts(const std::string& conn) {
+        std::vector<Json> list;
+        for (const auto& m : out.To(conn))
+            if (m.Method == "OnPublicBroadcast") list.push_back(m.Body);
+        return list;
+    }
+
+    void Broadcast(const std::string& conn, const std::string& method, Json data) {
+        hub->PublicBroadcast(conn, Json({{"RoomId", roomId}, {"LobbyId", lobbyId}, {"Method", method}, {"Data", std::move(data)}}).dump());
     }
 
     static bool Has(const std::vector<Json>& events, int code) {
@@ -92,6 +129,12 @@ TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
     EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 9000);
     EXPECT_EQ(store->HouseBalance(Currency::Coins), 200);
     EXPECT_EQ(tables->Count(), 0u);
+    // The winner's points are on this month's leaderboard; a player who left earns none.
+    Json board = Call("c1", "getleaderboardlist", {{"UserId", a}, {"Time", "CurrentMonth"}})["Data"]["LeaderBoardData"];
+    ASSERT_EQ(board.size(), 1u) << board.dump();
+    EXPECT_EQ(board[0]["UserId"], a);
+    EXPECT_EQ(board[0]["Points"], "10");
+    ExpectChipsHeld();
 
     // The room of a played game takes nobody new: the next player of the pool gets a new room.
     const std::string played = roomId;
@@ -144,6 +187,157 @@ TEST_F(HubTableTest, PrivateTableWaitsWithItsCodeAndPlaysForItsBet) {
     auto history = store->GameHistory(std::stoll(a), "PRIVATE");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Won, 900);
+}
+
+TEST_F(HubTableTest, ChatAndEmojiReachOnlyTheRoomInTheNameOfTheirSender) {
+    Open("c1");
+    const std::string a = RegisterMobile("c1", "9876543210");
+    Open("c2");
+    const std::string b = RegisterMobile("c2", "9876543211", "secret123", "device-2");
+    Open("c3");
+    const std::string c = RegisterMobile("c3", "9876543212", "secret123", "device-3");
+    Join("c3", "CASH_LUDO_ONLINE_CLASSIC_2_50");  // another table
+    Join("c1");
+    Join("c2");
+
+    // The sender is the connection's user whatever the payload says; other rooms hear nothing.
+    Broadcast("c1", "ChatMessage", {{"UserId", b}, {"Message", "good luck"}, {"Extra", "x"}});
+    ASSERT_EQ(Broadcasts("c2").size(), 1u);
+    EXPECT_EQ(Broadcasts("c1").size(), 1u);
+    EXPECT_TRUE(Broadcasts("c3").empty());
+    EXPECT_EQ(Broadcasts("c2")[0]["Data"], (Json{{"UserId", a}, {"Message", "good luck"}}));
+    EXPECT_EQ(Broadcasts("c2")[0]["RoomId"], roomId);
+
+    // A long text is cut (never inside a character); a payload sent as JSON text comes back as text.
+    std::string longText;
+    for (int i = 0; i < 200; ++i) longText += "\xC3\xA9";  // é
+    Broadcast("c2", "ChatMessage", Json({{"UserId", b}, {"Message", longText}}).dump());
+    ASSERT_EQ(Broadcasts("c1").size(), 2u);
+    const Json relayed = Broadcasts("c1")[1]["Data"];
+    ASSERT_TRUE(relayed.is_string());
+    EXPECT_EQ(Json::parse(relayed.get<std::string>())["Message"], longText.substr(0, 240));
+
+    // Malformed or unknown broadcasts are dropped.
+    const std::size_t before = out.Sent.size();
+    Broadcast("c1", "ChatMessage", {{"UserId", a}, {"Message", 42}});
+    Broadcast("c1", "ChatMessage", "not json");
+    Broadcast("c1", "ChatMessage", {{"UserId", a}, {"Message", ""}});
+    Broadcast("c1", "Spam", {{"UserId", a}, {"Message", "buy now"}});
+    Broadcast("c1", "SendEmoji", {{"FromUserId", a}, {"ToUserId", b}, {"ToUserPosition", 2}, {"emojiType", "Wink"}});
+    Broadcast("c1", "SendEmoji", {{"FromUserId", a}, {"ToUserId", c}, {"ToUserPosition", 2}, {"emojiType", "Like"}});  // not at this table
+    Broadcast("c1", "SendEmoji", {{"FromUserId", a}, {"ToUserId", b}, {"emojiType", "Like"}});
+    EXPECT_EQ(out.Sent.size(), before);
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).Coins, 10000);
+
+    // An emoji costs the sender one chip, booked to the house; it is sent in the sender's name.
+    Broadcast("c1", "SendEmoji", {{"FromUserId", b}, {"ToUserId", b}, {"ToUserPosition", 2}, {"emojiType", "Tea"}});
+    ASSERT_EQ(Broadcasts("c2").size(), 3u);
+    EXPECT_EQ(Broadcasts("c2")[2]["Data"], (Json{{"FromUserId", a}, {"ToUserId", b}, {"ToUserPosition", 2}, {"emojiType", "Tea"}}));
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).Coins, 9900);
+    EXPECT_EQ(store->HouseBalance(Currency::Coins), 100);
+
+    // Without the chips it is refused and not relayed.
+    ASSERT_EQ(store->Post(std::stoll(b), Currency::Coins, -9950, "test withdrawal", "", now), Outcome::Done);
+    Broadcast("c2", "SendEmoji", {{"FromUserId", b}, {"ToUserId", a}, {"ToUserPosition", 0}, {"emojiType", "Like"}});
+    EXPECT_EQ(Broadcasts("c1").size(), 3u);
+    const auto events = Events("c2");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["Method"], "4");
+    EXPECT_EQ(events.back()["Data"]["Msg"], "insufficient coin to send emoji");
+    EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 50);
+    ExpectChipsHeld(9950);
+}
+
+TEST_F(HubTableTest, ALostConnectionKeepsTheSeatForTheServersTimeWhileItsTurnsTimeOut) {
+    TableDefaults defaults;
+    defaults.PlayerTtl = 60;
+    defaults.MaxTurnSkip = 0;  // only the lost connection ends the seat here
+    UseTables(defaults);
+    Open("c1");
+    const std::string a = RegisterMobile("c1", "9876543210");
+    Open("c2");
+    const std::string b = RegisterMobile("c2", "9876543211", "secret123", "device-2");
+    Join("c1", "CASH_LUDO_ONLINE_CLASSIC_2_10", 1);  // the client asks for one second: the server decides
+    Join("c2", "CASH_LUDO_ONLINE_CLASSIC_2_10", 1);
+    Raise("c1", 1, {{"UserId", a}});
+    Raise("c2", 1, {{"UserId", b}});
+    ASSERT_TRUE(Has(Events("c2"), 106));
+    EXPECT_EQ(Events("c2").front()["Data"]["PlayerTTL"], 60);
+
+    // A (on turn) loses the connection: its turn times out like any other.
+    hub->Disconnected("c1");
+    now += 15;
+    hub->Tick();
+    ASSERT_TRUE(Has(Events("c2"), 12));
+    EXPECT_EQ(Events("c2").back()["Data"]["UserId"], b);  // B's turn now
+    now += 15;
+    hub->Tick();  // B lets its turn go as well
+
+    // A restarted client asks for its running game and comes back into it.
+    Open("c1b", "s-c1");
+    Json current = Call("c1b", "currentgame", {{"UserId", a}})["Data"];
+    ASSERT_FALSE(current.is_null());
+    EXPECT_EQ(current["RoomId"], roomId);
+    EXPECT_EQ(current["game"], "LUDO");
+    hub->ReJoinRoom("c1b", Json({{"LobbyId", current["LobbyId"]}, {"RoomId", current["RoomId"]}, {"Method", "4"}}).dump());
+    ASSERT_EQ(out.To("c1b").back().Method, "OnRoomJoined");
+    Raise("c1b", 16, {{"UserId", a}});
+    auto back = Events("c1b");
+    ASSERT_GE(back.size(), 5u);
+    EXPECT_EQ(back.front()["Method"], "2");
+    EXPECT_TRUE(Has(back, 23));
+    EXPECT_EQ(back.back()["Method"], "116");
+
+    // Lost again, the seat is given up once the server's time has passed: B wins.
+    hub->Disconnected("c1b");
+    for (int i = 0; i < 3; ++i) {
+        now += 15;
+        hub->Tick();
+    }
+    now += 14;
+    hub->Tick();
+    EXPECT_FALSE(Has(Events("c2"), 13));
+    now += 1;  // 60 s after the loss
+    hub->Tick();
+    ASSERT_EQ(Events("c2").back()["Method"], "13");
+    EXPECT_EQ(Events("c2").back()["Data"][0]["UserId"], b);
+    EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 10800);
+    ExpectChipsHeld();
+}
+
+TEST_F(HubTableTest, APrivateTablePlaysThePlayTypeAndModeItsMakerChose) {
+    Open("c1");
+    const std::string a = RegisterMobile("c1", "9876543210");
+    Open("c2");
+    const std::string b = RegisterMobile("c2", "9876543211", "secret123", "device-2");
+    const std::string code = Call("c1", "createpvttable", {{"Game", "LUDO"}, {"UserId", a}, {"BetAmount", 20.0}, {"Players", 2}})["Data"]["TblId"];
+    // The maker's table record goes with the room, its enums as numbers: FUN (1) and "1 Goti" (1).
+    Json record = {{"game", 1}, {"gameType", 4}, {"gameMode", 1}, {"playType", 1}, {"MaxPlayer", 2}, {"BetAmount", 20.0},
+                   {"LobbyName", "PRIVATE"}, {"RoomName", code}};
+    Json options = {{"MaxPlayers", 2}, {"PlayerTtl", 120}, {"EmptyRoomTtl", 360}, {"CustomRoomProperties", {{"TableInfo", record.dump()}}}};
+    hub->JoinRoom("c1", Json({{"lobby", "PRIVATE"}, {"roomName", code}, {"Plugin", "LudoPlugin"}, {"IsPublicRoom", "False"},
+                              {"roomOptions", options.dump()}, {"Method", "1"}}).dump());
+    ASSERT_EQ(out.To("c1").back().Method, "OnRoomJoined");
+    roomId = out.To("c1").back().Body["RoomId"];
+    lobbyId = out.To("c1").back().Body["LobbyId"];
+    hub->JoinRoom("c2", Json({{"lobby", "PRIVATE"}, {"roomName", code}, {"LobbyId", ""}, {"RoomId", ""}, {"Plugin", "LudoPlugin"},
+                              {"roomOptions", "{}"}, {"Method", "3"}}).dump());
+    ASSERT_EQ(out.To("c2").back().Method, "OnRoomJoined");
+    Raise("c1", 1, {{"UserId", a}});
+    Raise("c2", 1, {{"UserId", b}});
+    const Json info = Events("c2").front()["Data"];
+    EXPECT_EQ(info["playType"], "FUN");
+    EXPECT_EQ(info["gameMode"], "QUICK");
+    EXPECT_EQ(info["gameType"], "PRIVATE");
+    Raise("c1", 20, {{"UserId", a}, {"IsReady", "True"}});
+    Raise("c2", 20, {{"UserId", b}, {"IsReady", "True"}});
+    ASSERT_TRUE(Has(Events("c1"), 106));
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).FunCoins, 500000 - 2000);
+    EXPECT_EQ(store->BalanceOf(std::stoll(a)).Coins, 10000);
+    auto* table = dynamic_cast<LudoTable*>(tables->Find(roomId));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->Settings().GameMode, "QUICK");
+    ExpectChipsHeld();
 }
 
 }  // namespace

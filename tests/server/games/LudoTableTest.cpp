@@ -68,6 +68,12 @@ TEST_F(LudoTableTest, TwoPlayerGameIsPlayedToTheWinnerAndPaidInOrder) {
     EXPECT_EQ(history[0].Bet, 1000);
     ASSERT_EQ(store->GameHistory(loser, "TWO_PLAYER").size(), 1u);
     EXPECT_TRUE(store->RunningHands().empty());
+    // Leaderboard points by rank for the month the game ended in.
+    const auto board = store->Leaderboard("2025-12", 10);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].User, winner);
+    EXPECT_EQ(board[0].Points, 10);
+    EXPECT_EQ(board[1].Points, 5);
 
     for (UserKey user : {A, B}) {
         auto codes = CodesTo(user);
@@ -242,6 +248,9 @@ TEST_F(LudoTableTest, LeavingAGameHandsItToTheOtherSeat) {
     Seat(*table);
     Request(*table, B, LEventCode::GAME_LEAVE_REQUEST);
     EXPECT_TRUE(Last(B, LEventCode::GAME_LEAVE_RESPONSE));
+    EXPECT_FALSE(Last(B, LEventCode::STANDUP_RESPONSE));  // the others see the seat vacated
+    ASSERT_TRUE(Last(A, LEventCode::STANDUP_RESPONSE));
+    EXPECT_EQ(Last(A, LEventCode::STANDUP_RESPONSE)->Data, (Json{{"UserId", std::to_string(B)}, {"Pos", 2}}));
     EXPECT_FALSE(Last(B, LEventCode::SET_WINNER));  // gone before the result
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
     EXPECT_EQ(Last(A, LEventCode::SET_WINNER)->Data[0]["UserId"], std::to_string(A));

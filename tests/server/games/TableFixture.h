@@ -7,6 +7,7 @@
 
 #include "games/LudoTable.h"
 #include "games/SnakesTable.h"
+#include "server/LedgerCheck.h"
 #include "store/SqliteStore.h"
 #include "support/TempDir.h"
 
@@ -122,12 +123,12 @@ struct TableFixture : ::testing::Test {
         Request(table, user, LEventCode::ON_PAWN_CLICK, Json{{"Index", std::to_string(index)}, {"DiceNumber", std::to_string(diceNumber)}});
     }
 
-    // Sum of every player's ledger rows and the house's takings: chips are only moved by games.
+    // Every chip issued is held by a player, by the house or as a running stake.
     Cents LedgerTotal() {
-        auto& st = store->Database().Prepare("SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'");
-        Cents users = st.Next() ? st.Int(0) : -1;
+        auto& st = store->Database().Prepare(server::test::HeldChipsSql("Coins"));
+        const Cents held = st.Next() ? st.Int(0) : -1;
         st.Reset();
-        return users + store->HouseBalance(Currency::Coins);
+        return held;
     }
 };
 

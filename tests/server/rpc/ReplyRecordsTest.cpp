@@ -109,6 +109,6 @@ TEST_F(Records, EveryReplyReadsBackAsItsRecord) {
     ExpectRecord<net::RoomInfo>(room, "OnRoomJoined");
     ExpectRecord<net::CurrentGameDataModel>(Call("c1", "currentgame", {{"UserId", id}})["Data"], "currentgame");
     hub->PublicBroadcast("c1", Json({{"RoomId", room["RoomId"]}, {"LobbyId", room["LobbyId"]}, {"Method", "SendEmoji"},
-                                     {"Data", {{"FromUserId", id}}}}).dump());
+                                     {"Data", {{"FromUserId", id}, {"ToUserId", id}, {"ToUserPosition", 0}, {"emojiType", "Like"}}}}).dump());
     ExpectRecord<net::BroadcastDataModel>(out.Sent.back().Body, "broadcast");
 }
