@@ -62,7 +62,9 @@ void GameUiBridge::ConnectMenu(LGameController& game) {
         if (handle) handle->LeavePlayerResponse();
     };
     // Online tables raise the leave request through the event layer.
-    actions.RequestLeave = [] {};
+    actions.RequestLeave = [handle] {
+        if (handle) handle->RequestLeaveTable();
+    };
     game.MenuDialog->SetActions(app::Game::LUDO, std::move(actions));
 }
 
@@ -94,12 +96,7 @@ void GameUiBridge::StopBackgroundMusic() { game::GameServices::StopMusic(); }
 void GameUiBridge::LoadLobby() { game::GameServices::Load(std::string(app::Constant::SCENE_LOBBY)); }
 
 void GameUiBridge::OpenGameRules(LGameController& game) {
-    if (!game::GameServices::InternetAvailable()) {
-        game.ShowToast("Please check internet connection!", true);
-        return;
-    }
-    // Until the rules page comes with the room connection, the rules dialog shows the rules.
-    gameui::GameRuleDialogController::OpenIn(game, app::Game::LUDO);
+    game.OpenGameRulesPage(app::Game::LUDO);
 }
 
 void GameUiBridge::Vibrate() { game::GameServices::VibrateDevice(); }

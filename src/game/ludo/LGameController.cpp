@@ -353,7 +353,7 @@ void LGameController::SetPlayerData(const app::LPlayerData& data) {
     }
     if (mine) {
         if (IsOnlineGame() && data.state == PlayerState::ACTIVE) {
-            if (BtnChat) BtnChat->SetActive(true);
+            ShowChatButton();
             if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
             SetEvenOddStatus(data.EOCount);
         }
@@ -415,8 +415,13 @@ void LGameController::LeavePlayerResponse() {
 }
 
 void LGameController::OnClickPlayer(LPlayerController& player) {
-    // Games on the device have no player dialog; the online layer opens it.
-    (void)player;
+    // Only online and private games have a player dialog.
+    OpenPlayerDialog(player);
+}
+
+engine::Node* LGameController::ChatBubbleAnchor(const LPlayerController& seat) const {
+    if (HomePanel* home = GetHomePanel(seat.HomePosition())) return home;
+    return LBaseGameController::ChatBubbleAnchor(seat);
 }
 
 void LGameController::GameRules() { GameUiBridge::OpenGameRules(*this); }

@@ -115,7 +115,8 @@ public:
     void OnPawnClick(Pawn& pawn, int DiceNumber) override;
     void OnClickPlayer(LPlayerController& player) override;
     void SetPlayerHudData(const std::string&) override {}
-    void ShowChatMessage(const std::string&) override {}
+    // A seat's chat bubbles sit on its home area.
+    engine::Node* ChatBubbleAnchor(const LPlayerController& seat) const override;
 
     // ---- game frame ----------------------------------------------------------
     bool IsLocalGame() const;

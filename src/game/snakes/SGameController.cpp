@@ -131,7 +131,9 @@ void SGameController::BindSharedScreens() {
             if (self) self->LeavePlayerResponse();
         };
         // Online tables raise the leave request through the event layer.
-        actions.RequestLeave = [] {};
+        actions.RequestLeave = [self] {
+            if (self) self->RequestLeaveTable();
+        };
         MenuDialog->SetActions(app::Game::SNAKE_AND_LADDERS, std::move(actions));
     }
 }
@@ -141,9 +143,8 @@ void SGameController::GameRules() {
         ShowToast("Please check internet connection!", true);
         return;
     }
-    // Until the rules page comes with the room connection, the rules dialog shows the rules.
     spdlog::info("{}::{}::GameRules", Now(), TypeName());
-    gameui::GameRuleDialogController::OpenIn(*this, app::Game::SNAKE_AND_LADDERS);
+    OpenGameRulesPage(app::Game::SNAKE_AND_LADDERS);
 }
 
 // ---- counters of the rules ------------------------------------------------------------
@@ -328,6 +329,12 @@ void SGameController::SetBoardUI(app::PinColor defaultColor, app::GameType gameT
     }
 }
 
+engine::Node* SGameController::ChatBubbleAnchor(const table::LPlayerController& seat) const {
+    if (SHomePanel* panel = GetHomePanel(std::clamp(seat.HomePosition(), 0, 3)))
+        return panel->chatPanel ? panel->chatPanel : panel;
+    return LBaseGameController::ChatBubbleAnchor(seat);
+}
+
 SHomePanel* SGameController::GetHomePanel(int position) const {
     if (homePanels.empty()) {
         spdlog::error("{}::{}::HomePanel Is Empty", Now(), TypeName());
@@ -439,7 +446,7 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     const bool isMine = !mine.empty() && seat.UserId() == mine;
     seat.SetIsMine(isMine);
     if (isMine) {
-        if (IsOnlineGame() && data.state == PlayerState::ACTIVE && BtnChat) BtnChat->SetActive(true);
+        if (IsOnlineGame() && data.state == PlayerState::ACTIVE) ShowChatButton();
         SetPlayersTransformPosition(data.Pos, false);
         SetPlayerAsEmptyOrTakeSeat();
     }
@@ -903,17 +910,6 @@ void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) 
         pawn->SetAsActive(false);
     }
     if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
-}
-
-void SGameController::ShowChatMessage(const std::string& jsonData) {
-    // {"UserId": "...", "Message": "..."}: the seat's bubble beside its name plate.
-    const auto j = nlohmann::json::parse(jsonData, nullptr, false);
-    if (!j.is_object()) return;
-    const std::string userId = j.value("UserId", std::string());
-    const std::string message = j.value("Message", std::string());
-    LPlayerController* seat = GetPlayer(userId, -1);
-    if (!seat) return;
-    if (SHomePanel* panel = GetHomePanel(std::clamp(seat->HomePosition(), 0, 3))) panel->SetChatMessage(message);
 }
 
 }  // namespace pellino::snakes

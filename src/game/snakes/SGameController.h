@@ -129,9 +129,10 @@ public:
     void SetPlayerTurn(const std::optional<table::LTurnModel>& data) override;
     void FindMoveablePawn(table::LPlayerController& player, int DiceNumber) override;
     void OnPawnClick(table::Pawn& pawn, int DiceNumber) override;
-    void OnClickPlayer(table::LPlayerController&) override {}
+    void OnClickPlayer(table::LPlayerController& player) override { OpenPlayerDialog(player); }
     void SetPlayerHudData(const std::string&) override {}
-    void ShowChatMessage(const std::string& jsonData) override;
+    // A seat's chat bubbles sit at its name plate's bubble place.
+    engine::Node* ChatBubbleAnchor(const table::LPlayerController& seat) const override;
 
     // ---- this game's operations ------------------------------------------------
     void OnPlayerDiceRolled(const table::DiceRollData& data);

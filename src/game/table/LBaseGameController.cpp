@@ -5,9 +5,13 @@
 #include <ctime>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "app/ApplicationManager.h"
+#include "app/PreferenceManager.h"
+#include "engine/Tween.h"
+#include "engine/widgets/Button.h"
 #include "game/table/LPlayerController.h"
 #include "engine/widgets/Text.h"
 #include "game/table/LPlayerPositionController.h"
@@ -15,7 +19,13 @@
 #include "game/services/GameServices.h"
 #include "game/table/ResultBanner.h"
 
+#include "game/ui/ChatDialogController.h"
+#include "game/ui/ChatPanelItem.h"
+#include "game/ui/EmojiItem.h"
 #include "game/ui/GameMenuController.h"
+#include "game/ui/GameRuleDialogController.h"
+#include "game/ui/PlayerHudDialogController.h"
+#include "game/ui/PrivateRoomInfoDialogController.h"
 #include "game/ui/GameMessage.h"
 #include "game/ui/GameStartController.h"
 #include "game/ui/YourTurnItem.h"
@@ -33,6 +43,11 @@ LBaseGameController::~LBaseGameController() = default;
 
 void LBaseGameController::StartGame() {
     DisplayVersion();
+    BindTableScreens();
+    // The balance emoji are checked against: the one stored when the game is shown.
+    shownCoins_ = 0;
+    if (app::PreferenceManager::HasInstance())
+        if (auto profile = app::PreferenceManager::GetUserProfile()) shownCoins_ = profile->Coins;
     tableInfo = app::TableInfoModel{};
     // The application's blocking loader (shown while the game was being opened), not the game's own
     // synchronisation overlay, which only online resynchronisation shows and the pawn sort hides.
@@ -156,6 +171,252 @@ void LBaseGameController::OpenResultDialog(const std::vector<LWinningDataModel>&
         return;
     }
     spdlog::error("{}::no result dialog in the scene; {} result rows not shown", Name(), list.size());
+}
+
+void LBaseGameController::ShowPrivateRoomInfo(int seconds, const std::string& roomCode,
+                                              std::function<void()> onBackToLobby) {
+    BindTableScreens();
+    auto* dialog = dynamic_cast<gameui::PrivateRoomInfoDialogController*>(PrivateRoomInfoDialog);
+    if (!dialog) {
+        spdlog::error("{}::no room information dialog in the scene; room code {} not shown", Name(), roomCode);
+        return;
+    }
+    dialog->InitDialog(seconds, roomCode, std::move(onBackToLobby));
+}
+
+void LBaseGameController::HidePrivateRoomInfo() {
+    BindTableScreens();
+    if (auto* dialog = dynamic_cast<gameui::PrivateRoomInfoDialogController*>(PrivateRoomInfoDialog))
+        dialog->SetShown(false);
+    else if (PrivateRoomInfoDialog)
+        PrivateRoomInfoDialog->SetActive(false);
+}
+
+// ---- screens of online tables ------------------------------------------------------
+
+engine::Node* LBaseGameController::SceneTop() {
+    engine::Node* top = this;
+    while (top->Parent()) top = top->Parent();
+    return top;
+}
+
+void LBaseGameController::BindTableScreens() {
+    engine::Node* top = SceneTop();
+    auto first = [top]<class T>(T*) -> T* {
+        auto all = top->FindAllOfType<T>();
+        return all.empty() ? nullptr : all.front();
+    };
+    if (!PrivateRoomInfoDialog) PrivateRoomInfoDialog = first(static_cast<gameui::PrivateRoomInfoDialogController*>(nullptr));
+    if (!ChatDialog) ChatDialog = first(static_cast<gameui::ChatDialogController*>(nullptr));
+    if (!PlayerHudDialog) PlayerHudDialog = first(static_cast<gameui::PlayerHudDialogController*>(nullptr));
+    if (!EmojiParent) EmojiParent = top->FindDeep("EmojiParent");
+    if (!emojiItem && EmojiParent) emojiItem = EmojiParent->FindDeep("EmojiItem");
+    if (!chatItem_)
+        if (engine::Node* layer = top->FindDeep("ChatLayer")) chatItem_ = layer->FindDeepAs<gameui::ChatPanelItem>("ChatPanelItem");
+    if (!BtnChat) BtnChat = top->FindDeepAs<engine::Button>("BtnChat");
+    if (BtnChat && !chatButtonConnected_) {
+        chatButtonConnected_ = true;
+        auto self = GetHandleAs<LBaseGameController>();
+        BtnChat->OnClick.AddListener([self] {
+            if (self) self->OnClickChat();
+        });
+    }
+}
+
+namespace {
+bool ChatOn() {
+    // Chat and emoji are on until the user turns them off (the first run's setting).
+    return !game::GameServices::PreferencesPresent("the chat setting") || app::PreferenceManager::GetChatStatus();
+}
+bool EmojiOn() {
+    return !game::GameServices::PreferencesPresent("the emoji setting") || app::PreferenceManager::GetEmojiStatus();
+}
+}  // namespace
+
+engine::Node* LBaseGameController::ChatBubbleAnchor(const LPlayerController& seat) const {
+    return seat.EmojiPanel ? seat.EmojiPanel : const_cast<LPlayerController*>(&seat);
+}
+
+void LBaseGameController::ShowChatMessage(const std::string& jsonData) {
+    if (!ChatOn()) return;
+    BindTableScreens();
+    auto chat = app::ParseRecord<ChatModel>(jsonData);
+    if (!chat) {
+        spdlog::error("{}::ShowChatMessage::not a chat message: {}", Name(), jsonData);
+        return;
+    }
+    LPlayerController* seat = chat->UserId.empty() ? nullptr : GetPlayer(chat->UserId);
+    if (!seat) {
+        spdlog::warn("{}::ShowChatMessage::no seat for user {}; message dropped", Name(), chat->UserId);
+        return;
+    }
+    engine::Node* anchor = ChatBubbleAnchor(*seat);
+    if (!anchor || !chatItem_ || !chatItem_->Parent()) {
+        spdlog::error("{}::ShowChatMessage::no bubble for the seat of {}", Name(), chat->UserId);
+        return;
+    }
+    // Only the latest message of a seat stays.
+    for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+        if (!it->second) {
+            it = bubbles_.erase(it);
+            continue;
+        }
+        if (it->first == anchor) {
+            it->second->Destroy();
+            it = bubbles_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    engine::Node& layer = *chatItem_->Parent();
+    auto& bubble = static_cast<gameui::ChatPanelItem&>(layer.AddChild(chatItem_->Clone()));
+    bubble.SetName("ChatItem");
+    bubble.SetWorldPosition(anchor->WorldPosition());
+    bubble.SetSide(seat->chatPanel == ChatPanel::LEFT);
+    bubble.ShowMessage(chat->Message);
+    bubbles_.emplace_back(anchor, bubble.GetHandleAs<gameui::ChatPanelItem>());
+}
+
+void LBaseGameController::SendEmoji(const std::string& jsonData) {
+    if (!EmojiOn()) return;
+    BindTableScreens();
+    auto j = nlohmann::json::parse(jsonData, nullptr, false);
+    if (!j.is_object()) {
+        spdlog::error("{}::SendEmoji::not an emoji: {}", Name(), jsonData);
+        return;
+    }
+    // The emoji by name or number; one this client does not know keeps the template's frames.
+    int type = -1;
+    if (auto it = j.find("emojiType"); it != j.end()) {
+        if (it->is_number_integer()) type = it->get<int>();
+        else if (it->is_string())
+            if (auto e = app::EnumFromName<Emoji>(it->get<std::string>())) type = static_cast<int>(*e);
+        j.erase("emojiType");
+    }
+    auto data = app::ParseRecord<EmojiDataModel>(j.dump());
+    if (!data) {
+        spdlog::error("{}::SendEmoji::not an emoji: {}", Name(), jsonData);
+        return;
+    }
+    LPlayerController* from = data->FromUserId.empty() ? nullptr : GetPlayer(data->FromUserId);
+    LPlayerController* to = GetPlayer("", data->ToUserPosition);
+    auto* templ = dynamic_cast<gameui::EmojiItem*>(emojiItem);
+    if (!from || !templ || !EmojiParent) return;
+    if (!to || !to->IsPlayer()) return;  // nobody to throw it at
+    engine::Node* start = from->EmojiPanel ? from->EmojiPanel : from;
+    engine::Node* land = to->EmojiPanel ? to->EmojiPanel : to;
+    auto& copy = static_cast<gameui::EmojiItem&>(EmojiParent->AddChild(templ->Clone()));
+    copy.SetName("EmojiCopy");
+    copy.SetWorldPosition(start->WorldPosition());
+    copy.SetActive(true);
+    copy.SetEmojiSprites(type);
+    auto handle = copy.GetHandleAs<gameui::EmojiItem>();
+    engine::Tween::MoveWorld(copy, land->WorldPosition(), EmojiFlightSeconds).SetTarget(copy).OnComplete([handle] {
+        if (handle) handle->Play([handle] {
+            if (handle) handle->Destroy();
+        });
+    });
+}
+
+// ---- chat button, player dialog, leaving, rules ------------------------------------------
+
+void LBaseGameController::ShowChatButton() {
+    BindTableScreens();
+    if (!BtnChat) return;
+    BtnChat->SetActive(true);
+    ValidateChatOption();
+}
+
+void LBaseGameController::ValidateChatOption() {
+    if (!BtnChat) return;
+    engine::Tween::Fade(*BtnChat, ChatOn() ? 1.0f : 0.4f, 0.1f).SetTarget(*BtnChat);
+}
+
+void LBaseGameController::OnClickChat() {
+    BindTableScreens();
+    auto self = GetHandleAs<LBaseGameController>();
+    if (!ChatOn()) {
+        game::GameServices::Confirm("Chat Setting",
+                                    "When chat is enable, then other player able to see your messages. Do you want "
+                                    "to enable chat option?",
+                                    "Yes", "No", [self] {
+                                        if (!self) return;
+                                        if (!app::PreferenceManager::SetChatStatus(app::EnableStatus::ENABLE))
+                                            spdlog::error("LBaseGameController::the chat setting could not be saved");
+                                        self->ValidateChatOption();
+                                    });
+        return;
+    }
+    auto* dialog = dynamic_cast<gameui::ChatDialogController*>(ChatDialog);
+    if (!dialog) {
+        spdlog::error("{}::no chat dialog in the scene", Name());
+        return;
+    }
+    dialog->InitDialog([self](const std::string& text) {
+        if (!self) return;
+        if (!self->room_) {
+            spdlog::error("LBaseGameController::chat without a room; message not sent");
+            return;
+        }
+        self->room_->SendMessage(ChatModel{self->DeviceUserId(), text});
+    });
+}
+
+void LBaseGameController::OpenPlayerDialog(LPlayerController& seat) {
+    if (tableInfo.gameType != app::GameType::ONLINE && tableInfo.gameType != app::GameType::PRIVATE) return;
+    if (!seat.IsPlayer()) return;
+    BindTableScreens();
+    auto* dialog = dynamic_cast<gameui::PlayerHudDialogController*>(PlayerHudDialog);
+    if (!dialog) {
+        spdlog::error("{}::no player dialog in the scene", Name());
+        return;
+    }
+    gameui::PlayerHudEntry entry{seat.PlayerName(), seat.UserId(), seat.ProfilePicUrl(),
+                                 static_cast<double>(seat.Coins()), seat.HudData()};
+    auto self = GetHandleAs<LBaseGameController>();
+    auto target = seat.GetHandleAs<LPlayerController>();
+    dialog->InitDialog(entry, [self, target](int emoji, int cost) {
+        if (self && target) self->SendEmojiTo(*target, emoji, cost);
+    });
+}
+
+void LBaseGameController::SendEmojiTo(const LPlayerController& seat, int emoji, int cost) {
+    if (shownCoins_ < static_cast<double>(cost)) {
+        ShowToast("insufficient coin to send emoji", true);
+        return;
+    }
+    if (!room_) {
+        spdlog::error("{}::emoji without a room; not sent", Name());
+        return;
+    }
+    EmojiDataModel data;
+    data.FromUserId = DeviceUserId();
+    data.ToUserId = seat.UserId();
+    data.ToUserPosition = seat.Position();
+    data.emojiType = static_cast<Emoji>(emoji);
+    room_->SendEmoji(data);
+}
+
+void LBaseGameController::RequestLeaveTable() {
+    if (!room_) {
+        spdlog::error("{}::leaving an online table without a room", Name());
+        return;
+    }
+    room_->GameLeaveRequest();
+}
+
+void LBaseGameController::OpenGameRulesPage(app::Game game) {
+    if (!game::GameServices::InternetAvailable()) {
+        ShowToast("Please check internet connection!", true);
+        return;
+    }
+    std::string url;
+    if (app::PreferenceManager::HasInstance()) url = app::PreferenceManager::GetContactUsData().GameRuleUrl.value_or("");
+    if (!url.empty() && app::ApplicationManager::HasInstance() && app::ApplicationManager::Instance().OpenUrl(url))
+        return;
+    if (!url.empty()) spdlog::warn("{}::the rules page {} could not be opened; showing the rules dialog", Name(), url);
+    // Without a rules page the rules dialog shows the rules of the game.
+    gameui::GameRuleDialogController::OpenIn(*this, game);
 }
 
 }  // namespace pellino::table

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/models/TableInfoModel.h"
+#include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
+#include "game/table/OnlineTable.h"
 #include "game/table/TableModels.h"
 
 namespace pellino::engine {
@@ -24,6 +26,7 @@ namespace pellino::gameui {
 class GameMenuController;
 class GameMessage;
 class GameStartController;
+class ChatPanelItem;
 class YourTurnItem;
 }  // namespace pellino::gameui
 
@@ -38,8 +41,9 @@ class LPlayerPositionController;
 class RoomRequests;
 class Pawn;
 
-class LBaseGameController : public engine::Node {
+class LBaseGameController : public engine::Node, public TableBroadcasts {
 public:
+    static constexpr float EmojiFlightSeconds = 0.3f;  // from the sender's seat to the target's
     explicit LBaseGameController(std::string name);
     ~LBaseGameController() override;
 
@@ -100,7 +104,14 @@ public:
     virtual void SetPlayerHudData(const std::string& hudJson) = 0;
     virtual void DisplayVersion();
     virtual void ShowToastMessage(const MsgModel& data);
-    virtual void ShowChatMessage(const std::string& jsonData) = 0;
+    // A chat broadcast: the sender's seat shows the message in a bubble for 4 s (only its latest;
+    // nothing while chat is off, and nothing is kept for later).
+    void ShowChatMessage(const std::string& jsonData) override;
+    // An emoji broadcast: a copy of the emoji flies from the sender's seat to the target seat and
+    // plays there (nothing while emoji are off).
+    void SendEmoji(const std::string& jsonData) override;
+    // Where a seat's chat bubbles sit (each game has its own place; by default the seat itself).
+    virtual engine::Node* ChatBubbleAnchor(const LPlayerController& seat) const;
 
     // ---- seats ------------------------------------------------------------------
     const std::vector<LPlayerController*>& GetAllPlayers() const { return GamePlayers; }
@@ -126,6 +137,29 @@ public:
     void ShowWaitingToast(const std::string& message, int seconds);
     void HideWaitingToast();
     void OpenMenu();
+    // The room information dialog of a private table waiting for players: the code and the
+    // seconds left; `onBackToLobby` runs when the time is up or the user confirms leaving.
+    void ShowPrivateRoomInfo(int seconds, const std::string& roomCode, std::function<void()> onBackToLobby);
+    void HidePrivateRoomInfo();
+
+    // ---- chat and emoji of online tables --------------------------------------
+    // Shows the chat button (the device's seated player of an online table) in the chat setting's look.
+    void ShowChatButton();
+    // The chat button's look: opaque with chat on, faded with chat off.
+    void ValidateChatOption();
+    // The chat button: the chat dialog with chat on; otherwise the question whether to turn it on.
+    void OnClickChat();
+    // Tapping a seat: the player dialog in online and private games (nothing on the device).
+    void OpenPlayerDialog(LPlayerController& seat);
+    // Sends `emoji` to a seat when the balance shown at the start covers `cost`.
+    void SendEmojiTo(const LPlayerController& seat, int emoji, int cost);
+    // The menu's exit after "Yes" at an online table: the room is asked to let the user leave.
+    void RequestLeaveTable();
+    // The game rules: the rules page of the contact record in the system browser (the rules dialog
+    // when the record has none); a toast without internet.
+    void OpenGameRulesPage(app::Game game);
+    // The chip balance of the device's user when the game was started (emoji costs are checked against it).
+    double ShownCoins() const { return shownCoins_; }
     // The banner follows the table's game type and the rank of `deviceUserId` (the device's player).
     void OpenResultDialog(const std::vector<LWinningDataModel>& list, std::function<void()> onBackToLobby,
                           const std::string& handId, const std::string& commission, bool isLocalGame,
@@ -141,6 +175,14 @@ protected:
 
 private:
     engine::Routine VersionClock();
+    // Finds the in-game screens of online tables in the scene (once each) and connects the chat button.
+    void BindTableScreens();
+    engine::Node* SceneTop();
+
+    double shownCoins_ = 0;
+    gameui::ChatPanelItem* chatItem_ = nullptr;  // the bubble template
+    std::vector<std::pair<const engine::Node*, engine::Handle<gameui::ChatPanelItem>>> bubbles_;
+    bool chatButtonConnected_ = false;
 };
 
 }  // namespace pellino::table

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/ui/ChatDialogController.h"
+#include "game/ui/ChatPanelItem.h"
 #include "game/ui/CongratulationAnim.h"
+#include "game/ui/EmojiItem.h"
 #include "game/ui/GameBackKey.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
@@ -13,6 +16,7 @@
 #include "game/ui/HandIcon.h"
 #include "game/ui/ItemPlayer.h"
 #include "game/ui/PlayerHudDialogController.h"
+#include "game/ui/PrivateRoomInfoDialogController.h"
 #include "game/ui/RemovePlayerDialogController.h"
 #include "game/ui/WinBoxBurst.h"
 #include "game/ui/WinParticle.h"
@@ -38,6 +42,10 @@ void RegisterGameUiTypes(engine::TypeRegistry& registry) {
     registry.Register<WinBoxBurst>("WinBoxBurst");
     registry.Register<GameWinDialogController>("GameWinDialogController");
     registry.Register<PlayerHudDialogController>("PlayerHudDialogController");
+    registry.Register<PrivateRoomInfoDialogController>("PrivateRoomInfoDialogController");
+    registry.Register<ChatDialogController>("ChatDialogController");
+    registry.Register<ChatPanelItem>("ChatPanelItem");
+    registry.Register<EmojiItem>("EmojiItem");
     // The game screen carries the settings dialog that its menu opens.
     wallet::RegisterSettingsTypes(registry);
 }

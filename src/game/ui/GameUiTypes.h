@@ -2,7 +2,8 @@
 // Registers the layout types of the in-game screens (GameMenuController, GameMessage,
 // GameStartController, YourTurnItem, HandIcon, ItemPlayer, RemovePlayerDialogController,
 // WinnerItem, CongratulationAnim, WinParticle, GameWinDialogController,
-// PlayerHudDialogController) with a scene's type registry.
+// PlayerHudDialogController, PrivateRoomInfoDialogController, ChatDialogController, ChatPanelItem,
+// EmojiItem) with a scene's type registry.
 namespace pellino::engine {
 class TypeRegistry;
 }

@@ -4,10 +4,12 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
 #include "app/Extensions.h"
+#include "app/PreferenceManager.h"
 #include "app/models/HudDataModel.h"
 #include "engine/scene/LayoutJson.h"
 #include "engine/scene/LoadContext.h"
@@ -49,10 +51,7 @@ void PlayerHudDialogController::OnLayoutLoaded(const nlohmann::json&) {
             continue;
         }
         emojiItems.emplace_back(value, b);
-        b->OnClick.AddListener([this, value] {
-            Hide();
-            if (OnClickEmoji_) OnClickEmoji_(value, emojiCost);
-        });
+        b->OnClick.AddListener([this, value] { OnEmojiButton(value); });
     }
 }
 
@@ -94,6 +93,30 @@ void PlayerHudDialogController::InitDialog(const PlayerHudEntry& player, std::fu
     txt2PlayerWinValue->SetText(value(hud->TwoPWin));
     txt4PlayerWinValue->SetText(value(hud->FourPWin));
     txtPrivateTableWin->SetText(value(hud->PvtTblWin));
+}
+
+void PlayerHudDialogController::OnEmojiButton(int value) {
+    auto send = [handle = GetHandleAs<PlayerHudDialogController>(), value] {
+        if (!handle) return;
+        // Copied first: the callback may open the dialog again for another seat.
+        auto onClick = handle->OnClickEmoji_;
+        const int cost = handle->emojiCost;
+        if (onClick) onClick(value, cost);
+        handle->Hide();
+    };
+    const bool present = game::GameServices::PreferencesPresent("the emoji setting");
+    if (!present || app::PreferenceManager::GetEmojiStatus()) {
+        send();
+        return;
+    }
+    game::GameServices::Confirm("Emoji Setting",
+                                "When Game Emoji is enable, then you can able to send. Do you want to enable Game "
+                                "Emoji option?",
+                                "Yes", "No", [send] {
+                                    if (!app::PreferenceManager::SetEmojiStatus(app::EnableStatus::ENABLE))
+                                        spdlog::error("PlayerHudDialogController::the emoji setting could not be saved");
+                                    send();
+                                });
 }
 
 void PlayerHudDialogController::Hide() { SetActive(false); }

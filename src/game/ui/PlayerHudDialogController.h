@@ -3,9 +3,9 @@
 // private game: picture, "Name (UserId)", chips, the seat's statistics and the emoji
 // buttons. Without statistics only picture, name and chips are shown.
 //
-// The emoji buttons are named "Emoji<n>" in the layout; pressing one calls OnClickEmoji
-// with n (the Emoji value of the chat layer) and the emoji cost. The online chat layer
-// fills in the emoji sending.
+// The emoji buttons are named "Emoji<n>" in the layout (each shows the first frame of emoji n
+// through its EmojiItem); pressing one calls OnClickEmoji with n and the emoji cost, then
+// closes the dialog. With emoji turned off it asks first ("Emoji Setting").
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +31,8 @@ public:
 
     void InitDialog(const PlayerHudEntry& player, std::function<void(int emoji, int cost)> OnClickEmoji);
     void Hide();
+    // An emoji button: sends with emoji on; otherwise asks whether to turn emoji on (and then sends).
+    void OnEmojiButton(int value);
 
     int emojiCost = 0;
 
