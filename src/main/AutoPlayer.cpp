@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -11,10 +12,12 @@
 #include "app/PreferenceManager.h"
 #include "engine/Backend.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/Selectable.h"
 #include "engine/widgets/Text.h"
 #include "game/ludo/LGameController.h"
+#include "game/table/LBaseGameController.h"
 #include "game/table/LPlayerController.h"
 #include "game/table/Pawn.h"
 #include "game/ui/GameWinDialogController.h"
@@ -45,6 +48,16 @@ engine::Node* FindShown(engine::Node* root, std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<int> EmojiByName(const std::string& name) {
+    static constexpr const char* kNames[] = {"like", "kiss", "angry", "claping", "cry",
+                                             "music", "smile", "oops", "smoking", "tea"};
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int i = 0; i < 10; ++i)
+        if (lower == kNames[i]) return i;
+    return std::nullopt;
+}
 
 std::string OutcomeJson(const GameOutcome& outcome) {
     nlohmann::ordered_json j;
@@ -128,7 +141,49 @@ engine::Node* AutoPlayer::NextTarget() {
     if (!readyShown) readyTapped_ = false;  // hidden: the next showing is answered again
     if (!pawns.empty()) return PawnToTap(pawns);
     if (ready != nullptr && !readyTapped_) return ready;
-    return ChatTarget();
+    if (engine::Node* setting = SettingTarget()) return setting;
+    if (engine::Node* chat = ChatTarget()) return chat;
+    return EmojiTarget();
+}
+
+engine::Node* AutoPlayer::SettingTarget() {
+    // Sending a chat line or an emoji with the option off asks to switch it on: the answer is yes.
+    if (chatStep_ == 0 && emojiStep_ == 0) return nullptr;
+    for (engine::Node* layer : {scenes_.SceneRoot(), &scenes_.PersistentRoot()}) {
+        engine::Node* dialog = FindShown(layer, "ConfirmationDialog");
+        if (dialog == nullptr) continue;
+        auto* title = dynamic_cast<engine::Text*>(dialog->FindDeep("TxtTitle"));
+        const bool ours = title != nullptr && ((chatStep_ > 0 && title->GetText() == "Chat Setting") ||
+                                               (emojiStep_ > 0 && title->GetText() == "Emoji Setting"));
+        engine::Node* yes = dialog->FindDeep("BtnConfirm");
+        if (ours && yes != nullptr && IsTappable(scenes_, *yes)) {
+            // Chat switched on by the answer opens nothing: the chat button is tapped again.
+            if (title->GetText() == "Chat Setting") chatStep_ = 0;
+            return yes;
+        }
+    }
+    return nullptr;
+}
+
+engine::Node* AutoPlayer::EmojiTarget() {
+    if (options_.emoji < 0 || emojiStep_ >= 2) return nullptr;
+    engine::Node* root = scenes_.SceneRoot();
+    if (root == nullptr) return nullptr;
+    if (emojiStep_ == 1) {
+        engine::Node* hud = FindShown(root, "PlayerHudDialog");
+        if (hud == nullptr) hud = FindShown(&scenes_.PersistentRoot(), "PlayerHudDialog");
+        engine::Node* button = hud ? hud->FindDeep("Emoji" + std::to_string(options_.emoji)) : nullptr;
+        if (button != nullptr && IsTappable(scenes_, *button)) return button;
+        if (hud != nullptr) return nullptr;
+        emojiStep_ = 0;  // the dialog went away: open it again
+    }
+    // Another seat's player, once the game is on: its profile opens the player dialog.
+    for (auto* game : root->FindAllOfType<table::LBaseGameController>())
+        for (auto* seat : game->GetAllPlayers())
+            if (seat != nullptr && !seat->IsMine() && seat->IsPlaying() && seat->BtnProfile != nullptr &&
+                IsTappable(scenes_, *seat->BtnProfile))
+                return seat->BtnProfile;
+    return nullptr;
 }
 
 engine::Node* AutoPlayer::ChatTarget() {
@@ -170,6 +225,8 @@ void AutoPlayer::Tap(engine::Node& node) {
     if (node.Name() == "BtnReady") readyTapped_ = true;
     if (node.Name() == "BtnChat") chatStep_ = 1;
     if (node.Name() == "BtnSend") chatStep_ = 2;
+    if (node.Name() == "BtnProfile") emojiStep_ = 1;
+    if (emojiStep_ == 1 && node.Name() == "Emoji" + std::to_string(options_.emoji)) emojiStep_ = 2;
     spdlog::info("autoplay: tap {} ({})", node.Name(), node.TypeName());
 }
 

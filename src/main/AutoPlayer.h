@@ -33,6 +33,9 @@ struct GameOutcome {
     int players = 0;
 };
 
+// The emoji of that name ("like", "kiss", ... "tea"; any case), nothing for another name.
+std::optional<int> EmojiByName(const std::string& name);
+
 // The one JSON line of a finished game: {"room": ..., "rank": ..., "amount": ..., "players": ...}.
 std::string OutcomeJson(const GameOutcome& outcome);
 
@@ -43,6 +46,7 @@ public:
         bool exitAfterGame = false;  // report the result (or the abandoned game)
         double delay = 0.25;         // game seconds between seeing a control and tapping it
         std::string say;             // a chat line to send once at the table (empty: none)
+        int emoji = -1;              // an emoji (0..9) to send once to another seat (-1: none)
         // The local user's id (for the result rows); empty: the stored profile's.
         std::function<std::string()> userId;
         // The room the client is in now (empty when none).
@@ -70,6 +74,8 @@ private:
     engine::Node* NextTarget();
     engine::Node* PawnToTap(const std::vector<engine::Node*>& offered);
     engine::Node* ChatTarget();
+    engine::Node* EmojiTarget();
+    engine::Node* SettingTarget();
     void Tap(engine::Node& node);
     void WatchGame();
     void WatchChat();
@@ -84,6 +90,7 @@ private:
     engine::Vec2 pressAt_;
     bool readyTapped_ = false;     // the ready button was pressed while it showed
     int chatStep_ = 0;             // 0 waiting for the chat button, 1 the dialog, 2 sent
+    int emojiStep_ = 0;            // 0 waiting for another seat, 1 the player dialog, 2 sent
     bool inGame_ = false;
     bool reported_ = false;
     std::string lastRoom_;

@@ -481,6 +481,7 @@ void ClientApp::InstallAutoPlayer() {
     o.play = options_.autoplay;
     o.exitAfterGame = options_.exitAfterGame;
     o.say = options_.say;
+    o.emoji = EmojiByName(options_.emoji).value_or(-1);
     o.userId = [] { return lobby::DeviceUserId(); };
     o.paused = [engine = s.engine.get()] { return engine->AppPaused(); };
     if (s.online) {

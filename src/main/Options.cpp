@@ -178,6 +178,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "when the result shows, print {\"room\", \"rank\", \"amount\", \"players\"} as one JSON line "
                  "and exit 0; a game that ends otherwise exits 3 with the reason on standard error");
     app.add_option("--say", c.say, "with --autoplay: send this chat line once at an online table")->needs(autoOpt);
+    app.add_option("--emoji", c.emoji, "with --autoplay: send this emoji once to another seat at an online table")
+        ->check(CLI::IsMember({"like", "kiss", "angry", "claping", "cry", "music", "smile", "oops", "smoking", "tea"},
+                              CLI::ignore_case))
+        ->needs(autoOpt);
     auto* playersOpt = app.get_option("--players");
     auto* colorOpt = app.get_option("--color");
 

@@ -103,17 +103,22 @@ TEST_F(OnlineTables, ABackgroundedClientResynchronisesOnResume) {
     ExpectSettled("Coins", 10);
 }
 
-// A chat line sent at the table (through the chat dialog) is shown on the other seat.
-TEST_F(OnlineTables, ChatReachesTheOtherSeat) {
+// A chat line (typed into the chat dialog) and an emoji (from the player dialog of the other
+// seat) reach the other seat; the emoji costs its sender one chip, kept by the house.
+TEST_F(OnlineTables, ChatAndEmojiReachTheOtherSeat) {
     Seat& a = AddSeat("a");
     Seat& b = AddSeat("b");
     ASSERT_FALSE(HasFailure());
     const auto table = Table("ludo", 2, "quick");
     Launch(a, table, {"--say", "good luck"});
-    Launch(b, table);
+    Launch(b, table, {"--emoji", "like"});
     const auto codes = WaitAll();
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
     EXPECT_NE(b.process.Err().find("autoplay: chat shown: good luck"), std::string::npos) << "b never showed the line";
+    EXPECT_NE(a.process.Err().find("autoplay: chat shown: good luck"), std::string::npos) << "a never saw its own line";
+    EXPECT_NE(a.process.Err().find("autoplay: emoji shown"), std::string::npos) << "a never showed the emoji";
+    EXPECT_EQ(QueryInt("SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE reason = 'emoji' AND user_id = " + b.userId), -Cents);
+    EXPECT_EQ(Rows("ledger WHERE reason = 'emoji' AND user_id = " + a.userId), 0);
 }
 
 // The server killed in the middle of a game: at its next start the running game is settled by

@@ -155,7 +155,7 @@ protected:
         f << "[welcome]\ncoins = " << WelcomeChips << "\nfun_coins = " << WelcomeChips << "\n";
         // Short table timers: a seat that is away (killed, in the background) costs the game
         // seconds, not minutes. The clients answer their turns well within them.
-        f << "[tables]\naction_time = " << ActionTime << "\nwait_time = 60\nplayer_ttl = 60\nready_time = 30\n";
+        f << "[tables]\naction_time = " << ActionTime << "\nwait_time = 60\nplayer_ttl = 60\nready_time = 30\nemoji_cost = 1\n";
         f.close();
         server_ = std::make_unique<ServerProcess>(
             std::map<std::string, std::string>{{"PELLINO_SERVER_CONFIG", config_.File("server.toml")}});
