@@ -17,6 +17,7 @@
 #include "engine/widgets/Selectable.h"
 #include "engine/widgets/Text.h"
 #include "game/ludo/LGameController.h"
+#include "game/ludo/rules/RulesTypes.h"
 #include "game/table/LBaseGameController.h"
 #include "game/table/LPlayerController.h"
 #include "game/table/Pawn.h"
@@ -255,6 +256,20 @@ void AutoPlayer::WatchChat() {
     }
 }
 
+void AutoPlayer::LogBoard() {
+    // How far each seat got, as the board shows it at the end (a test reads it on standard error).
+    engine::Node* root = scenes_.SceneRoot();
+    if (root == nullptr) return;
+    for (auto* game : root->FindAllOfType<ludo::LGameController>())
+        for (auto* seat : game->GetAllPlayers()) {
+            if (seat == nullptr || seat->UserId().empty()) continue;
+            int home = 0;
+            for (table::Pawn* p : seat->Pawns)
+                if (p != nullptr && (p->IsWin() || p->Position() >= ludo::rules::TotalPosition)) ++home;
+            std::fprintf(stderr, "pellino: autoplay: result board: %s home %d\n", seat->UserId().c_str(), home);
+        }
+}
+
 void AutoPlayer::WatchGame() {
     if (!pendingScene_.empty()) {
         const std::string scene = std::exchange(pendingScene_, {});
@@ -292,6 +307,7 @@ void AutoPlayer::WatchGame() {
             found = true;
         }
         reported_ = true;
+        LogBoard();
         if (!found) {
             if (options_.onAbandoned) options_.onAbandoned("the result has no row of this user (" + me + ")");
         } else if (options_.onResult) {

@@ -78,6 +78,7 @@ private:
     engine::Node* SettingTarget();
     void Tap(engine::Node& node);
     void WatchGame();
+    void LogBoard();
     void WatchChat();
 
     engine::SceneManager& scenes_;

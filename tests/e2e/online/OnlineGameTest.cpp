@@ -37,6 +37,22 @@ TEST_P(WholeGames, PlayedToTheResultAndPaidOut) {
     ExpectSameTable();
     ExpectSettled("Coins", 10);
     EXPECT_EQ(Rows("game_results"), c.players);
+    if (std::string(c.game) != "ludo") return;
+    // The game ended at the right moment: the winner has exactly the mode's pawns home (all
+    // four, one for "1 Goti", two for "2 Goti") on every client's board, and the last seat fewer.
+    const int target = std::string(c.mode) == "quick" ? 1 : std::string(c.mode) == "twogoti" ? 2 : 4;
+    std::string winner;
+    for (auto& s : seats_)
+        if (auto r = s->Result(); r && (*r)["rank"] == 1) winner = s->userId;
+    for (auto& s : seats_) {
+        const auto board = s->BoardAtResult();
+        ASSERT_EQ(board.size(), seats_.size()) << s->name << " logged no board at the result";
+        ASSERT_EQ(board.count(winner), 1u) << s->name << " logged no line for the winner " << winner;
+        EXPECT_EQ(board.at(winner), target) << s->name << ": the winner's pawns home";
+        int fewer = 0;
+        for (const auto& [user, home] : board) fewer += home < target ? 1 : 0;
+        EXPECT_GE(fewer, 1) << s->name << ": every seat reached the mode's goal before the end";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WholeGames,

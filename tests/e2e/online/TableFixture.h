@@ -145,6 +145,22 @@ struct Seat {
             if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
         return {};
     }
+    // Pawns home per user id, as this client's board showed them at the result.
+    std::map<std::string, int> BoardAtResult() const {
+        const std::string prefix = "pellino: autoplay: result board: ";
+        std::istringstream lines(process.Err());
+        std::string line;
+        std::map<std::string, int> out;
+        while (std::getline(lines, line)) {
+            const auto at = line.find(prefix);
+            if (at == std::string::npos) continue;
+            std::istringstream rest(line.substr(at + prefix.size()));
+            std::string user, word;
+            int home = -1;
+            if (rest >> user >> word >> home) out[user] = home;
+        }
+        return out;
+    }
     std::string Log() const { return "---- " + name + " stderr ----\n" + process.Err(); }
 };
 
