@@ -24,6 +24,7 @@
 #include "app/dialogs/DialogTypes.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/ludo/LGameController.h"
 #include "game/rules/Random.h"
 #include "game/snakes/SGameController.h"
@@ -358,6 +359,7 @@ bool ClientApp::Init() {
     lobby::RegisterLobbyTypes(types);
     ludo::RegisterLudoTypes(types);
     snakes::RegisterSnakesTypes(types);
+    online::RegisterOnlineTypes(types);
     lobby::RegisterSetupTypes(types);
     lobby::RegisterOnlineSetupTypes(types);
 
@@ -582,27 +584,6 @@ void ClientApp::InstallGameSceneHooks() {
     // menu's exit, the result dialog's button or its own close) loads the lobby, also for a game
     // started from the command line: the lobby reopens the set-up screen of that game once.
     const auto seed = options_.seed;
-    // Tables with other players need the room's event layer, which the game scene does not
-    // have yet: rather than a board that never starts, the player is told so and goes back
-    // to the lobby (nothing was staked: the server takes stakes only when a game starts).
-    s.scenes->AddSceneLoadedListener([this, shown = std::make_shared<bool>(false)](const std::string& name) {
-        auto* dialogs = app::ApplicationDialogManager::TryInstance();
-        if (name != "_Game") {
-            // Left the game scene some other way: the message goes with it.
-            if (*shown && dialogs != nullptr) dialogs->HideInfoDialog();
-            *shown = false;
-            return;
-        }
-        const auto table = app::PreferenceManager::GetTableInfo();
-        if (!table || (table->gameType != app::GameType::ONLINE && table->gameType != app::GameType::PRIVATE)) return;
-        if (dialogs == nullptr) return;
-        *shown = true;
-        dialogs->HideLoader();
-        dialogs->ShowInfoDialog("Online table",
-                                "Games at tables with other players open with the next version of Pellino. "
-                                "No chips were staked.",
-                                "OK", [scenes = services_->scenes.get()] { scenes->LoadScene("_Lobby"); });
-    });
     s.scenes->AddSceneLoadedListener([this, seed](const std::string& name) {
         if (name != "_Game" || !seed || services_->scenes->SceneRoot() == nullptr) return;
         auto& root = *services_->scenes->SceneRoot();

@@ -10,21 +10,21 @@ namespace pellino::emojiart {
 namespace {
 
 std::string Stroke(const char* colour, double width) {
-    return std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) +
-           "\"";
+    return std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) + "\"";
 }
 
 std::string Filled(Svg& svg, const std::string& gradient, const char* outline, double width = 3) {
-    return "fill=\"" + Fill(svg, gradient) + "\" stroke=\"" + outline + "\" stroke-width=\"" + Num(width) +
-           "\"";
+    return "fill=\"" + Fill(svg, gradient) + "\" stroke=\"" + outline + "\" stroke-width=\"" + Num(width) + "\"";
 }
 
-std::string Opacity(double o) { return "opacity=\"" + Num(std::clamp(o, 0.0, 1.0)) + "\""; }
+std::string Opacity(double o) {
+    return "opacity=\"" + Num(std::clamp(o, 0.0, 1.0)) + "\"";
+}
 
 // A thumb up that bounces on the spot, sparkles twinkling around it.
 std::string Like(double t) {
     Svg svg;
-    const double lift = 11 * std::sin(Pi * t);              // 0 at the start and end of the loop
+    const double lift = 11 * std::sin(Pi * t);                       // 0 at the start and end of the loop
     const double squash = 0.07 * std::pow(1 - std::sin(Pi * t), 6);  // flattens as it lands
     svg.Add(GroundShadow(svg, 64, 121, 30 - lift * 0.8, 0.3 - lift * 0.01));
     const std::string skin = Filled(svg, "face", ink::FaceOutline);
@@ -33,13 +33,13 @@ std::string Like(double t) {
     hand += Rect(86, 60, 20, 50, 6, Filled(svg, "blue", ink::BlueOutline));
     hand += Rect(89, 64, 5, 40, 2.5, "fill=\"#FFFFFF\" opacity=\"0.35\"");
     // Thumb, then the fist over its root, then the curled fingers in front.
-    hand += Group("transform=\"" + Rotate(-8, 54, 64) + "\"", Rect(42, 12, 24, 58, 12, skin) +
-                                                                 Rect(47, 18, 6, 24, 3, "fill=\"#FFFFFF\" opacity=\"0.55\""));
+    hand += Group("transform=\"" + Rotate(-8, 54, 64) + "\"",
+                  Rect(42, 12, 24, 58, 12, skin) + Rect(47, 18, 6, 24, 3, "fill=\"#FFFFFF\" opacity=\"0.55\""));
     hand += Rect(40, 56, 50, 54, 13, skin);
     for (int i = 0; i < 4; ++i) hand += Rect(26, 56 + i * 13.5, 38, 13.5, 6.75, skin);
     hand += Ellipse(36, 61, 6, 2.5, "fill=\"#FFFFFF\" opacity=\"0.6\"");
-    svg.Add(Group("transform=\"" + Translate(0, -lift) + " " + ScaleAbout(1 + squash, 1 - squash, 64, 112) + "\"",
-                  hand));
+    svg.Add(
+        Group("transform=\"" + Translate(0, -lift) + " " + ScaleAbout(1 + squash, 1 - squash, 64, 112) + "\"", hand));
     // Three sparkles take turns to twinkle.
     const double spots[3][3] = {{20, 30, 0}, {108, 22, 0.33}, {112, 74, 0.66}};
     for (const auto& s : spots) {
@@ -50,7 +50,7 @@ std::string Like(double t) {
     return svg.Text();
 }
 
-// A face with closed eyes blowing kisses: hearts leave the lips and float up.
+// A winking face blowing kisses: hearts leave the lips and float up.
 std::string Kiss(double t) {
     Svg svg;
     svg.Add(GroundShadow(svg, 64, 121, 34));
@@ -59,7 +59,7 @@ std::string Kiss(double t) {
     face += Brow(40, 44, 54, 42, 2, 3.5);
     face += Blush(40, 82);
     face += Blush(90, 80);
-    // Winking right eye for a playful look.
+    // The other eye stays open: a wink.
     face += OpenEye(81, 60, 5.5, 8);
     // Puckered lips, pushed forward on the beat.
     const double pucker = 1 + 0.12 * Wave(t);
@@ -88,7 +88,7 @@ std::string Angry(double t) {
             const double p = Frac(t + i * 0.5 + (side > 0 ? 0.25 : 0));
             const double x = 64 + side * (40 + 16 * p);
             const double y = 40 - 26 * p;
-            svg.Add(Puff(x, y, 5 + 7 * p, FadeInOut(p, 0.1, 0.45), "#FFFFFF", "#B8BCD6"));
+            svg.Add(Puff(x, y, 5 + 7 * p, FadeInOut(p, 0.1, 0.45), "#FFFFFF", "#959BBF"));
         }
     }
     const double shake = 1.6 * Wave(t, 3);
@@ -118,7 +118,7 @@ std::string Angry(double t) {
 std::string ClapHand(Svg& svg, bool right, double angle) {
     const std::string skin = Filled(svg, "face", ink::FaceOutline);
     std::string h;
-    h += Rect(43, 92, 19, 22, 5, Filled(svg, "red", ink::RedOutline));  // sleeve
+    h += Rect(43, 92, 19, 22, 5, Filled(svg, "red", ink::RedOutline));                         // sleeve
     h += Group("transform=\"" + Rotate(-28, 38, 78) + "\"", Rect(29, 60, 15, 32, 7.5, skin));  // thumb
     h += Rect(36, 22, 28, 74, 14, skin);
     h += Path(PathData().M(45, 30).L(45, 52), Stroke(ink::FaceOutline, 2.5));
@@ -134,7 +134,7 @@ std::string Claping(double t) {
     Svg svg;
     svg.Add(GroundShadow(svg, 64, 121, 34));
     const double open = 22 * (1 - std::cos(2 * Pi * t)) / 2;  // closed at the start of the loop
-    // Sparks fly out for the first third of the loop after the hands meet.
+    // Sparks fly out from where the hands meet, in the first part of the loop.
     if (t < 0.42) {
         const double p = t / 0.42;
         const double o = 1 - Smooth(0.5, 1, p);
@@ -166,8 +166,8 @@ std::string Cry(double t) {
     const double ry = 10 + 1.5 * Wave(t, 2);
     PathData mouth;
     mouth.M(50, 98).Q(50, 98 - ry * 1.6, 64, 98 - ry * 1.6).Q(78, 98 - ry * 1.6, 78, 98).Q(64, 104, 50, 98).Z();
-    svg.Add(Path(mouth, "fill=\"" + std::string(ink::MouthInside) + "\" stroke=\"" + ink::Feature +
-                            "\" stroke-width=\"3.5\""));
+    svg.Add(Path(
+        mouth, "fill=\"" + std::string(ink::MouthInside) + "\" stroke=\"" + ink::Feature + "\" stroke-width=\"3.5\""));
     svg.Add(Ellipse(64, 97, 8, 3.2, std::string("fill=\"") + ink::Tongue + "\""));
     // Streams from the eye corners down the cheeks, drops running down them.
     for (int side = -1; side <= 1; side += 2) {
@@ -217,8 +217,9 @@ std::string Music(double t) {
     face += Blush(38, 80);
     face += Blush(90, 80);
     const double open = 8 + 2.5 * (0.5 + 0.5 * Wave(t, 2));
-    face += Ellipse(64, 92, 8.5, open, "fill=\"" + std::string(ink::MouthInside) + "\" stroke=\"" + ink::Feature +
-                                           "\" stroke-width=\"3.5\"");
+    face +=
+        Ellipse(64, 92, 8.5, open,
+                "fill=\"" + std::string(ink::MouthInside) + "\" stroke=\"" + ink::Feature + "\" stroke-width=\"3.5\"");
     face += Ellipse(64, 92 + open * 0.55, 5, 2.6, std::string("fill=\"") + ink::Tongue + "\"");
     svg.Add(Group("transform=\"" + Rotate(7 * Wave(t), 64, 114) + "\"", face));
     struct Float {
@@ -342,14 +343,16 @@ std::string Smoking(double t) {
 std::string Tea(double t) {
     Svg svg;
     svg.Add(GroundShadow(svg, 62, 121, 42));
-    svg.Define("steam", "<linearGradient id=\"steam\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"60\" x2=\"0\" "
-                        "y2=\"6\"><stop offset=\"0\" stop-color=\"#FFFFFF\" stop-opacity=\"0\"/><stop offset=\"0.25\" "
-                        "stop-color=\"#FFFFFF\" stop-opacity=\"0.95\"/><stop offset=\"1\" stop-color=\"#FFFFFF\" "
-                        "stop-opacity=\"0\"/></linearGradient>");
-    svg.Define("steamEdge", "<linearGradient id=\"steamEdge\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"60\" "
-                            "x2=\"0\" y2=\"6\"><stop offset=\"0\" stop-color=\"#8E9AC0\" stop-opacity=\"0\"/><stop "
-                            "offset=\"0.25\" stop-color=\"#8E9AC0\" stop-opacity=\"0.6\"/><stop offset=\"1\" "
-                            "stop-color=\"#8E9AC0\" stop-opacity=\"0\"/></linearGradient>");
+    svg.Define("steam",
+               "<linearGradient id=\"steam\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"60\" x2=\"0\" "
+               "y2=\"6\"><stop offset=\"0\" stop-color=\"#FFFFFF\" stop-opacity=\"0\"/><stop offset=\"0.25\" "
+               "stop-color=\"#FFFFFF\" stop-opacity=\"0.95\"/><stop offset=\"1\" stop-color=\"#FFFFFF\" "
+               "stop-opacity=\"0\"/></linearGradient>");
+    svg.Define("steamEdge",
+               "<linearGradient id=\"steamEdge\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"60\" "
+               "x2=\"0\" y2=\"6\"><stop offset=\"0\" stop-color=\"#8E9AC0\" stop-opacity=\"0\"/><stop "
+               "offset=\"0.25\" stop-color=\"#8E9AC0\" stop-opacity=\"0.9\"/><stop offset=\"1\" "
+               "stop-color=\"#8E9AC0\" stop-opacity=\"0\"/></linearGradient>");
     for (int i = 0; i < 3; ++i) {
         const double base = 44 + i * 16;
         // A wave that widens as it rises; its phase moves with t, so the curls travel upwards.
@@ -371,10 +374,12 @@ std::string Tea(double t) {
     svg.Add(Ellipse(60, 107, 30, 5, "fill=\"#0A66A0\" opacity=\"0.5\""));
     svg.Add(Path("M102 74 C116 74 116 98 98 98", Stroke(ink::RedOutline, 11)));
     svg.Add(Path("M102 74 C116 74 116 98 98 98", Stroke("#D42026", 6)));
-    svg.Add(Path("M24 64 L96 64 C96 92 88 106 72 108 L48 108 C32 106 24 92 24 64 Z", Filled(svg, "red", ink::RedOutline)));
+    svg.Add(
+        Path("M24 64 L96 64 C96 92 88 106 72 108 L48 108 C32 106 24 92 24 64 Z", Filled(svg, "red", ink::RedOutline)));
     svg.Add(Path("M30 76 L90 76 C89 80 88 83 87 86 L33 86 C32 83 31 80 30 76 Z", Filled(svg, "gold", "#A36F00", 1.5)));
     svg.Add(Path("M33 70 C33 86 38 96 46 101", Stroke("#FFFFFF", 4) + " opacity=\"0.45\""));
-    svg.Add(Ellipse(60, 64, 36, 8, "fill=\"#FFFFFF\" stroke=\"" + std::string(ink::RedOutline) + "\" stroke-width=\"3\""));
+    svg.Add(
+        Ellipse(60, 64, 36, 8, "fill=\"#FFFFFF\" stroke=\"" + std::string(ink::RedOutline) + "\" stroke-width=\"3\""));
     svg.Add(Ellipse(60, 64.5, 30, 5.2, "fill=\"#A4622B\""));
     svg.Add(Ellipse(52, 63.5, 9, 1.6, "fill=\"#FFFFFF\" opacity=\"0.35\""));
     return svg.Text();

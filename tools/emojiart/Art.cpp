@@ -5,9 +5,13 @@
 
 namespace pellino::emojiart {
 
-double Frac(double v) { return v - std::floor(v); }
+double Frac(double v) {
+    return v - std::floor(v);
+}
 
-double Wave(double t, double cycles, double offset) { return std::sin(2 * Pi * (cycles * t + offset)); }
+double Wave(double t, double cycles, double offset) {
+    return std::sin(2 * Pi * (cycles * t + offset));
+}
 
 double Smooth(double a, double b, double v) {
     const double x = std::clamp((v - a) / (b - a), 0.0, 1.0);
@@ -65,10 +69,11 @@ std::string Fill(Svg& svg, const std::string& name) {
 }
 
 std::string GroundShadow(Svg& svg, double cx, double cy, double rx, double opacity) {
-    svg.Define("soft", "<filter id=\"soft\" x=\"-20%\" y=\"-80%\" width=\"140%\" height=\"260%\">"
-                       "<feGaussianBlur stdDeviation=\"2.2\"/></filter>");
-    return Ellipse(cx, cy, rx, rx * 0.15, "fill=\"" + std::string(ink::Shadow) + "\" opacity=\"" + Num(opacity) +
-                                             "\" filter=\"url(#soft)\"");
+    svg.Define("soft",
+               "<filter id=\"soft\" x=\"-20%\" y=\"-80%\" width=\"140%\" height=\"260%\">"
+               "<feGaussianBlur stdDeviation=\"2.2\"/></filter>");
+    return Ellipse(cx, cy, rx, rx * 0.15,
+                   "fill=\"" + std::string(ink::Shadow) + "\" opacity=\"" + Num(opacity) + "\" filter=\"url(#soft)\"");
 }
 
 std::string FaceDisc(Svg& svg, const std::string& gradient, const char* outline) {
@@ -85,8 +90,7 @@ std::string OpenEye(double cx, double cy, double rx, double ry, double openness)
     if (openness < 0.3) {
         PathData d;
         d.M(cx - rx * 1.3, cy + 1).Q(cx, cy + 3, cx + rx * 1.3, cy + 1);
-        return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature +
-                           "\" stroke-width=\"4.5\"");
+        return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"4.5\"");
     }
     std::string s = Ellipse(cx, cy, rx, ry * openness, dark);
     s += Ellipse(cx - rx * 0.35, cy - ry * 0.4 * openness, rx * 0.4, rx * 0.4 * std::min(1.0, openness * 1.4),
@@ -97,16 +101,14 @@ std::string OpenEye(double cx, double cy, double rx, double ry, double openness)
 std::string HappyEye(double cx, double cy, double w, double width) {
     PathData d;
     d.M(cx - w, cy + w * 0.35).Q(cx, cy - w * 0.95, cx + w, cy + w * 0.35);
-    return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"" + Num(width) +
-                       "\"");
+    return Path(d, std::string("fill=\"none\" stroke=\"") + ink::Feature + "\" stroke-width=\"" + Num(width) + "\"");
 }
 
 std::string Brow(double x1, double y1, double x2, double y2, double bend, double width, const char* colour) {
     PathData d;
     const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2 - bend;
     d.M(x1, y1).Q(mx, my, x2, y2);
-    return Path(d, std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) +
-                       "\"");
+    return Path(d, std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"" + Num(width) + "\"");
 }
 
 std::string Blush(double cx, double cy) {
@@ -125,8 +127,8 @@ std::string Heart(Svg& svg, double cx, double cy, double s, double opacity) {
         .C(X(0.7), Y(-1.05), X(1.05), Y(-0.8), X(1.05), Y(-0.35))
         .C(X(1.05), Y(0.15), X(0.6), Y(0.5), X(0), Y(0.95))
         .Z();
-    std::string g = Path(d, "fill=\"" + Fill(svg, "heart") + "\" stroke=\"" + ink::RedOutline +
-                                "\" stroke-width=\"2.5\"");
+    std::string g =
+        Path(d, "fill=\"" + Fill(svg, "heart") + "\" stroke=\"" + ink::RedOutline + "\" stroke-width=\"2.5\"");
     g += Ellipse(X(-0.5), Y(-0.5), s * 0.28, s * 0.17,
                  "fill=\"#FFFFFF\" opacity=\"0.7\" transform=\"" + Rotate(-35, X(-0.5), Y(-0.5)) + "\"");
     return Faded(opacity, g);
@@ -162,8 +164,11 @@ std::string Sparkle(double cx, double cy, double r, const char* fill, double opa
     if (r <= 0.2 || opacity <= 0.01) return {};
     const double k = r * 0.28;
     PathData d;
-    d.M(cx, cy - r).Q(cx + k, cy - k, cx + r, cy).Q(cx + k, cy + k, cx, cy + r).Q(cx - k, cy + k, cx - r, cy).Q(
-        cx - k, cy - k, cx, cy - r);
+    d.M(cx, cy - r)
+        .Q(cx + k, cy - k, cx + r, cy)
+        .Q(cx + k, cy + k, cx, cy + r)
+        .Q(cx - k, cy + k, cx - r, cy)
+        .Q(cx - k, cy - k, cx, cy - r);
     d.Z();
     std::string attrs = std::string("fill=\"") + fill + "\"";
     if (opacity < 1) attrs += " opacity=\"" + Num(opacity) + "\"";

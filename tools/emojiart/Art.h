@@ -14,7 +14,7 @@ constexpr double Pi = 3.14159265358979323846;
 // returns to its start at t = 1, so the last frame leads into the first.
 double Frac(double v);
 double Wave(double t, double cycles = 1, double offset = 0);  // sin(2π(cycles·t + offset))
-double Smooth(double a, double b, double v);                   // smoothstep from a to b
+double Smooth(double a, double b, double v);                  // smoothstep from a to b
 // 0 at p = 0, 1 between fadeIn and 1 - fadeOut, 0 again at p = 1.
 double FadeInOut(double p, double fadeIn, double fadeOut);
 

@@ -7,7 +7,9 @@ namespace pellino::emojiart {
 
 namespace {
 
-long Tenths(double v) { return std::lround(v * 10.0); }
+long Tenths(double v) {
+    return std::lround(v * 10.0);
+}
 
 std::string FromTenths(long t) {
     const bool negative = t < 0;
@@ -34,7 +36,9 @@ void AppendNumber(std::string& d, const std::string& number) {
 
 }  // namespace
 
-std::string Num(double v) { return FromTenths(Tenths(v)); }
+std::string Num(double v) {
+    return FromTenths(Tenths(v));
+}
 
 void PathData::Point(double x, double y, bool move) {
     const long tx = Tenths(x), ty = Tenths(y);
@@ -84,7 +88,9 @@ PathData& PathData::Z() {
 
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 // "#RRGGBB" with doubled digits becomes "#RGB": the same colour in half the text.
 std::string ShortColours(const std::string& text) {
@@ -110,7 +116,9 @@ std::string ShortColours(const std::string& text) {
 
 }  // namespace
 
-void Svg::Define(const std::string& name, const std::string& markup) { defs_.emplace(name, markup); }
+void Svg::Define(const std::string& name, const std::string& markup) {
+    defs_.emplace(name, markup);
+}
 
 std::string Svg::Text() const {
     const std::string s = std::to_string(size_);
@@ -142,19 +150,21 @@ std::string Circle(double cx, double cy, double r, std::string_view attrs) {
 }
 
 std::string Ellipse(double cx, double cy, double rx, double ry, std::string_view attrs) {
-    return WithAttrs("<ellipse cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" rx=\"" + Num(rx) + "\" ry=\"" + Num(ry) +
-                         "\"",
-                     attrs);
+    return WithAttrs(
+        "<ellipse cx=\"" + Num(cx) + "\" cy=\"" + Num(cy) + "\" rx=\"" + Num(rx) + "\" ry=\"" + Num(ry) + "\"", attrs);
 }
 
-std::string Path(const PathData& d, std::string_view attrs) { return Path(d.Text(), attrs); }
+std::string Path(const PathData& d, std::string_view attrs) {
+    return Path(d.Text(), attrs);
+}
 
 std::string Path(std::string_view d, std::string_view attrs) {
     return WithAttrs("<path d=\"" + std::string(d) + "\"", attrs);
 }
 
 std::string Rect(double x, double y, double w, double h, double rx, std::string_view attrs) {
-    std::string e = "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" + Num(h) + "\"";
+    std::string e =
+        "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(w) + "\" height=\"" + Num(h) + "\"";
     if (rx > 0) e += " rx=\"" + Num(rx) + "\"";
     return WithAttrs(std::move(e), attrs);
 }
@@ -171,7 +181,9 @@ std::string Group(std::string_view attrs, std::string_view content) {
     return g;
 }
 
-std::string Translate(double x, double y) { return "translate(" + Num(x) + " " + Num(y) + ")"; }
+std::string Translate(double x, double y) {
+    return "translate(" + Num(x) + " " + Num(y) + ")";
+}
 
 std::string Rotate(double deg, double cx, double cy) {
     return "rotate(" + Num(deg) + " " + Num(cx) + " " + Num(cy) + ")";

@@ -39,6 +39,8 @@ public:
     virtual void OnSelectDiceNumber(int DiceNumber) = 0;
     virtual void SendMessage(const ChatModel& message) = 0;
     virtual void SendEmoji(const EmojiDataModel& emoji) = 0;
+    // Leaves the room and loads the lobby (the online end of LeavePlayerResponse).
+    virtual void LeaveRoomAndLoadLobby() = 0;
 };
 
 class OnlineTable {

@@ -11,6 +11,7 @@
 #include "app/Constant.h"
 #include "engine/widgets/InputField.h"
 #include "engine/widgets/Toggle.h"
+#include "game/online/EventController.h"
 #include "lobby/online/JoinPrivateTableDialogController.h"
 #include "lobby/online/OnlineTableSetup.h"
 #include "net/RpcController.h"
@@ -307,17 +308,22 @@ TEST_F(OnlineSetupScreens, TheLobbyOpensItsOwnOnlineAndPrivateSetups) {
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.IsShown("OnlineGameSettings"); }, 5, "the online set-up"));
     EXPECT_TRUE(d.IsShown("BtnFunCoin"));
     EXPECT_FALSE(d.IsShown("BtnCoin"));
-    // A bet leads to the game scene, which says that tables with other players are not open
-    // yet and goes back to the lobby, where the online set-up opens again.
+    // A bet leads to the game scene with the table's event layer; leaving the table goes back to
+    // the lobby, where the online set-up opens again.
     auto* online = d.FindAs<lobby::OnlineGameSettingsController>("OnlineGameSettings");
     ASSERT_NE(online, nullptr);
     const std::int64_t bet = AmountOf("FUN_LUDO_ONLINE_CLASSIC_2");
     ASSERT_TRUE(ShowsBets(d, online->Items(), {bet, WelcomeFun, WelcomeFun + 1}, "the bets"));
     ASSERT_TRUE(TapFree(d, "ItemBet_" + std::to_string(bet)));
-    ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game" && d.IsShown("InfoDialog"); }, 10,
-                               "the message of the game scene"));
-    EXPECT_EQ(d.Text("InfoDialog/Panel/TitleBar/TxtTitle"), "Online table");
-    ASSERT_TRUE(d.Tap("InfoDialog/Panel/BtnAction"));
+    ASSERT_TRUE(d.AdvanceUntil(
+        [&] {
+            // Started: the game screen has stored the kind of game it runs.
+            return d.SceneName() == "_Game" && online::EventController::Instance() != nullptr &&
+                   app::PreferenceManager::GetGameType() == app::GameType::ONLINE;
+        },
+        10, "the game scene with its event layer"));
+    EXPECT_FALSE(d.IsShown("InfoDialog"));
+    online::EventController::Instance()->LeaveRoomAndLoadLobby();
     ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Lobby" && d.IsShown("OnlineGameSettings"); }, 10,
                                "the lobby with the online set-up"));
     ASSERT_TRUE(TapFree(d, "OnlineGameSettings/Header/Bar/BtnBack"));

@@ -14,6 +14,7 @@
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/GameWinDialogController.h"
 #include "platform/crypto/SecretBox.h"
@@ -32,6 +33,7 @@ TEST(SnakesGameSceneTest, GameScreenStartsTheSnakesControllerFromTheStoredRecord
         gameui::RegisterGameUiTypes(r);
         ludo::RegisterLudoTypes(r);
         RegisterSnakesTypes(r);
+        online::RegisterOnlineTypes(r);
     };
     engine::testing::SceneHarness h(o);
     pellino::testing::InstalledGameServices services;

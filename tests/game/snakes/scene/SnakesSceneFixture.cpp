@@ -19,6 +19,7 @@
 #include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
 #include "game/snakes/SnakesTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "platform/crypto/SecretBox.h"
 #include "platform/prefs/KeyValueStore.h"
 
@@ -29,7 +30,10 @@ engine::testing::SceneHarness::Options HarnessOptions(int width, int height) {
     engine::testing::SceneHarness::Options o;
     o.width = width;
     o.height = height;
-    o.registerTypes = [](engine::TypeRegistry& r) { RegisterSnakesTypes(r); };
+    o.registerTypes = [](engine::TypeRegistry& r) {
+        RegisterSnakesTypes(r);
+        online::RegisterOnlineTypes(r);
+    };
     return o;
 }
 }  // namespace
