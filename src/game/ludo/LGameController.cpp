@@ -15,6 +15,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/Toggle.h"
+#include "game/ludo/ButtonReady.h"
 #include "game/ludo/Cell.h"
 #include "game/table/DiceController.h"
 #include "game/ludo/DiceNumberMasterPanel.h"
@@ -87,7 +88,7 @@ void LGameController::BindParts() {
     txtEvenOddStatus = FindDeepAs<engine::Text>("txtEvenOddStatus");
     EvenOddPanel = FindDeep("EvenOddPanel");
     toggleAutoDiceRoll = FindDeepAs<engine::Toggle>("toggleAutoDiceRoll");
-    BtnReady = FindDeep("BtnReady");
+    BtnReady = FindDeepAs<ButtonReady>("BtnReady");
     SyncLoader = FindDeep("SyncLoader");
     syncLoader_ = SyncLoader;
     diceNumberMasterPanel = FindDeepAs<DiceNumberMasterPanel>("DiceNumberMasterPanel");
@@ -100,6 +101,32 @@ void LGameController::SetRandom(pellino::rules::RandomFn random) { random_ = std
 void LGameController::SetObserver(table::GameObserver* observer) {
     observer_ = observer;
     if (local_) local_->SetObserver(observer);
+    if (roomSource_) roomSource_->SetObserver(observer);
+}
+
+const rules::LudoMatch* LGameController::Match() const {
+    if (OnRoomTable()) return &roomSource_->Match();
+    return local_ ? &local_->Match() : nullptr;
+}
+
+void LGameController::EnsureRoomSource() {
+    if (!roomSource_) {
+        roomSource_ = std::make_unique<LudoRoomSource>(room_, DeviceUserId());
+        roomSource_->SetObserver(observer_);
+        return;
+    }
+    roomSource_->SetRoom(room_);
+    roomSource_->SetOwnUser(DeviceUserId());
+}
+
+void LGameController::SetRoom(table::RoomRequests* room) {
+    room_ = room;
+    if (!room) {
+        if (roomSource_) roomSource_->SetRoom(nullptr);
+        return;
+    }
+    EnsureRoomSource();
+    if (IsOnlineGame()) SetSource(roomSource_.get());
 }
 
 void LGameController::SetChooser(int seat, PawnChooser chooser) {
@@ -153,6 +180,10 @@ void LGameController::OnDisable() {
     if (BtnMenu) BtnMenu->OnClick.RemoveAllListeners();
     if (BtnRemovePlayer) BtnRemovePlayer->OnClick.RemoveAllListeners();
     if (toggleAutoDiceRoll) toggleAutoDiceRoll->OnValueChanged.RemoveAllListeners();
+    if (BtnReady) BtnReady->OnClick.RemoveAllListeners();
+    if (BtnEvenOdd) BtnEvenOdd->OnClick.RemoveAllListeners();
+    for (engine::Toggle* t : {toggleEven, toggleOdd})
+        if (t) t->OnValueChanged.RemoveAllListeners();
 }
 
 void LGameController::ConnectButtons() {
@@ -171,8 +202,37 @@ void LGameController::ConnectButtons() {
     }
     if (toggleAutoDiceRoll) {
         toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
-        // Online: the wish goes to the server through the event layer.
+        toggleAutoDiceRoll->OnValueChanged.RemoveAllListeners();
+        toggleAutoDiceRoll->OnValueChanged.AddListener([this](bool on) {
+            if (room_) room_->SetAutoDiceRoll(on);
+            // The server rolls for a player who asked it to: the dice no longer takes a tap.
+            LPlayerController* me = GetMePlayer();
+            const rules::LudoMatch* match = Match();
+            if (!me || !me->diceController || !match) return;
+            const bool rollPending = match->CurrentSeat() == me->Position() &&
+                                     match->Phase() == rules::MatchPhase::WaitingRoll && ownRollTurn_ != turnCount_;
+            if (rollPending) me->diceController->SetIsInteractable(!on);
+        });
     }
+    if (BtnReady) {
+        BtnReady->OnClick.RemoveAllListeners();
+        BtnReady->OnClick.AddListener([this] { OnClickReadyButton(); });
+    }
+    if (BtnEvenOdd) {
+        BtnEvenOdd->OnClick.RemoveAllListeners();
+        BtnEvenOdd->OnClick.AddListener([this] { EnableEvenOddOption(); });
+    }
+    // Even and odd exclude each other; switching either off asks for any number again.
+    auto connect = [this](engine::Toggle* toggle, engine::Toggle* other) {
+        if (!toggle) return;
+        toggle->OnValueChanged.RemoveAllListeners();
+        toggle->OnValueChanged.AddListener([this, other](bool on) {
+            if (on && other) other->SetIsOnWithoutNotify(false);
+            SetEvenOdd();
+        });
+    };
+    connect(toggleEven, toggleOdd);
+    connect(toggleOdd, toggleEven);
 }
 
 // ---- game start ---------------------------------------------------------------------
@@ -192,13 +252,25 @@ void LGameController::StartGame() {
     SetActiveAutoDiceRoll(false);
     SetYourTurnPanel(false);
     if (SyncLoader) SyncLoader->SetActive(false);
+    if (BtnReady) BtnReady->SetShown(false);
+    if (diceNumberMasterPanel) {
+        diceNumberMasterPanel->Reset();
+        diceNumberMasterPanel->SetActive(false);
+    }
+    if (TxtHandId) TxtHandId->SetText(std::string());
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
     if (IsLocalGame()) {
         SetTableStructure(tableInfo);
         if (initRoutine_.IsRunning()) initRoutine_.Stop();
         initRoutine_ = StartRoutine(InitLocalGame());
+        return;
     }
-    // Online games join their room through the event layer, which then applies the server's events.
+    if (!IsOnlineGame()) return;
+    // Online: the room's events drive the table from here (its source of turns is the room source).
+    EnsureRoomSource();
+    SetSource(roomSource_.get());
+    if (room_) room_->JoinRoom();
+    else spdlog::error("{}::an online table without its room; nothing joins", kLog);
 }
 
 engine::Routine LGameController::InitLocalGame() {
@@ -265,6 +337,15 @@ void LGameController::SetPlayerPosition(const std::vector<PlayerPositionModel>& 
         Players[static_cast<std::size_t>(entry.Pos)]->SetPosition(entry.Pos);
         Players[static_cast<std::size_t>(entry.Pos)]->SetActivePanel(true);
     }
+    if (IsOnlineGame()) {
+        // The room sends its seat list again as seats fill, also after the players: a seat that holds
+        // a player keeps it, and the board stays turned towards the device's own seat.
+        const LPlayerController* me = GetMePlayer();
+        SetPlayersTransformPosition(me ? me->Position() : 0, true);
+        for (LPlayerController* seat : Players)
+            if (!seat->IsPlayer()) seat->SetAsDefault();
+        return;
+    }
     SetPlayersTransformPosition(0, true);
     for (LPlayerController* seat : Players) seat->SetAsDefault();
 }
@@ -329,9 +410,29 @@ void LGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
     auto mine = std::find_if(list.begin(), list.end(), [&](const app::LPlayerData& d) { return d.UserId.value_or("") == me; });
     if (!me.empty() && mine != list.end()) std::rotate(list.begin(), mine, mine + 1);
     for (HomePanel* home : homePanels) home->ResetPath();
+    if (IsOnlineGame()) {
+        // The server lists every seat still taken: one it no longer lists was left.
+        for (LPlayerController* seat : GamePlayers) {
+            if (!seat->IsPlayer()) continue;
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const app::LPlayerData& d) {
+                return d.UserId.value_or("") == seat->UserId() && d.Pos == seat->Position();
+            });
+            if (listed) continue;
+            seat->SetAsDefault();
+            for (Pawn* pawn : seat->Pawns) {
+                pawn->Reset();
+                pawn->SetAsActive(false);
+            }
+        }
+    }
     for (const auto& data : list) SetPlayerData(data);
     GameWinRank = 0;
     for (const auto& data : list) GameWinRank = std::max(GameWinRank, data.WinRank);
+    if (IsOnlineGame()) {
+        EnsureRoomSource();
+        roomSource_->SetPlayers(list, tableInfo);
+        if (!source_) SetSource(roomSource_.get());
+    }
     Invoke("SortAllPawnOnBoard", 1.0f, [this] { SortAllPawnOnBoard(); });
 }
 
@@ -403,10 +504,11 @@ void LGameController::StandUpPlayerResponse(const PlayerInfoModel& data) {
         pawn->SetAsActive(false);
     }
     // A vacated seat gets no more turns; the source says whether the game goes on with the next player.
-    if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
+    if (source_ && (IsLocalGame() || OnRoomTable()) && !gameOver_) source_->Leave(data.Pos);
 }
 
 void LGameController::LeavePlayerResponse() {
+    if (BtnReady) BtnReady->SetShown(false);
     if (OnLeaveGame) {
         OnLeaveGame();
         return;
@@ -430,7 +532,7 @@ std::string LGameController::DeviceUserId() const { return UserProfile.UserId.va
 
 void LGameController::GameStartAnimation() {
     HideWaitingToast();
-    if (PrivateRoomInfoDialog) PrivateRoomInfoDialog->SetActive(false);
+    HidePrivateRoomInfo();
     if (!IsTokenSet) {
         for (LPlayerController* seat : GetPlayers()) {
             seat->SetState(PlayerState::ACTIVE);
@@ -440,7 +542,15 @@ void LGameController::GameStartAnimation() {
     }
     GameSound::Play(AUDIO::GAME_START_BEEP);
     ShowStartCountdown(true);
+    if (IsOnlineGame() && GetMePlayer()) ShowOnlineControls();
     if (source_) source_->Start();
+}
+
+void LGameController::ShowOnlineControls() {
+    ShowChatButton();
+    if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
+    if (BtnReady) BtnReady->SetShown(false);
+    for (LPlayerController* seat : GamePlayers) seat->SetAsReady(false);
 }
 
 // ---- board --------------------------------------------------------------------------
@@ -520,6 +630,7 @@ void LGameController::SortAllPawnOnBoard() {
     const auto order = BoardOrder();
     for (Pawn* p : order)
         if (p) p->SetAsLastSibling();
+    placedSinceSync_ = false;
     if (SyncLoader) SyncLoader->SetActive(false);
 }
 
@@ -655,6 +766,9 @@ void LGameController::OnPlayerDiceRolled(const DiceRollData& data) {
     if (diceNumberMasterPanel) diceNumberMasterPanel->SetActivePanel(false);
     LPlayerController* seat = GetPlayer(data.UserId);
     if (!seat || !source_) return;
+    // The device's own dice has shown this turn's roll; the server's answer need not play it again.
+    if (seat->IsMine()) ownRollTurn_ = turnCount_;
+    if (IsOnlineGame() && diceNumberMasterPanel) diceNumberMasterPanel->SetActive(false);
     source_->Roll(seat->Position(), data.DiceNumber);
 }
 
@@ -682,14 +796,38 @@ void LGameController::OnTurnStarted(const table::TurnStarted& turn) {
     m.Pos = turn.Seat;
     m.DiceNumber = turn.DiceNumber;
     m.SetTimer = true;
+    m.TableActionTime = turn.TotalTime;
+    m.ActionTime = turn.RemainingTime;
     CurrentTurn = m;
     CurrentTurnPos = turn.Seat;
-    SetPlayerTurn(CurrentTurn);
+    SetMenuButton(true);
+    PresentTurn(m);
 }
 
 void LGameController::OnRolled(const table::RollResult& roll) {
     LPlayerController* seat = GetPlayer("", roll.Seat);
     if (!seat) return;
+    if (IsOnlineGame()) {
+        // The server's roll shows at its seat (the device's own dice has shown it already when it was
+        // tapped); then the device's player picks a pawn. The server passes a turn with nothing to move.
+        auto handle = seat->GetHandleAs<LPlayerController>();
+        auto self = GetHandleAs<LGameController>();
+        auto after = [self, handle, roll] {
+            if (!self || !handle) return;
+            if (handle->IsMine()) self->SetActiveEvenOddPabel(false);
+            if (roll.AwaitsChoice) self->FindMoveablePawn(*handle, roll.Dice);
+        };
+        const bool shown = seat->IsMine() && ownRollTurn_ == turnCount_;
+        if (shown || !seat->diceController) {
+            after();
+            return;
+        }
+        for (LPlayerController* other : GamePlayers)
+            if (other->diceController) other->diceController->StopRoll();
+        seat->diceController->StopRoll();
+        seat->StartRoutine(seat->diceController->Roll(roll.Dice, [after](int) { after(); }));
+        return;
+    }
     if (roll.ThreeSixes || roll.Movable.empty()) {
         ScheduleGetPlayerTurn(0.5f);
         return;
@@ -735,6 +873,11 @@ void LGameController::SetMovePawnData(const PawnClickData& data) {
         if (source_) source_->Move(seat->Position(), data.Index);
         return;
     }
+    // At a room's table the mirror makes the move (and checks it); it reports what to walk.
+    if (OnRoomTable()) {
+        roomSource_->OnServerMove(data);
+        return;
+    }
     Pawn* pawn = ById(seat->Pawns, data.Index);
     if (!pawn) return;
     table::MoveResult move;
@@ -755,6 +898,11 @@ void LGameController::OnMoved(const table::MoveResult& move) {
     ResetEnabledPawn(*seat);
     const std::vector<Cell*>* path = GetPath(seat->HomePosition());
     if (!path || path->empty()) return;
+    // The room does not wait for the screen: a move that comes while another walks waits its turn.
+    if (pendingMove_) {
+        queuedMoves_.push_back(move);
+        return;
+    }
     pendingMove_ = move;
     const int from = pawn->Position();
     if (from != rules::HomePosition && from < static_cast<int>(path->size()))
@@ -798,11 +946,28 @@ void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& ce
         BitePawn(*owner, *victim, *ownerPath, spot);
     }
     if (source_ && !IsOnlineGame()) ScheduleGetPlayerTurn(move.Captures.empty() ? 0.1f : biteDelay);
+    if (!queuedMoves_.empty()) {
+        const table::MoveResult next = queuedMoves_.front();
+        queuedMoves_.pop_front();
+        OnMoved(next);
+    }
 }
 
 void LGameController::OnSkipped(int seat) {
-    if (LPlayerController* s = GetPlayer("", seat)) ResetEnabledPawn(*s);
-    if (!IsOnlineGame()) ScheduleGetPlayerTurn(0.5f);
+    LPlayerController* s = GetPlayer("", seat);
+    if (s) ResetEnabledPawn(*s);
+    if (!IsOnlineGame()) {
+        ScheduleGetPlayerTurn(0.5f);
+        return;
+    }
+    if (!s) return;
+    s->HideTurn();
+    if (s->diceController) s->diceController->SetIsInteractable(false);
+    if (HomePanel* home = GetHomePanel(s->HomePosition())) home->SetBlink(false);
+    if (s->IsMine()) {
+        SetYourTurnPanel(false);
+        if (diceNumberMasterPanel) diceNumberMasterPanel->SetActive(false);
+    }
 }
 
 void LGameController::OnSeatLeft(const table::SeatLeft& left) {
@@ -837,9 +1002,12 @@ void LGameController::SetWinRank(const PlayerRankModel& data) {
 }
 
 void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDataList) {
+    if (roomSource_ && IsOnlineGame()) roomSource_->OnServerResult(WinningDataList);
     gameOver_ = true;
     CancelInvoke("GetPlayerTurn");
     ResetActiveTurn();
+    SetYourTurnPanel(false);
+    if (diceNumberMasterPanel) diceNumberMasterPanel->SetActive(false);
     GameSound::Play(AUDIO::WIN_PLAYER);
     lastResults_ = WinningDataList;
     const bool local = IsLocalGame();
@@ -881,31 +1049,219 @@ void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
         }
         return;
     }
+    // The room's turn goes through the mirror, which reports it back as the turn to hand over.
+    if (OnRoomTable()) {
+        roomSource_->OnServerTurn(*data);
+        return;
+    }
+    PresentTurn(*data);
+}
+
+void LGameController::PresentTurn(const LTurnModel& data) {
+    ++turnCount_;
     ResetActiveTurn();
-    LPlayerController* seat = GetPlayer(data->UserId, data->Pos);
+    LPlayerController* seat = GetPlayer(data.UserId, data.Pos);
     for (LPlayerController* other : GetActivePlayers())
         if (other != seat && other->diceController) other->diceController->Reset(false);
     if (!seat) return;
     if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetBlink(true);
     if (IsLocalGame()) {
         GameSound::Play(AUDIO::TURN);
-        seat->SetTurn(data->DiceNumber, [this](DiceRollData roll) { OnPlayerDiceRolled(roll); });
+        seat->SetTurn(data.DiceNumber, [this](DiceRollData roll) { OnPlayerDiceRolled(roll); });
         return;
     }
-    // Online: the server's turn with its timer; the event layer reports the roll to the server.
-    spdlog::debug("{}::::::SetPlayerTurn::::{}", kLog, data->UserId);
+    // Online: the server's turn with its timer; the room source reports the roll to the server.
+    spdlog::debug("{}::::::SetPlayerTurn::::{}", kLog, data.UserId);
+    SetActiveEvenOddPabel(true);
     if (seat->IsMine()) {
         GameUiBridge::Vibrate();
         GameSound::Play(AUDIO::TURN);
         SetYourTurnPanel(true);
+        if (diceNumberMasterPanel) {
+            diceNumberMasterPanel->SetActive(true);
+            diceNumberMasterPanel->Init([this](int n) {
+                if (room_) room_->OnSelectDiceNumber(n);
+            });
+            diceNumberMasterPanel->SetActivePanel(true);
+        }
     } else {
         SetYourTurnPanel(false);
+        if (diceNumberMasterPanel) diceNumberMasterPanel->SetActive(false);
     }
     seat->SetTurn(
-        data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), [] {},
+        data.DiceNumber, static_cast<float>(data.TableActionTime), static_cast<float>(data.ActionTime), [] {},
         [this](DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
     if (toggleAutoDiceRoll && toggleAutoDiceRoll->IsOn() && seat->diceController)
         seat->diceController->SetIsInteractable(false);
+}
+
+// ---- the room's events -----------------------------------------------------------------------
+
+void LGameController::OnDiceRollResponse(const DiceRollData& data) {
+    SetYourTurnPanel(false);
+    if (!GetPlayer(data.UserId)) return;
+    if (OnRoomTable()) roomSource_->OnServerRoll(data);
+}
+
+void LGameController::SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    if (OnRoomTable()) roomSource_->OnSelectionTimer(data);
+    if (seat->IsMine()) SetActiveEvenOddPabel(false);
+    if (HomePanel* home = GetHomePanel(seat->HomePosition())) home->SetBlink(true);
+    auto handle = seat->GetHandleAs<LPlayerController>();
+    seat->SetDiceTimer(data.DiceNumber, data.IsJoiner, static_cast<float>(data.TableActionTime),
+                       static_cast<float>(data.ActionTime), [this, handle] {
+                           if (handle) ResetEnabledPawn(*handle);
+                       });
+    if (data.IsJoiner && seat->IsMine()) FindMoveablePawn(*seat, data.DiceNumber);
+}
+
+void LGameController::SetTurnSkip(const table::TurnSkipDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    for (int i = 0; i < data.TurnSkiped; ++i) seat->SetSkipTurn(i);
+    if (OnRoomTable()) roomSource_->OnServerSkip(data);
+}
+
+void LGameController::SyncGameData(const std::vector<table::SyncGameDataModel>& list) {
+    if (SyncLoader) SyncLoader->SetActive(true);
+    if (!list.empty()) {
+        for (HomePanel* home : homePanels) home->ResetPath();
+        // Walks under way or waiting are void: the board is the server's from here.
+        pendingMove_.reset();
+        queuedMoves_.clear();
+    }
+    if (OnRoomTable()) roomSource_->OnServerSync(list);
+    for (const auto& record : list) {
+        if (LPlayerController* seat = GetPlayer(record.UserId)) PlaceSyncedPawns(*seat, record.PawnData);
+        if (placedSinceSync_) Invoke("SortAllPawnOnBoard", 0.5f, [this] { SortAllPawnOnBoard(); });
+        else if (SyncLoader) SyncLoader->SetActive(false);
+    }
+}
+
+void LGameController::PlaceSyncedPawns(LPlayerController& seat, std::vector<app::LPawnDataModel> pawns) {
+    std::stable_sort(pawns.begin(), pawns.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
+    HomePanel* home = GetHomePanel(seat.HomePosition());
+    const std::vector<Cell*>* path = GetPath(seat.HomePosition());
+    for (const auto& record : pawns) {
+        Pawn* pawn = ById(seat.Pawns, record.Index);
+        if (!pawn) continue;
+        engine::TweenManager::Instance().KillTweensOf(*pawn);
+        pawn->CancelInvoke("GlideHome");
+        pawn->Reset();
+        pawn->SetUserId(seat.UserId());
+        if (record.Position == rules::HomePosition) {
+            if (home)
+                if (auto spot = home->GetPawnPosition(pawn->ID())) pawn->GlideTo(pawn->ToParentSpace(*spot), 0.0f, {});
+            pawn->SetAsDefault(false);
+            placedSinceSync_ = true;
+            continue;
+        }
+        if (!path || record.Position < 0 || record.Position >= static_cast<int>(path->size()) ||
+            !(*path)[static_cast<std::size_t>(record.Position)])
+            continue;
+        Cell& cell = *(*path)[static_cast<std::size_t>(record.Position)];
+        pawn->SetAsDefault(false);
+        pawn->SetPosition(record.Position);
+        pawn->SetIsSafe(cell.isSafe);
+        pawn->SetIsWin(record.Position == rules::TotalPosition);
+        pawn->Move(cell, 0.0f, false, {});
+        cell.AddPinToTile(*pawn);
+        placedSinceSync_ = true;
+    }
+}
+
+void LGameController::SetWaitGameInfo(const table::PrivateGameDataModel& data) {
+    if (tableInfo.gameType == GameType::ONLINE) {
+        ShowWaitingToast(std::string(), data.ActionTime);
+    } else if (tableInfo.gameType == GameType::PRIVATE) {
+        ShowPrivateRoomInfo(data.ActionTime, data.RoomCode, [this] {
+            if (room_) room_->GameLeaveRequest();
+        });
+    }
+}
+
+void LGameController::SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) {
+    HidePrivateRoomInfo();
+    HideWaitingToast();
+    const std::string me = DeviceUserId();
+    for (const auto& record : list)
+        if (!me.empty() && record.UserId == me && BtnReady) BtnReady->SetShown(!record.IsReady);
+}
+
+void LGameController::SetReadyStatus(const table::ReadyDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    if (seat->IsMine() && BtnReady) BtnReady->SetIsReady(data.IsReady);
+    seat->SetAsReady(data.IsReady);
+}
+
+void LGameController::OnClickReadyButton() {
+    // The button keeps its state until the server answers: two presses ask the same twice.
+    if (BtnReady && room_) room_->OnClickReadyButton(!BtnReady->IsReady());
+}
+
+void LGameController::SetGameHandId(const table::HandIdDataModel& data) {
+    HandId = data.HandId;
+    if (TxtHandId) TxtHandId->SetText(HandId.empty() ? std::string() : "Hand ID: " + HandId);
+    SetActiveAutoDiceRoll(tableInfo.IsEnableAutoDiceRoll);
+}
+
+void LGameController::UpdateEvenOdd(const table::EvenOddDataModel& data, bool IsPurchases) {
+    LPlayerController* seat = GetPlayer(data.UserId);
+    if (!seat) return;
+    if (IsPurchases) {
+        seat->SetIsCanBuyEvenOdd(data.IsCanBuyEO);
+        seat->SetCoins(data.Coins);
+    }
+    // The even/odd controls and the stored balance are the device user's alone.
+    if (!seat->IsMine()) return;
+    if (IsPurchases) {
+        if (game::GameServices::PreferencesPresent("the user profile"))
+            if (auto profile = app::PreferenceManager::GetUserProfile()) {
+                if (tableInfo.playType == app::PlayType::FUN) profile->FunCoins = static_cast<double>(data.Coins);
+                else profile->Coins = static_cast<double>(data.Coins);
+                if (!app::PreferenceManager::SetUserProfile(*profile))
+                    spdlog::error("{}::the new chip balance could not be stored", kLog);
+                UserProfile = *profile;
+            }
+        ShowToast("Successfully subscribed!", true);
+    }
+    SetEvenOddStatus(data.EOCount);
+}
+
+void LGameController::EnableEvenOddOption() {
+    LPlayerController* me = GetMePlayer();
+    if (!me || EvenOddCount != 0) return;
+    if (!me->IsCanBuyEvenOdd()) {
+        ShowToast("Out of Even-Odd Powerups!", true);
+        return;
+    }
+    double balance = tableInfo.playType == app::PlayType::FUN ? UserProfile.FunCoins : UserProfile.Coins;
+    if (game::GameServices::PreferencesPresent("the user profile"))
+        if (auto profile = app::PreferenceManager::GetUserProfile())
+            balance = tableInfo.playType == app::PlayType::FUN ? profile->FunCoins : profile->Coins;
+    if (balance < static_cast<double>(tableInfo.EvenOddCost)) {
+        ShowToast("Insufficient coin to subscribe Even-Odd powerups!", true);
+        return;
+    }
+    const std::string text = "Even-Odd powerups subscription cost is " + std::to_string(tableInfo.EvenOddCost) +
+                             "Coins.\nYou will get " + std::to_string(tableInfo.EvenOddCount) +
+                             " chance to play!\n Do you want to subscribe?";
+    const int cost = tableInfo.EvenOddCost;
+    auto self = GetHandleAs<LGameController>();
+    game::GameServices::Confirm("Shop", text, "Subscribe", "Cancel", [self, cost] {
+        if (self && self->room_) self->room_->PurchasesEvenOdd(cost);
+    });
+}
+
+void LGameController::SetEvenOdd() {
+    if (!toggleEven || !toggleEven->IsInteractable()) return;
+    const app::NumberChoice choice = toggleEven->IsOn()               ? app::NumberChoice::EVEN
+                                     : (toggleOdd && toggleOdd->IsOn()) ? app::NumberChoice::ODD
+                                                                        : app::NumberChoice::ALL;
+    if (room_) room_->SetEvenOdd(choice);
 }
 
 }  // namespace pellino::ludo

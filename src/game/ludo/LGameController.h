@@ -7,7 +7,13 @@
 //
 // Timings: 0.35 s per cell, a captured pawn's 0.3 s way back, the next turn 0.1 s after a landing
 // (0.3 s after a capture, 0.5 s after a passed roll), the first turn 3.7 s after StartGame.
+//
+// At a room's table (online) the controller is also the room's OnlineTable: the event layer hands it
+// the decoded events, the room source (LudoRoomSource) turns them into the same outcomes a game on
+// the device reports, and the player's roll, pawn, number, even/odd, auto-roll and ready choices go
+// back as the room's requests.
 #include "game/ludo/LudoTable.h"
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,9 +28,11 @@
 #include "engine/Routine.h"
 #include "game/table/LBaseGameController.h"
 #include "game/ludo/LudoLocalSource.h"
+#include "game/ludo/LudoRoomSource.h"
 #include "game/ludo/rules/RulesTypes.h"
 #include "game/rules/Random.h"
 #include "game/table/GameObserver.h"
+#include "game/table/OnlineTable.h"
 #include "game/table/TurnSource.h"
 
 namespace pellino::engine {
@@ -36,8 +44,9 @@ namespace pellino::ludo {
 class Cell;
 class HomePanel;
 class DiceNumberMasterPanel;
+class ButtonReady;
 
-class LGameController : public LBaseGameController, private table::TurnSink {
+class LGameController : public LBaseGameController, public table::OnlineTable, private table::TurnSink {
 public:
     static constexpr float FirstTurnDelay = 0.2f + 3.5f;
 
@@ -62,7 +71,7 @@ public:
     engine::Node* EvenOddPanel = nullptr;
     engine::Toggle* toggleAutoDiceRoll = nullptr;
     engine::Node* Browser = nullptr;
-    engine::Node* BtnReady = nullptr;
+    ButtonReady* BtnReady = nullptr;
     engine::Node* SyncLoader = nullptr;
     DiceNumberMasterPanel* diceNumberMasterPanel = nullptr;
     app::UserProfileModel UserProfile;
@@ -84,8 +93,9 @@ public:
     std::span<const pellino::rules::DiceInfoData> TurnSixCountList() const {
         return Match() ? Match()->Dice().Records() : std::span<const pellino::rules::DiceInfoData>{};
     }
-    // The rules' state of a game on the device (nullptr online or before the players are applied).
-    const rules::LudoMatch* Match() const { return local_ ? &local_->Match() : nullptr; }
+    // The rules' state of the game: on the device the local match, online the room source's mirror of
+    // the server's (nullptr before the players are applied).
+    const rules::LudoMatch* Match() const;
     // The source of turns in use (nullptr before the players are applied).
     table::TurnSource* Source() const { return source_; }
 
@@ -110,6 +120,8 @@ public:
     void SetPlayerData(const app::LPlayerData& data) override;
     void StandUpPlayerResponse(const PlayerInfoModel& data) override;
     void LeavePlayerResponse() override;
+    // A turn to hand over: online the server's turn event (a number update without SetTimer), on the
+    // device the local source's turn.
     void SetPlayerTurn(const std::optional<LTurnModel>& data) override;
     void FindMoveablePawn(LPlayerController& player, int DiceNumber) override;
     void OnPawnClick(Pawn& pawn, int DiceNumber) override;
@@ -117,6 +129,23 @@ public:
     void SetPlayerHudData(const std::string&) override {}
     // A seat's chat bubbles sit on its home area.
     engine::Node* ChatBubbleAnchor(const LPlayerController& seat) const override;
+    void ShowToastMessage(const MsgModel& data) override { LBaseGameController::ShowToastMessage(data); }
+
+    // ---- the room's events (online) -------------------------------------------
+    void SetRoom(table::RoomRequests* room) override;
+    void SetWaitGameInfo(const table::PrivateGameDataModel& data) override;
+    void SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) override;
+    void SetReadyStatus(const table::ReadyDataModel& data) override;
+    void SetGameHandId(const table::HandIdDataModel& data) override;
+    void OnDiceRollResponse(const DiceRollData& data) override;
+    void SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) override;
+    void SetTurnSkip(const table::TurnSkipDataModel& data) override;
+    void SyncGameData(const std::vector<table::SyncGameDataModel>& list) override;
+    void UpdateEvenOdd(const table::EvenOddDataModel& data, bool IsPurchases) override;
+    // The room source of an online table (nullptr before SetRoom).
+    LudoRoomSource* RoomSource() const { return roomSource_.get(); }
+    // The ready button was pressed: the opposite of its state goes to the room.
+    void OnClickReadyButton();
 
     // ---- game frame ----------------------------------------------------------
     bool IsLocalGame() const;
@@ -147,15 +176,17 @@ public:
     // ---- dice ----------------------------------------------------------------------
     // The seat's dice finished rolling: the roll goes to the source.
     void OnPlayerDiceRolled(const DiceRollData& data);
-    void EnableEvenOddOption() {}
-    void SetEvenOdd() {}
+    // The even/odd button: with no uses left, offers the purchase (or says why it cannot).
+    void EnableEvenOddOption();
+    // Either even/odd toggle changed: the choice goes to the room.
+    void SetEvenOdd();
     void SetEvenOddStatus(int count);
     void SetActiveEvenOddPabel(bool on);
 
     // ---- moves ---------------------------------------------------------------------
     // A pawn move to present: online the server's move (from its from/to), on the device the pawn
     // choice goes to the source, which reports the move.
-    void SetMovePawnData(const PawnClickData& data);
+    void SetMovePawnData(const PawnClickData& data) override;
     void OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& cell);
     // The computer's choice for the seat on turn (the source's suggestion) is moved.
     void PlayAIMove(LPlayerController& player, int DiceNumber);
@@ -168,7 +199,7 @@ public:
     // ---- turns ---------------------------------------------------------------------
     // The next turn is asked of the source.
     void GetPlayerTurn();
-    void ResetActiveTurn();
+    void ResetActiveTurn() override;
 
     // ---- set-up for programs and tests ---------------------------------------------
     // Records to use instead of the preferences (whole-game simulations, tests).
@@ -200,6 +231,12 @@ private:
     // A captured pawn walks back over its path to index 0 (biteDelay in all), then glides home.
     void BitePawn(LPlayerController& owner, Pawn& pawn, const std::vector<Cell*>& path, engine::Vec2 home);
     void WalkBack(Pawn& pawn, int sourcePosition, engine::Vec2 home, const std::vector<Cell*>& path, float speed);
+    // Hands a turn to its seat (the screen's part of a turn, both kinds of game).
+    void PresentTurn(const LTurnModel& data);
+    bool OnRoomTable() const { return roomSource_ && source_ == roomSource_.get(); }
+    void EnsureRoomSource();
+    void ShowOnlineControls();
+    void PlaceSyncedPawns(LPlayerController& seat, std::vector<app::LPawnDataModel> pawns);
 
     // ---- what the source reports -------------------------------------------------------------
     void OnTurnStarted(const table::TurnStarted& turn) override;
@@ -213,9 +250,14 @@ private:
     std::unique_ptr<pellino::rules::SeededRandom> ownRandom_;
     table::GameObserver* observer_ = nullptr;
     std::unique_ptr<LudoLocalSource> local_;
+    std::unique_ptr<LudoRoomSource> roomSource_;
+    bool placedSinceSync_ = false;  // a pawn was re-placed since the sync overlay was last hidden
+    int ownRollTurn_ = 0;           // the turn whose roll this device's dice has already shown
+    int turnCount_ = 0;
     table::TurnSource* source_ = nullptr;
     std::vector<std::pair<int, PawnChooser>> choosers_;
     std::optional<table::MoveResult> pendingMove_;  // the move being walked
+    std::deque<table::MoveResult> queuedMoves_;     // room moves that came during that walk
     engine::RoutineHandle initRoutine_;
     engine::RoutineHandle transformRoutine_;
     std::optional<app::TableInfoModel> recordTable_;

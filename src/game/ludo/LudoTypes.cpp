@@ -2,6 +2,7 @@
 
 #include "engine/scene/TypeRegistry.h"
 #include "game/table/TableTypes.h"
+#include "game/ludo/ButtonReady.h"
 #include "game/ludo/Cell.h"
 #include "game/ludo/DiceNumberMasterPanel.h"
 #include "game/ludo/HomePanel.h"
@@ -15,6 +16,7 @@ void RegisterLudoTypes(engine::TypeRegistry& r) {
     r.Register<Cell>("Cell");
     r.Register<HomePanel>("HomePanel");
     r.Register<DiceNumberMasterPanel>("DiceNumberMasterPanel");
+    r.Register<ButtonReady>("ButtonReady");
 }
 
 }  // namespace pellino::ludo

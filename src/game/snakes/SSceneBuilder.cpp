@@ -75,6 +75,12 @@ table::LPlayerController& BuildSeat(Node& parent, int index) {
     crown.SetActive(false);
     auto& left = AddImage(profile, "LeftPanel", "GamePlay/left_mark", {120.0f, 120.0f});
     left.SetActive(false);
+    // Emoji thrown at the seat start and land here; tapping the picture opens the player dialog (online).
+    profile.Add<Node>("EmojiPanel");
+    auto& picture = profile.Add<engine::Button>("BtnProfile");
+    picture.SetSize({150.0f, 150.0f});
+    picture.SetTransition(engine::SelectableTransition::None);
+    picture.SetColor(engine::Color::Clear());
 
     auto& dicePanel = seat.Add<Node>("DicePanel");
     dicePanel.SetSize({150.0f, 150.0f});

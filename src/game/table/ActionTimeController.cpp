@@ -30,7 +30,7 @@ void ActionTimeController::OnStartActionTime(std::function<void()> warn, std::fu
     if (remainingTime >= actionTime) AnimationTimeFrame = 0.0f;
     else if (remainingTime <= 0.0f) AnimationTimeFrame = actionTime;
     else AnimationTimeFrame = actionTime - remainingTime;
-    SetFillAmount(0.0f);
+    SetFillAmount(actionTime > 0.0f ? AnimationTimeFrame / actionTime : 0.0f);
     IsActiveTimer = true;
     IsStartWarnTime = false;
 }

@@ -2,7 +2,8 @@
 // ActionTimeController: the turn timer ring on a seat panel during online turns. The ring's fill shows
 // the used share of the time; it advances on the fixed-step tick. The warning comes once the elapsed
 // time, rounded to whole seconds, reaches 75 % of the total rounded to whole seconds (both rounded half
-// to even); the time-out comes when the whole time has passed.
+// to even); the time-out comes when the whole time has passed. A turn joined late (less than the whole
+// time left) starts with the time already used on the ring.
 #include <functional>
 
 #include "engine/widgets/Image.h"

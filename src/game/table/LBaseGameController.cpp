@@ -48,6 +48,7 @@ void LBaseGameController::StartGame() {
     shownCoins_ = 0;
     if (app::PreferenceManager::HasInstance())
         if (auto profile = app::PreferenceManager::GetUserProfile()) shownCoins_ = profile->Coins;
+    ValidateChatOption();
     tableInfo = app::TableInfoModel{};
     // The application's blocking loader (shown while the game was being opened), not the game's own
     // synchronisation overlay, which only online resynchronisation shows and the pawn sort hides.
@@ -214,6 +215,15 @@ void LBaseGameController::BindTableScreens() {
     if (!chatItem_)
         if (engine::Node* layer = top->FindDeep("ChatLayer")) chatItem_ = layer->FindDeepAs<gameui::ChatPanelItem>("ChatPanelItem");
     if (!BtnChat) BtnChat = top->FindDeepAs<engine::Button>("BtnChat");
+    // Tapping a seat's picture opens its player dialog (a game may connect its own handler instead).
+    for (LPlayerController* seat : Players) {
+        if (!seat || !seat->BtnProfile || seat->BtnProfile->OnClick.Count() > 0) continue;
+        auto self = GetHandleAs<LBaseGameController>();
+        auto handle = seat->GetHandleAs<LPlayerController>();
+        seat->BtnProfile->OnClick.AddListener([self, handle] {
+            if (self && handle) self->OnClickPlayer(*handle);
+        });
+    }
     if (BtnChat && !chatButtonConnected_) {
         chatButtonConnected_ = true;
         auto self = GetHandleAs<LBaseGameController>();
@@ -271,8 +281,22 @@ void LBaseGameController::ShowChatMessage(const std::string& jsonData) {
     engine::Node& layer = *chatItem_->Parent();
     auto& bubble = static_cast<gameui::ChatPanelItem&>(layer.AddChild(chatItem_->Clone()));
     bubble.SetName("ChatItem");
-    bubble.SetWorldPosition(anchor->WorldPosition());
-    bubble.SetSide(seat->chatPanel == ChatPanel::LEFT);
+    // The bubble's tail touches the anchor; the bubble opens towards the seat's chat side.
+    const bool opensRight = seat->chatPanel == ChatPanel::RIGHT;
+    const engine::Vec2 half{bubble.Size().x / 2.0f, bubble.Size().y / 2.0f};
+    const float tailInset = std::min(24.0f, half.x);
+    const engine::Vec2 at = anchor->WorldPosition();
+    engine::Vec2 centre{at.x + (opensRight ? half.x - tailInset : tailInset - half.x), at.y - half.y - 8.0f};
+    // Kept on the screen (the layer covers it).
+    const engine::Rect area = layer.LocalRect();
+    if (area.w > 2.0f * half.x && area.h > 2.0f * half.y) {
+        const engine::Vec2 lo = layer.LocalToWorld({area.x, area.y});
+        const engine::Vec2 hi = layer.LocalToWorld({area.x + area.w, area.y + area.h});
+        centre.x = std::clamp(centre.x, std::min(lo.x, hi.x) + half.x, std::max(lo.x, hi.x) - half.x);
+        centre.y = std::clamp(centre.y, std::min(lo.y, hi.y) + half.y, std::max(lo.y, hi.y) - half.y);
+    }
+    bubble.SetWorldPosition(centre);
+    bubble.SetSide(opensRight);
     bubble.ShowMessage(chat->Message);
     bubbles_.emplace_back(anchor, bubble.GetHandleAs<gameui::ChatPanelItem>());
 }

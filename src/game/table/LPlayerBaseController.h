@@ -118,6 +118,7 @@ public:
     void SetProfilePic(const std::string& value);
     void SetProfileRotation(float angle);
     bool IsCanBuyEvenOdd() const { return _IsCanBuyEvenOdd; }
+    void SetIsCanBuyEvenOdd(bool value) { _IsCanBuyEvenOdd = value; }
     std::int64_t Coins() const { return _Coins; }
     void SetCoins(std::int64_t value);
     bool IsReady() const { return _IsReady; }

@@ -18,7 +18,8 @@ void LPlayerPositionController::EnsureAnchors(bool dicePanelRight) {
     make(ProfilePosition, "ProfilePosition", {-95.0f * s, 0.0f});
     make(DicePanelPosition, "DicePanelPosition", {95.0f * s, 0.0f});
     make(DicePosition, "DicePosition", {95.0f * s, 0.0f});
-    make(SkipTurnPanelPosition, "SkipTurnPanelPosition", {-95.0f * s, 86.0f});
+    // Under the player's name, so the marks never cover it.
+    make(SkipTurnPanelPosition, "SkipTurnPanelPosition", {-95.0f * s, 124.0f});
     make(DiceNumberPanelPosition, "DiceNumberPanelPosition", {95.0f * s, 0.0f});
     make(HandIconPosition, "HandIconPosition", {205.0f * s, 0.0f});
     make(HandIconAnimPosition, "HandIconAnimPosition", {180.0f * s, 0.0f});

@@ -27,6 +27,11 @@ struct TurnStarted {
     std::string UserId;
     int DiceNumber = 0;
     bool SameSeat = false;  // an extra turn for the seat that just played
+    // A room's turn runs against the table's clock: the whole turn time and what is left of it, in
+    // seconds (a player who comes back mid-turn gets less than the whole). Untimed on the device.
+    bool Timed = false;
+    int TotalTime = 0;
+    int RemainingTime = 0;
 };
 
 struct RollResult {

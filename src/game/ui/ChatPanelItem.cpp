@@ -36,9 +36,9 @@ void ChatPanelItem::ShowMessage(const std::string& Message) {
     StartRoutine(Expire());
 }
 
-void ChatPanelItem::SetSide(bool pointsLeft) {
+void ChatPanelItem::SetSide(bool tailLeft) {
     BindOwnParts();
-    if (imgChatBg) imgChatBg->SetSprite(pointsLeft ? "GamePlay/chat_bubble_left" : "GamePlay/chat_bubble_right");
+    if (imgChatBg) imgChatBg->SetSprite(tailLeft ? "GamePlay/chat_bubble_left" : "GamePlay/chat_bubble_right");
 }
 
 std::string ChatPanelItem::Message() const { return TxtMessage ? TxtMessage->GetText() : std::string(); }

@@ -27,8 +27,8 @@ public:
     std::string_view TypeName() const override { return "ChatPanelItem"; }
 
     void ShowMessage(const std::string& Message);
-    // Tail towards the left (a seat on the left of the screen) or the right.
-    void SetSide(bool pointsLeft);
+    // Tail at the bottom left (the bubble opens to the right of its seat) or the bottom right.
+    void SetSide(bool tailLeft);
     std::string Message() const;
 
     void OnLayoutLoaded(const nlohmann::json& props);

@@ -74,7 +74,10 @@ void EmojiItem::SetEmojiSprites(int value) {
 
 void EmojiItem::ShowFrame(std::size_t index) {
     Image* icon = Icon();
-    if (icon && index < sprites.size()) icon->SetSprite(sprites[index]);
+    if (!icon || index >= sprites.size()) return;
+    icon->SetSprite(sprites[index]);
+    // The frames have their own colours (a placeholder icon may be tinted).
+    icon->SetColor(engine::Color::White());
 }
 
 float EmojiItem::PlaySeconds() const {

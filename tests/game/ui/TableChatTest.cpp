@@ -135,7 +135,7 @@ protected:
 
         table = &root.Add<TestTable>();
         table->gameMessage = root.FindDeepAs<gameui::GameMessage>("GameMessage");
-        const std::vector<Vec2> corners{{200, 1500}, {200, 400}, {880, 400}, {880, 1500}};
+        const std::vector<Vec2> corners{{-300, 600}, {-300, -600}, {300, -600}, {300, 600}};
         for (int k = 0; k < 4; ++k) {
             auto& seat = table->Add<LPlayerController>("Player" + std::to_string(k));
             static_cast<engine::Node&>(seat).SetPosition(corners[static_cast<std::size_t>(k)]);
@@ -213,6 +213,11 @@ protected:
         ClickNode(yes ? static_cast<engine::Node&>(Ask().ConfirmButton()) : Ask().CancelButton());
         h->Frame();
     }
+    // Long waits in quarter-second frames (nothing drawn matters; timers stay exact).
+    void Wait(double seconds) {
+        h->Backend().AdvanceClock(seconds);
+        h->GetEngine().AdvanceBy(seconds, 0.25);
+    }
     void Tap(const engine::Node& node) {
         h->Advance(0.4);
         ClickNode(node);
@@ -241,11 +246,13 @@ TEST_F(TableChatTest, ASeatShowsOnlyItsLatestMessageForFourSecondsOfItsOwn) {
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"Good luck!", "Hi all"})) << "the first message of ann is gone";
 
-    // Ann's bubble sits at her seat, on the side facing the board.
+    // Ann's bubble opens above and to the right of her seat (its chat side), the tail at the seat.
     for (auto* b : Bubbles())
         if (b->Message() == "Good luck!") {
-            EXPECT_NEAR(b->WorldPosition().x, EmojiPanelOf(1).x, 0.5f);
-            EXPECT_NEAR(b->WorldPosition().y, EmojiPanelOf(1).y, 0.5f);
+            const Vec2 at = EmojiPanelOf(1), c = b->WorldPosition(), half = b->Size() * 0.5f;
+            EXPECT_LT(c.x - half.x, at.x);
+            EXPECT_GT(c.x, at.x);
+            EXPECT_NEAR(c.y + half.y, at.y, 10.0f);
         }
 
     h->Advance(2.1);  // 4.1 s after Bob's, 2.1 s after Ann's second
@@ -528,14 +535,14 @@ TEST_F(RoomInfoTest, CountsDownWithATickEachSecondAndGoesBackOneSecondAfterZero)
     EXPECT_EQ(Timer(), "30");
     EXPECT_EQ(Ticks(), 1);
     for (int n = 29; n >= 0; --n) {
-        h->Advance(1.0);
+        Wait(1.0);
         ASSERT_EQ(Timer(), std::to_string(n));
     }
     EXPECT_EQ(Ticks(), 31);
     EXPECT_EQ(backs, 0);
-    h->Advance(0.95);
+    Wait(0.95);
     EXPECT_EQ(backs, 0) << "0 stays for a whole second";
-    h->Advance(0.1);
+    Wait(0.1);
     EXPECT_EQ(backs, 1);
     EXPECT_FALSE(Dialog().ActiveSelf());
     EXPECT_FALSE(Ask().ActiveSelf()) << "a time-out asks nothing";
@@ -543,7 +550,7 @@ TEST_F(RoomInfoTest, CountsDownWithATickEachSecondAndGoesBackOneSecondAfterZero)
 
 TEST_F(RoomInfoTest, BackAsksFirstAndNoKeepsTheCountdownRunning) {
     table->ShowPrivateRoomInfo(10, "55", [this] { ++backs; });
-    h->Advance(2.0);
+    Wait(2.0);
     Tap(*Dialog().FindDeep("BtnBackToLobby"));
     ASSERT_TRUE(Ask().ActiveSelf());
     EXPECT_EQ(Ask().Title().GetText(), "Message");
@@ -552,29 +559,29 @@ TEST_F(RoomInfoTest, BackAsksFirstAndNoKeepsTheCountdownRunning) {
     EXPECT_EQ(backs, 0);
     EXPECT_TRUE(Dialog().IsCounting());
     const int before = std::stoi(Timer());
-    h->Advance(1.0);
+    Wait(1.0);
     EXPECT_EQ(std::stoi(Timer()), before - 1) << "still counting after \"No\"";
 
     Tap(*Dialog().FindDeep("BtnBackToLobby"));
     Answer(true);
     EXPECT_EQ(backs, 1);
     EXPECT_FALSE(Dialog().ActiveSelf());
-    h->Advance(15.0);
+    Wait(15.0);
     EXPECT_EQ(backs, 1) << "the countdown stopped with the dialog";
 }
 
 TEST_F(RoomInfoTest, HidingStopsTheCountdownAndANewOneStartsAfresh) {
     table->ShowPrivateRoomInfo(3, "1", [this] { ++backs; });
-    h->Advance(1.5);
+    Wait(1.5);
     table->HidePrivateRoomInfo();
     EXPECT_FALSE(Dialog().ActiveSelf());
-    h->Advance(5.0);
+    Wait(5.0);
     EXPECT_EQ(backs, 0);
     table->ShowPrivateRoomInfo(5, "2", [this] { ++backs; });
-    h->Advance(1.0);
+    Wait(1.0);
     table->ShowPrivateRoomInfo(5, "3", [this] { backs += 10; });
     EXPECT_EQ(Timer(), "5");
-    h->Advance(6.05);
+    Wait(6.05);
     EXPECT_EQ(backs, 10) << "only the latest dialog's handler, once";
 }
 

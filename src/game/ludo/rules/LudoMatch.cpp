@@ -111,6 +111,19 @@ std::optional<TurnStart> LudoMatch::BeginTurn() {
     return TurnStart{*current_, dice_, same};
 }
 
+std::optional<TurnStart> LudoMatch::BeginTurnAt(int position, int diceNumber) {
+    if (phase_ == MatchPhase::GameOver || diceNumber < 1 || diceNumber > 6) return std::nullopt;
+    const MatchSeat* seat = Seat(position);
+    if (!seat || seat->State != SeatState::Active) return std::nullopt;
+    bool same = false;
+    if (phase_ == MatchPhase::WaitingTurn && current_ == position) same = flags_.DecideSamePlayer(false);
+    else flags_.Reset();
+    current_ = position;
+    dice_ = diceNumber;
+    phase_ = MatchPhase::WaitingRoll;
+    return TurnStart{position, diceNumber, same};
+}
+
 std::optional<RollOutcome> LudoMatch::Roll() { return Roll(dice_); }
 
 std::optional<RollOutcome> LudoMatch::Roll(int dice) {

@@ -269,6 +269,83 @@ TEST(LudoMatch, SeededWholeGamesEndWithEveryRankAssigned) {
             }
 }
 
+// A mirror that is only told each turn's seat and number (as a room's client is) keeps the same game as
+// the match that decided it, in every mode: same moves, captures, extra turns and ranks.
+TEST(LudoMatch, AMirrorFedTheNamedTurnsKeepsTheDecidingMatch) {
+    for (int toFinish : {1, 2, 4})
+        for (std::uint64_t seed : {3ull, 17ull}) {
+            pellino::rules::SeededRandom random(seed);
+            MatchOptions options;
+            options.WeightedDice = false;
+            options.PawnsToFinish = toFinish;
+            std::vector<SeatSetup> seats{Seat(0, "a"), Seat(1, "b"), Seat(3, "c")};
+            LudoMatch server(seats, random.AsFunction(), options);
+            LudoMatch mirror(seats, Zero(), options);
+            int turns = 0;
+            while (auto turn = server.BeginTurn()) {
+                ASSERT_LT(++turns, 5000);
+                const auto named = mirror.BeginTurnAt(turn->Seat, turn->DiceNumber);
+                ASSERT_TRUE(named);
+                EXPECT_EQ(named->SamePlayer, turn->SamePlayer) << "turn " << turns;
+                const auto roll = server.Roll();
+                const auto mirrored = mirror.Roll(roll->Dice);
+                ASSERT_TRUE(mirrored);
+                EXPECT_EQ(mirrored->ThreeSixes, roll->ThreeSixes);
+                EXPECT_EQ(mirrored->Movable, roll->Movable);
+                if (roll->Movable.empty()) continue;
+                const int pawn = roll->Movable[static_cast<std::size_t>(turns) % roll->Movable.size()];
+                const auto move = server.Move(pawn);
+                const auto copy = mirror.Move(pawn);
+                ASSERT_TRUE(move && copy);
+                EXPECT_EQ(copy->To, move->To);
+                EXPECT_EQ(copy->Captures.size(), move->Captures.size());
+                EXPECT_EQ(copy->Rank, move->Rank);
+            }
+            for (const auto& s : server.Seats()) {
+                const MatchSeat* m = mirror.Seat(s.Position);
+                ASSERT_NE(m, nullptr);
+                EXPECT_EQ(m->Rank, s.Rank) << "seat " << s.Position << ", " << toFinish << " to finish";
+                for (std::size_t i = 0; i < s.Pawns.size(); ++i) EXPECT_EQ(m->Pawns[i].Position, s.Pawns[i].Position);
+            }
+            // "1 Goti": a seat finishes with its first pawn in the win box.
+            if (toFinish == 1)
+                for (const auto& s : mirror.Seats())
+                    if (s.Rank > 0)
+                        EXPECT_EQ(std::count_if(s.Pawns.begin(), s.Pawns.end(), [](const PawnState& p) { return p.IsWin; }), 1);
+            ExpectCellsConsistent(mirror);
+        }
+}
+
+TEST(LudoMatch, ANamedTurnKeepsTheSixCountOnlyForAnExtraTurn) {
+    LudoMatch m({Seat(0, "r", {10, -1, -1, -1}), Seat(2, "y", {20, -1, -1, -1}), Seat(3, "b")}, Zero());
+    ASSERT_TRUE(m.BeginTurnAt(0, 6));
+    m.Roll(6);
+    m.Move(0);
+    EXPECT_TRUE(m.BeginTurnAt(0, 6)->SamePlayer);
+    EXPECT_EQ(m.Roll(6)->Movable.size(), 4u);
+    m.Move(0);
+    ASSERT_TRUE(m.BeginTurnAt(0, 6));
+    EXPECT_TRUE(m.Roll(6)->ThreeSixes);
+    // The turn given to another seat starts afresh, and so does a turn that was cut short (skipped
+    // after the roll): the seat's earlier sixes no longer count.
+    EXPECT_FALSE(m.BeginTurnAt(2, 6)->SamePlayer);
+    m.Roll(6);
+    EXPECT_EQ(m.Flags().Player6Count, 1);
+    EXPECT_FALSE(m.BeginTurnAt(2, 6)->SamePlayer);
+    EXPECT_EQ(m.Flags().Player6Count, 0);
+
+    // Refused, changing nothing: a seat nobody holds, a finished seat, a number off the dice.
+    SeatSetup finished = Seat(0, "r", {56, 56, 56, 56});
+    finished.Rank = 1;
+    LudoMatch done({finished, Seat(1, "g"), Seat(2, "y")}, Zero());
+    ASSERT_TRUE(done.BeginTurnAt(1, 3));
+    for (auto [pos, dice] : {std::pair{3, 2}, {0, 2}, {2, 0}, {2, 7}}) {
+        EXPECT_FALSE(done.BeginTurnAt(pos, dice)) << pos << " " << dice;
+        EXPECT_EQ(done.CurrentSeat(), 1);
+        EXPECT_EQ(done.PendingDice(), 3);
+    }
+}
+
 TEST(LudoMatch, TheSameSeedPlaysTheSameGame) {
     const auto a = PlayWholeGame(4, 12345, true);
     const auto b = PlayWholeGame(4, 12345, true);

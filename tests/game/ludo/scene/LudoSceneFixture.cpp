@@ -67,8 +67,11 @@ LudoScene::LudoScene(int width, int height) {
     services.IsInternetAvailable = [this] { return serviceCalls.online; };
     services.Vibrate = [this] { ++serviceCalls.vibrate; };
     services.LoadPicture = pellino::testing::ShowLoadedPicture;
-    services.ConfirmDialog = [](const std::string&, const std::string&, const std::string&, const std::string&,
-                                std::function<void()>) { ADD_FAILURE() << "a device game asks no questions"; };
+    services.ConfirmDialog = [this](const std::string& title, const std::string& text, const std::string&,
+                                    const std::string&, std::function<void()> yes) {
+        if (serviceCalls.confirm) serviceCalls.confirm(title, text, std::move(yes));
+        else ADD_FAILURE() << "a device game asks no questions";
+    };
     services.SetOfflineMode = [](bool) {};
     game::GameServices::Install(std::move(services));
     engine::testing::SceneHarness::Options options;

@@ -1,6 +1,7 @@
 #pragma once
 // The _Game scene on the headless harness with a Ludo game on the device set up from records (no
 // preferences), sounds recorded with the game clock, and an observer that records what happened.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
         int hideLoader = 0, stopMusic = 0, vibrate = 0;
         bool online = true;
         std::vector<std::string> scenes;
+        // Answers a yes/no question (title, text, the yes action); a device game asks none.
+        std::function<void(const std::string&, const std::string&, std::function<void()>)> confirm;
     } serviceCalls;
 
 private:
