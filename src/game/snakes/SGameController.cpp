@@ -13,9 +13,13 @@
 #include "app/Extensions.h"
 #include "app/PreferenceManager.h"
 #include "app/models/Serialization.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/Toggle.h"
 #include "game/table/DiceController.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
@@ -40,6 +44,7 @@
 #include "game/snakes/SPinPositionPanel.h"
 #include "game/snakes/SSceneBuilder.h"
 #include "game/snakes/SnakesLocalSource.h"
+#include "game/snakes/SnakesRoomSource.h"
 #include "game/services/GameServices.h"
 #include "game/snakes/rules/SBoard.h"
 #include "game/snakes/board/SBoardGeometry.h"
@@ -91,6 +96,7 @@ void SGameController::OnEnable() {
     g_instance = this;
     if (!built_) BuildScene();
     BindSharedScreens();
+    BindOnlineControls();
 }
 
 void SGameController::OnDisable() {
@@ -173,6 +179,7 @@ void SGameController::SetRandom(pellino::rules::RandomFn random) { random_ = std
 void SGameController::SetObserver(table::GameObserver* observer) {
     observer_ = observer;
     if (local_) local_->SetObserver(observer);
+    if (roomSource_) roomSource_->SetObserver(observer);
 }
 
 void SGameController::SetSource(table::TurnSource* source) {
@@ -206,13 +213,55 @@ void SGameController::StartGame() {
     turnPlayerList.clear();
     GameWinRank = 0;
     IsTokenSet = false;
+    tableRefused_ = false;
+    leaving_ = false;
+    leftTable_ = false;
+    readyState_ = false;
+    HandId.clear();
+    if (TxtHandId) TxtHandId->SetText("");
+    SetReadyButton(false, false);
+    if (toggleAutoDiceRoll) {
+        toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
+        toggleAutoDiceRoll->SetActive(false);
+    }
+    if (EvenOddPanel) EvenOddPanel->SetActive(false);
+    OpenNumberChooser(false);
     if (IsLocalGame()) {
         SetTableStructure(tableInfo);
         StopRoutine(initRoutine_);
         initRoutine_ = StartRoutine(InitLocalGame());
-    } else {
-        // Online tables are joined and driven by the event layer, which calls the operations below.
-        spdlog::info("{}::{}::online table, waiting for the room", Now(), TypeName());
+    } else if (IsOnlineGame()) {
+        // A fresh mirror for this table; the room's events feed it from now on.
+        if (source_ && source_ == roomSource_.get()) source_ = nullptr;
+        roomSource_.reset();
+        SetRoom(room_);
+        // The room may be handed over after the start (the event layer comes up beside the screen).
+        joinPending_ = room_ == nullptr;
+        if (room_) {
+            spdlog::info("{}::{}::joining the table's room", Now(), TypeName());
+            room_->JoinRoom();
+        } else {
+            spdlog::info("{}::{}::online table, waiting for the room connection", Now(), TypeName());
+        }
+    }
+}
+
+void SGameController::SetRoom(table::RoomRequests* room) {
+    room_ = room;
+    if (!roomSource_) {
+        roomSource_ = std::make_unique<SnakesRoomSource>(room, DeviceUserId(), [] {
+            const engine::Engine* e = engine::Engine::TryInstance();
+            return e ? e->GetTime().Now() : 0.0;
+        });
+        roomSource_->SetObserver(observer_);
+    }
+    roomSource_->SetRoom(room);
+    roomSource_->SetOwnUser(DeviceUserId());
+    if (IsOnlineGame()) SetSource(roomSource_.get());
+    else if (source_ == roomSource_.get()) SetSource(nullptr);
+    if (room && joinPending_ && IsOnlineGame()) {
+        joinPending_ = false;
+        room->JoinRoom();
     }
 }
 
@@ -247,8 +296,17 @@ void SGameController::SetPlayerPosition(const std::vector<table::PlayerPositionM
         seat->SetPosition(entry.Pos);
         seat->SetActivePanel(true);
     }
-    SetPlayersTransformPosition(0, true);
-    ResetAllPlayer();
+    if (!IsOnlineGame()) {
+        SetPlayersTransformPosition(0, true);
+        ResetAllPlayer();
+        return;
+    }
+    // A room sends the taken seats again whenever one fills or empties, after the players' records:
+    // the seats keep their players and stay turned to the device's seat.
+    const LPlayerController* me = GetMePlayer();
+    SetPlayersTransformPosition(me ? me->Position() : 0, true);
+    for (LPlayerController* seat : GamePlayers)
+        if (!seat->IsPlayer()) seat->SetAsDefault();
 }
 
 void SGameController::MoveSeatTo(LPlayerController& seat, table::LPlayerPositionController& slot, float time) {
@@ -289,11 +347,18 @@ void SGameController::SetPlayersTransformPosition(int DefaultPosition, bool IsDe
 
     // The waiting pawns follow the same turn of the table; seats that hold a
     // player take the slots, so a two-player game uses slots 0 and 1.
+    // Online the seats fill one by one, so the map is made again each time and every waiting pawn
+    // moves to its slot: two seats never share one.
     std::vector<int> positions;
     for (LPlayerController* s : GetPlayers()) positions.push_back(s->Position());
     if (positions.empty())
         for (LPlayerController* s : GamePlayers) positions.push_back(s->Position());
+    const auto previous = PinHomePositions;
     PinHomePositions = SSeatLayout::PinHomePositions(positions, DefaultPosition);
+    if (PinHomePositions == previous) return;
+    for (LPlayerController* s : GetPlayers())
+        for (Pawn* pawn : s->Pawns)
+            if (pawn->Position() == -1 && pawn->ActiveSelf()) pawn->GlideTo(StartSlotPosition(s->Position()), 0.0f, nullptr);
 }
 
 void SGameController::ResetAllPlayer() {
@@ -350,7 +415,13 @@ void SGameController::SetTableStructure(const app::TableInfoModel& data) {
     tableInfo = data;
     int level = data.Level;
     if (!SLevelTable::GetLevelInfo(level)) {
-        // Only levels 0..6 exist; a stray number plays the first board rather than an empty one.
+        if (IsOnlineGame()) {
+            // The server plays a board this client does not have: its snakes and ladders would not be
+            // where the server moves the pawns. Say so and leave rather than show a wrong board.
+            RefuseTable("unknown board level " + std::to_string(level));
+            return;
+        }
+        // Only levels 0..6 exist; a stored record with a stray number plays the first board.
         spdlog::warn("{}::{}::unknown level {}, playing level 0", Now(), TypeName(), level);
         level = 0;
         tableInfo.Level = 0;
@@ -397,6 +468,24 @@ void SGameController::SetTableStructure(const app::TableInfoModel& data) {
     if (defaultPinPosition) defaultPinPosition->SetActive(false);
 }
 
+void SGameController::RefuseTable(const std::string& why) {
+    spdlog::error("{}::{}::this table cannot be shown: {}", Now(), TypeName(), why);
+    tableRefused_ = true;
+    ResetActiveTurn();
+    HideWaitingToast();
+    ShowToast("This table cannot be shown on this version of the game. Returning to the lobby.", false);
+    if (leaving_) return;
+    leaving_ = true;
+    // The leave request is answered with the leave response (the lobby); without an answer the lobby
+    // loads anyway.
+    if (room_) room_->GameLeaveRequest();
+    Invoke("LeaveRefusedTable", RefusedTableLeaveDelay, [this] { LeavePlayerResponse(); });
+}
+
+void SGameController::GameLeaveRequest() {
+    if (room_ && IsOnlineGame()) room_->GameLeaveRequest();
+}
+
 void SGameController::ResetPath() {
     for (SCell* cell : Path) cell->Reset();
 }
@@ -421,6 +510,24 @@ void SGameController::SetPlayersData(std::vector<app::LPlayerData> list) {
         return !mine.empty() && d.UserId.value_or("") == mine;
     });
     if (me != list.end()) std::rotate(list.begin(), me, me + 1);
+    if (tableRefused_) return;
+    if (IsOnlineGame()) {
+        // The room lists every seated player each time: a seat no longer listed has been vacated
+        // (while the table waits), and a walk still under way is overtaken by these positions.
+        StopPawnMotion();
+        CancelInvoke("GetPlayerTurn");
+        for (LPlayerController* seat : GamePlayers) {
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const app::LPlayerData& d) {
+                return d.Pos == seat->Position() && d.UserId.value_or("") == seat->UserId();
+            });
+            if (seat->IsPlayer() && !listed) {
+                if (SHomePanel* panel = GetHomePanel(std::clamp(seat->HomePosition(), 0, 3))) panel->SetName("");
+                seat->SetAsDefault();
+                for (Pawn* pawn : seat->Pawns) pawn->SetAsActive(false);
+            }
+        }
+        if (roomSource_) roomSource_->SetPlayers(list, tableInfo);
+    }
     ResetPath();
     for (const auto& data : list) SetPlayerData(data);
     GameWinRank = 0;
@@ -446,7 +553,11 @@ void SGameController::SetPlayerData(const app::LPlayerData& data) {
     const bool isMine = !mine.empty() && seat.UserId() == mine;
     seat.SetIsMine(isMine);
     if (isMine) {
-        if (IsOnlineGame() && data.state == PlayerState::ACTIVE) ShowChatButton();
+        if (IsOnlineGame() && data.state == PlayerState::ACTIVE) {
+            ShowChatButton();
+            if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
+            SetEvenOddStatus(data.EOCount);
+        }
         SetPlayersTransformPosition(data.Pos, false);
         SetPlayerAsEmptyOrTakeSeat();
     }
@@ -567,6 +678,12 @@ void SGameController::GameStartAnimation() {
     if (defaultPinPosition) ValidatePinHome();
     GameSound::Play(AUDIO::GAME_START_BEEP);
     ShowStartCountdown(true);
+    if (IsOnlineGame() && GetMePlayer()) {
+        if (BtnChat) BtnChat->SetActive(true);
+        if (EvenOddPanel) EvenOddPanel->SetActive(tableInfo.IsEvenOddEnable);
+        SetReadyButton(false, false);
+        for (LPlayerController* seat : GamePlayers) seat->SetAsReady(false);
+    }
     if (IsLocalGame()) EnsureMatch();
     if (source_) source_->Start();
 }
@@ -620,16 +737,50 @@ void SGameController::OnTurnStarted(const table::TurnStarted& step) {
     turn.UserId = step.UserId;
     turn.Pos = step.Seat;
     turn.DiceNumber = step.DiceNumber;
+    turn.SetTimer = step.Timed;
+    turn.TableActionTime = step.TotalTime;
+    turn.ActionTime = step.RemainingTime;
     if (const LPlayerController* seat = GetPlayer(step.UserId, -1)) turn.IsWin = seat->State() == PlayerState::WIN;
     if (turnPlayerList.empty())
         for (LPlayerController* s : GetPlayers()) turnPlayerList.push_back({s->UserId(), s->Position()});
     CurrentTurn = turn;
-    SetPlayerTurn(CurrentTurn);
+    HandOverTurn(turn);
 }
 
 void SGameController::OnRolled(const table::RollResult& roll) {
-    // A forfeited or unusable roll passes the turn; a usable one is moved by the source next.
-    if (roll.ThreeSixes || roll.Movable.empty()) ScheduleTurn(NoMoveTurnDelay);
+    if (!IsOnlineGame()) {
+        // A forfeited or unusable roll passes the turn; a usable one is moved by the source next.
+        if (roll.ThreeSixes || roll.Movable.empty()) ScheduleTurn(NoMoveTurnDelay);
+        return;
+    }
+    // The server's roll: every seat sees the dice show it, then the move (or the next turn) follows.
+    SetYourTurnPanel(false);
+    LPlayerController* seat = GetPlayer("", roll.Seat);
+    const bool usable = !roll.ThreeSixes && !roll.Movable.empty();
+    const float after = usable ? 0.0f : NoMoveTurnDelay;
+    if (seat && seat->IsMine()) SetActiveEvenOddPanel(false);
+    if (!seat || !seat->diceController) {
+        ScheduleTurn(after);
+        return;
+    }
+    if (seat->UserId() == ownRollUser_ && seat->diceController->DiceNumber() == roll.Dice) {
+        // The device's own tap already played this roll.
+        ownRollUser_.clear();
+        ScheduleTurn(after);
+        return;
+    }
+    ownRollUser_.clear();
+    // One dice animation at a time for the table.
+    for (LPlayerController* s : GamePlayers)
+        if (s->diceController) s->diceController->StopRoll();
+    auto self = GetHandleAs<SGameController>();
+    seat->diceController->Init(
+        roll.Dice,
+        [self, after](int) {
+            if (self) self->ScheduleTurn(after);
+        },
+        true, true);
+    seat->diceController->OnClickDiceButton();
 }
 
 void SGameController::OnMoved(const table::MoveResult& move) {
@@ -662,7 +813,7 @@ void SGameController::OnSeatLeft(const table::SeatLeft& left) {
 
 void SGameController::OnGameEnded(const std::vector<gameui::LWinningDataModel>& rows) {
     gameOver_ = true;
-    SetWinner(rows);
+    ShowResult(rows);
 }
 
 void SGameController::ResetTurnProperties() {
@@ -680,11 +831,28 @@ void SGameController::ResetActiveTurn() {
 void SGameController::SetPlayerTurn(const std::optional<table::LTurnModel>& data) {
     if (BtnMenu) BtnMenu->SetActive(true);
     if (!data) return;
-    if (IsOnlineGame() && !data->SetTimer) {
-        if (LPlayerController* seat = GetPlayer(data->UserId, data->Pos); seat && seat->diceController)
-            seat->diceController->SetDiceNumber(data->DiceNumber);
+    if (!IsOnlineGame()) {
+        HandOverTurn(*data);
         return;
     }
+    if (tableRefused_) return;
+    if (!data->SetTimer) {
+        // Only the number of the pending roll changed (the answer to the number chooser).
+        spdlog::debug("{}::{}::::::Update Dice Number::::{}:::DiceNumber::{}", Now(), TypeName(), data->UserId,
+                      data->DiceNumber);
+        LPlayerController* seat = GetPlayer(data->UserId, -1);
+        if (!seat) return;
+        if (seat->diceController) seat->diceController->SetDiceNumber(data->DiceNumber);
+        if (roomSource_) roomSource_->OnServerDiceNumber(data->UserId, data->DiceNumber);
+        OpenNumberChooser(seat->IsMine());
+        return;
+    }
+    if (roomSource_) roomSource_->OnServerTurn(*data);
+}
+
+void SGameController::HandOverTurn(const table::LTurnModel& turn) {
+    if (BtnMenu) BtnMenu->SetActive(true);
+    const table::LTurnModel* data = &turn;
     ResetActiveTurn();
     for (LPlayerController* seat : GetActivePlayers())
         if (seat->UserId() != data->UserId && seat->diceController) seat->diceController->Reset(false);
@@ -698,36 +866,49 @@ void SGameController::SetPlayerTurn(const std::optional<table::LTurnModel>& data
         return;
     }
     // Online: the timed turn; the server moves the pawn by itself.
+    spdlog::debug("{}::{}::::::SetPlayerTurn::::{}", Now(), TypeName(), data->UserId);
+    ownRollUser_.clear();
+    if (EvenOddCount > 0) SetActiveEvenOddPanel(true);
     if (!seat->IsMine()) {
         SetYourTurnPanel(false);
+        ResetTurnProperties();
+        OpenNumberChooser(false);
     } else {
+        game::GameServices::VibrateDevice();
         GameSound::Play(AUDIO::TURN);
         SetYourTurnPanel(true);
+        OpenNumberChooser(true);
     }
     seat->SetTurn(
         data->DiceNumber, static_cast<float>(data->TableActionTime), static_cast<float>(data->ActionTime), nullptr,
         [this](table::DiceRollData roll) { OnPlayerDiceRolled(roll); }, true);
+    // With auto-roll on, the server rolls for the seat.
+    if (seat->IsMine() && toggleAutoDiceRoll && toggleAutoDiceRoll->IsOn() && seat->diceController)
+        seat->diceController->SetIsInteractable(false);
 }
 
 void SGameController::OnPlayerDiceRolled(const table::DiceRollData& data) {
     spdlog::debug("{}::{}::OnPlayerDiceRolled:::UserId:::{}:DiceNumber::{}", Now(), TypeName(), data.UserId,
                   data.DiceNumber);
     SetYourTurnPanel(false);
+    OpenNumberChooser(false);
     LPlayerController* seat = GetPlayer(data.UserId, -1);
-    if (!seat) return;
-    if (!IsLocalGame() || !source_) return;  // online the server decides what the roll does
+    if (!seat || !source_) return;
+    if (IsOnlineGame()) {
+        // The device's own tap: the roll goes to the server, which moves the pawn.
+        if (!seat->IsMine()) return;
+        SetActiveEvenOddPanel(false);
+        ownRollUser_ = seat->UserId();
+    }
     source_->Roll(seat->Position(), data.DiceNumber);
 }
 
 void SGameController::OnDiceRollResponse(const table::DiceRollData& data) {
+    if (tableRefused_) return;
     SetYourTurnPanel(false);
-    LPlayerController* seat = GetPlayer(data.UserId, -1);
-    if (!seat || !seat->diceController) return;
-    // One dice animation at a time for the table.
-    for (LPlayerController* s : GamePlayers)
-        if (s->diceController) s->diceController->StopRoll();
-    seat->diceController->Init(data.DiceNumber, nullptr, true, true);
-    seat->diceController->OnClickDiceButton();
+    if (!GetPlayer(data.UserId, -1)) return;
+    // The roll is shown when the room source reports it (after what is still being shown).
+    if (roomSource_ && IsOnlineGame()) roomSource_->OnServerRoll(data);
 }
 
 void SGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber) {
@@ -752,11 +933,9 @@ void SGameController::SetMovePawnData(const table::PawnClickData& data) {
         if (source_) source_->Move(seat->Position(), data.Index);
         return;
     }
-    table::MoveResult move;
-    move.Seat = seat->Position();
-    move.From = data.FromPos;
-    move.To = data.ToPos;
-    OnMoved(move);
+    if (tableRefused_) return;
+    // The server's walk: checked against the rules' mirror, then walked when the source reports it.
+    if (roomSource_) roomSource_->OnServerMove(data);
 }
 
 void SGameController::MovePawn(LPlayerController& player, Pawn& pawn, int source, int target) {
@@ -847,7 +1026,8 @@ void SGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, SCell& c
             .OnComplete([this, seatH, pawnH, headH, targetH] {
                 if (seatH && pawnH && headH && targetH) FinishSlide(*seatH, *pawnH, *headH, *targetH);
             });
-    } else if (IsLocalGame()) {
+    } else {
+        // Online this lets the room source report what the server said next.
         ScheduleTurn(MovedTurnDelay);
     }
     SortAllPawnOnBoard();
@@ -858,20 +1038,30 @@ void SGameController::FinishSlide(LPlayerController& /*player*/, Pawn& pawn, SCe
     head.RemovePin(pawn);
     auto pawnH = pawn.GetHandleAs<Pawn>();
     auto targetH = targetCell.GetHandleAs<SCell>();
-    const bool local = IsLocalGame();
-    SPawnMotion::Move(pawn, targetCell, 0.01f, false, [this, pawnH, targetH, local] {
+    SPawnMotion::Move(pawn, targetCell, 0.01f, false, [this, pawnH, targetH] {
         if (!pawnH || !targetH) return;
         pawnH->SetPosition(targetH->Id());
         targetH->AddPinToTile(*pawnH);
         SortAllPawnOnBoard();
-        if (local) ScheduleTurn(MovedTurnDelay);
+        ScheduleTurn(MovedTurnDelay);
     });
 }
 
 // ---- end of the game ------------------------------------------------------------------------
 
 void SGameController::SetWinner(const std::vector<gameui::LWinningDataModel>& WinningDataList) {
+    if (IsOnlineGame() && roomSource_ && source_ == roomSource_.get()) {
+        // The server's result: shown once the last move has been walked.
+        roomSource_->OnServerResult(WinningDataList);
+        return;
+    }
+    ShowResult(WinningDataList);
+}
+
+void SGameController::ShowResult(const std::vector<gameui::LWinningDataModel>& WinningDataList) {
     ResetActiveTurn();
+    OpenNumberChooser(false);
+    SetActiveEvenOddPanel(false);
     gameOver_ = true;
     CancelInvoke("GetPlayerTurn");
     GameSound::Play(AUDIO::WIN_PLAYER);
@@ -886,8 +1076,17 @@ void SGameController::SetWinner(const std::vector<gameui::LWinningDataModel>& Wi
 }
 
 void SGameController::LeavePlayerResponse() {
+    CancelInvoke("LeaveRefusedTable");
+    if (leftTable_) return;
+    leftTable_ = true;
+    SetReadyButton(false, false);
     if (OnLeave) {
         OnLeave();
+        return;
+    }
+    // Online the room is left first (the room's end loads the lobby).
+    if (IsOnlineGame() && room_) {
+        room_->LeaveRoomAndLoadLobby();
         return;
     }
     game::GameServices::Load(std::string(app::Constant::SCENE_LOBBY));
@@ -909,7 +1108,274 @@ void SGameController::StandUpPlayerResponse(const table::PlayerInfoModel& data) 
         pawn->Reset();
         pawn->SetAsActive(false);
     }
-    if (source_ && IsLocalGame() && !gameOver_) source_->Leave(data.Pos);
+    if (source_ && !gameOver_) source_->Leave(data.Pos);
+}
+
+// ---- a room's table ------------------------------------------------------------------------
+
+namespace {
+constexpr std::array<const char*, 6> kNumberToggles{"toggleOne", "toggleTwo", "toggleThree",
+                                                    "toggleFour", "toggleFive", "toggleSix"};
+}  // namespace
+
+void SGameController::BindOnlineControls() {
+    if (!TxtHandId) TxtHandId = FindDeepAs<engine::Text>("TxtHandId");
+    if (!toggleAutoDiceRoll) {
+        toggleAutoDiceRoll = FindDeepAs<engine::Toggle>("toggleAutoDiceRoll");
+        if (toggleAutoDiceRoll)
+            toggleAutoDiceRoll->OnValueChanged.AddListener([this](bool on) { OnAutoDiceRollChanged(on); });
+    }
+    if (!BtnReady) {
+        BtnReady = FindDeepAs<engine::Button>("BtnReady");
+        if (BtnReady) BtnReady->OnClick.AddListener([this] { OnClickReadyButton(); });
+    }
+    if (!EvenOddPanel) {
+        EvenOddPanel = FindDeep("EvenOddPanel");
+        toggleEven = FindDeepAs<engine::Toggle>("toggleEven");
+        toggleOdd = FindDeepAs<engine::Toggle>("toggleOdd");
+        BtnEvenOdd = FindDeepAs<engine::Button>("BtnEvenOdd");
+        txtEvenOddStatus = FindDeepAs<engine::Text>("txtEvenOddStatus");
+        // Even and odd exclude each other; switching one on switches the other off.
+        if (toggleEven)
+            toggleEven->OnValueChanged.AddListener([this](bool on) {
+                if (on && toggleOdd) toggleOdd->SetIsOnWithoutNotify(false);
+                SetEvenOdd();
+            });
+        if (toggleOdd)
+            toggleOdd->OnValueChanged.AddListener([this](bool on) {
+                if (on && toggleEven) toggleEven->SetIsOnWithoutNotify(false);
+                SetEvenOdd();
+            });
+        if (BtnEvenOdd) BtnEvenOdd->OnClick.AddListener([this] { EnableEvenOddOption(); });
+    }
+    if (!diceNumberMasterPanel) {
+        diceNumberMasterPanel = FindDeep("DiceNumberMasterPanel");
+        if (diceNumberMasterPanel)
+            for (std::size_t i = 0; i < kNumberToggles.size(); ++i)
+                if (auto* t = diceNumberMasterPanel->FindDeepAs<engine::Toggle>(kNumberToggles[i])) {
+                    const int number = static_cast<int>(i) + 1;
+                    t->OnValueChanged.AddListener([this, number](bool on) {
+                        if (on && chooserUsable_) OnSelectDiceNumber(number);
+                    });
+                }
+    }
+}
+
+bool SGameController::IsReadyButtonShown() const { return BtnReady && BtnReady->ActiveSelf(); }
+
+bool SGameController::IsEvenOddUsable() const { return toggleEven && toggleEven->Interactable(); }
+
+void SGameController::SetReadyButton(bool shown, bool isReady) {
+    readyState_ = isReady;
+    if (!BtnReady) return;
+    BtnReady->SetActive(shown);
+    // Not ready: a green "READY" to press; ready: a quiet "WAITING" the player may press to take back.
+    BtnReady->SetSprite(isReady ? "button_secondary" : "button_primary");
+    if (auto* label = BtnReady->FindDeepAs<engine::Text>("TxtReady")) label->SetText(isReady ? "NOT READY" : "READY");
+}
+
+void SGameController::OnClickReadyButton() {
+    // The button changes only when the server confirms.
+    if (room_) room_->OnClickReadyButton(!readyState_);
+}
+
+void SGameController::OnAutoDiceRollChanged(bool on) {
+    if (room_) room_->SetAutoDiceRoll(on);
+    const LPlayerController* me = GetMePlayer();
+    if (on && me && me->diceController && CurrentTurn && CurrentTurn->UserId == me->UserId())
+        me->diceController->SetIsInteractable(false);
+}
+
+void SGameController::OpenNumberChooser(bool usable) {
+    chooserUsable_ = usable;
+    if (!diceNumberMasterPanel) return;
+    // Shown while the device player's turn waits for the roll.
+    diceNumberMasterPanel->SetActive(usable);
+    for (const char* name : kNumberToggles)
+        if (auto* t = diceNumberMasterPanel->FindDeepAs<engine::Toggle>(name)) {
+            t->SetIsOnWithoutNotify(false);
+            t->SetInteractable(usable);
+        }
+    if (engine::Node* layer = diceNumberMasterPanel->FindDeep("InteractLayer")) layer->SetActive(!usable);
+}
+
+void SGameController::OnSelectDiceNumber(int number) {
+    // One choice per opening; the answer is the turn's new number (the event layer blocks until then).
+    chooserUsable_ = false;
+    if (diceNumberMasterPanel)
+        if (engine::Node* layer = diceNumberMasterPanel->FindDeep("InteractLayer")) layer->SetActive(true);
+    if (room_) room_->OnSelectDiceNumber(number);
+}
+
+void SGameController::SetEvenOddStatus(int count) {
+    EvenOddCount = count;
+    if (txtEvenOddStatus) txtEvenOddStatus->SetText(fmt::format("{} Left", count));
+    for (engine::Toggle* t : {toggleEven, toggleOdd})
+        if (t) {
+            t->SetInteractable(count > 0);
+            if (count <= 0) t->SetIsOnWithoutNotify(false);
+        }
+}
+
+void SGameController::SetActiveEvenOddPanel(bool usable) {
+    if (EvenOddCount <= 0) return;
+    for (engine::Toggle* t : {toggleEven, toggleOdd})
+        if (t) {
+            t->SetInteractable(usable);
+            if (!usable) t->SetIsOnWithoutNotify(false);
+        }
+}
+
+void SGameController::SetEvenOdd() {
+    if (!toggleEven || !toggleEven->Interactable() || !room_) return;
+    app::NumberChoice choice = app::NumberChoice::ALL;
+    if (toggleEven->IsOn()) choice = app::NumberChoice::EVEN;
+    else if (toggleOdd && toggleOdd->IsOn()) choice = app::NumberChoice::ODD;
+    room_->SetEvenOdd(choice);
+}
+
+void SGameController::EnableEvenOddOption() {
+    const LPlayerController* me = GetMePlayer();
+    if (!me || EvenOddCount != 0) return;
+    if (!me->IsCanBuyEvenOdd()) {
+        ShowToast("Out of Even-Odd Powerups!", true);
+        return;
+    }
+    std::int64_t balance = 0;
+    if (game::GameServices::PreferencesPresent("the user profile"))
+        if (const auto profile = app::PreferenceManager::GetUserProfile()) {
+            balance = static_cast<std::int64_t>(tableInfo.playType == app::PlayType::FUN ? profile->FunCoins
+                                                                                          : profile->Coins);
+        }
+    if (balance < tableInfo.EvenOddCost) {
+        ShowToast("Insufficient coin to subscribe Even-Odd powerups!", true);
+        return;
+    }
+    auto self = GetHandleAs<SGameController>();
+    const int cost = tableInfo.EvenOddCost;
+    game::GameServices::Confirm(
+        "Shop",
+        fmt::format("Even-Odd powerups subscription cost is {}Coins.\nYou will get {} chance to play!\n Do you want "
+                    "to subscribe?",
+                    cost, tableInfo.EvenOddCount),
+        "Subscribe", "Cancel", [self, cost] {
+            if (self && self->room_) self->room_->PurchasesEvenOdd(cost);
+        });
+}
+
+void SGameController::UpdateEvenOdd(const table::EvenOddDataModel& data, bool IsPurchases) {
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    if (IsPurchases) {
+        seat->SetCoins(data.Coins);
+        if (seat->IsMine() && game::GameServices::PreferencesPresent("the user profile"))
+            if (auto profile = app::PreferenceManager::GetUserProfile()) {
+                auto& balance = tableInfo.playType == app::PlayType::FUN ? profile->FunCoins : profile->Coins;
+                balance = static_cast<double>(data.Coins);
+                if (!app::PreferenceManager::SetUserProfile(*profile))
+                    spdlog::error("{}::{}::the new chip balance could not be stored", Now(), TypeName());
+            }
+        if (seat->IsMine()) ShowToast("Successfully subscribed!", true);
+    }
+    if (seat->IsMine()) SetEvenOddStatus(data.EOCount);
+}
+
+void SGameController::SetWaitGameInfo(const table::PrivateGameDataModel& data) {
+    if (tableInfo.gameType == app::GameType::ONLINE) {
+        ShowWaitingToast("", data.ActionTime);
+    } else if (tableInfo.gameType == app::GameType::PRIVATE) {
+        auto self = GetHandleAs<SGameController>();
+        ShowPrivateRoomInfo(data.ActionTime, data.RoomCode, [self] {
+            if (self) self->GameLeaveRequest();
+        });
+    }
+}
+
+void SGameController::SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) {
+    HidePrivateRoomInfo();
+    HideWaitingToast();
+    const std::string mine = DeviceUserId();
+    for (const auto& record : list)
+        if (!mine.empty() && record.UserId == mine) SetReadyButton(!record.IsReady, readyState_);
+}
+
+void SGameController::SetReadyStatus(const table::ReadyDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    if (seat->IsMine()) SetReadyButton(IsReadyButtonShown(), data.IsReady);
+    seat->SetAsReady(data.IsReady);
+}
+
+void SGameController::SetGameHandId(const table::HandIdDataModel& data) {
+    HandId = data.HandId;
+    if (TxtHandId) TxtHandId->SetText(HandId.empty() ? std::string() : "#" + HandId);
+    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetActive(tableInfo.IsEnableAutoDiceRoll);
+}
+
+void SGameController::SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    if (seat->IsMine()) SetActiveEvenOddPanel(false);
+    auto seatH = seat->GetHandleAs<LPlayerController>();
+    seat->SetDiceTimer(data.DiceNumber, data.IsJoiner, static_cast<float>(data.TableActionTime),
+                       static_cast<float>(data.ActionTime), [seatH] {
+                           // There is no pawn to pick here: the ring of the seat's pawn goes off.
+                           if (seatH && !seatH->Pawns.empty()) seatH->Pawns.front()->SetIsEnableRotation(false);
+                       });
+}
+
+void SGameController::SetTurnSkip(const table::TurnSkipDataModel& data) {
+    LPlayerController* seat = GetPlayer(data.UserId, -1);
+    if (!seat) return;
+    for (int i = 0; i < data.TurnSkiped; ++i) seat->SetSkipTurn(i);
+}
+
+void SGameController::StopPawnMotion() {
+    for (Pawn* pawn : Pawns)
+        if (pawn) engine::TweenManager::Instance().KillTweensOf(*pawn);
+}
+
+void SGameController::SyncGameData(const std::vector<table::SyncGameDataModel>& list) {
+    if (tableRefused_) return;
+    if (syncLoader_) syncLoader_->SetActive(true);
+    if (!list.empty()) {
+        StopPawnMotion();
+        CancelInvoke("GetPlayerTurn");
+        ResetPath();
+    }
+    if (roomSource_) roomSource_->OnServerSync(list);
+    bool placed = false;
+    for (const auto& record : list) {
+        LPlayerController* seat = GetPlayer(record.UserId, -1);
+        if (!seat) continue;
+        // One pawn a seat: the records as sent; -1 waits in the seat's start-area slot.
+        for (const auto& p : record.PawnData) {
+            if (p.Index < 0 || p.Index >= static_cast<int>(seat->Pawns.size())) continue;
+            Pawn& pawn = *seat->Pawns[static_cast<std::size_t>(p.Index)];
+            pawn.SetUserId(seat->UserId());
+            if (p.Position < 0 || p.Position >= static_cast<int>(Path.size())) {
+                pawn.GlideTo(StartSlotPosition(seat->Position()), 0.0f, nullptr);
+                pawn.SetAsDefault(false);
+                continue;
+            }
+            pawn.SetAsDefault(false);
+            pawn.SetPosition(p.Position);
+            SCell& cell = *Path[static_cast<std::size_t>(p.Position)];
+            auto h = pawn.GetHandleAs<Pawn>();
+            auto c = cell.GetHandleAs<SCell>();
+            SPawnMotion::Move(pawn, cell, 0.0f, false, [h, c] {
+                if (h && c) c->AddPinToTile(*h);
+            });
+            placed = true;
+        }
+    }
+    if (placed) {
+        CancelInvoke("SortAllPawnOnBoard");
+        Invoke("SortAllPawnOnBoard", SyncSortDelay, [this] { SortAllPawnOnBoard(); });
+    } else if (!list.empty() && syncLoader_) {
+        syncLoader_->SetActive(false);
+    }
+    if (defaultPinPosition) ValidatePinHome();
 }
 
 }  // namespace pellino::snakes

@@ -15,9 +15,11 @@
 //   -> snake slide (1 s along the drawn snake) or ladder climb (LadderJump x 0.33 s)
 //   -> GetPlayerTurn after 0.1 s (0.5 s after a forfeited or unusable roll)
 //
-// Online the server decides everything and SetMovePawnData animates the
-// server's move; the snake or ladder of the reached cell comes from the
-// client's own copy of the level table.
+// Online the server decides everything: the room's events arrive through the
+// handlers of table::OnlineTable and feed the room source (SnakesRoomSource),
+// which reports them here in the same order as on the device; the walk ends
+// where the server says and the snake or ladder of the reached cell comes
+// from the client's own copy of the level table.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -39,12 +41,18 @@
 #include "game/rules/Random.h"
 #include "game/snakes/rules/SnakesMatch.h"
 #include "game/table/GameObserver.h"
+#include "game/table/OnlineTable.h"
 #include "game/table/TurnSource.h"
 
 namespace pellino::table {
 class LPlayerController;
 class Pawn;
 }  // namespace pellino::table
+namespace pellino::engine {
+class Button;
+class Text;
+class Toggle;
+}  // namespace pellino::engine
 
 namespace pellino::snakes {
 
@@ -55,8 +63,9 @@ class SHomePanel;
 class SBoardSizePanel;
 class LevelTransform;
 class SnakesLocalSource;
+class SnakesRoomSource;
 
-class SGameController : public table::LBaseGameController, private table::TurnSink {
+class SGameController : public table::LBaseGameController, public table::OnlineTable, private table::TurnSink {
 public:
     static constexpr float moveDelay = 0.27f;   // one step of a walk
     static constexpr float biteDelay = 1.0f;    // a snake slide
@@ -70,6 +79,8 @@ public:
     static constexpr float StartDelay = 0.2f;       // players applied after the screen starts
     static constexpr float FirstTurnDelay = 3.5f;   // first turn after the countdown begins
     static constexpr float SortDelay = 1.0f;        // draw order after the players were applied
+    static constexpr float SyncSortDelay = 0.5f;    // draw order after a board synchronisation
+    static constexpr float RefusedTableLeaveDelay = 3.0f;  // a table that cannot be shown: back to the lobby
 
     // The controller of the shown Snakes and Ladders screen (nullptr otherwise).
     static SGameController* Instance();
@@ -101,6 +112,23 @@ public:
     std::string HandId;
     int EvenOddCount = 0;
 
+    // ---- online controls (the Snakes root's online parts) ----------------------
+    engine::Toggle* toggleAutoDiceRoll = nullptr;
+    engine::Button* BtnReady = nullptr;
+    engine::Node* EvenOddPanel = nullptr;
+    engine::Toggle* toggleEven = nullptr;
+    engine::Toggle* toggleOdd = nullptr;
+    engine::Button* BtnEvenOdd = nullptr;
+    engine::Text* txtEvenOddStatus = nullptr;
+    engine::Node* diceNumberMasterPanel = nullptr;  // the number chooser: toggleOne..toggleSix, InteractLayer
+    // The ready button's state (the button changes only when the server confirms).
+    bool IsReady() const { return readyState_; }
+    bool IsReadyButtonShown() const;
+    bool IsNumberChooserUsable() const { return chooserUsable_; }
+    bool IsEvenOddUsable() const;
+    // The table could not be shown (a level the client does not have): the user was told and leaves.
+    bool IsTableRefused() const { return tableRefused_; }
+
     bool IsPlayerGet6() const;
     int Player6Count() const;
     std::span<const DiceInfoData> TurnSixCountList() const;
@@ -118,7 +146,7 @@ public:
     void SetBoardStyle() override {}
     void TakeSeat(int) override {}
     void StandupRequest() override {}
-    void GameLeaveRequest() override {}
+    void GameLeaveRequest() override;
     void SittingOut() override {}
     void ResetAllPlayer() override;
     void SetPlayerAsEmptyOrTakeSeat() override;
@@ -127,6 +155,7 @@ public:
     void StandUpPlayerResponse(const table::PlayerInfoModel& data) override;
     void LeavePlayerResponse() override;
     void SetPlayerTurn(const std::optional<table::LTurnModel>& data) override;
+    void ShowToastMessage(const table::MsgModel& data) override { LBaseGameController::ShowToastMessage(data); }
     void FindMoveablePawn(table::LPlayerController& player, int DiceNumber) override;
     void OnPawnClick(table::Pawn& pawn, int DiceNumber) override;
     void OnClickPlayer(table::LPlayerController& player) override { OpenPlayerDialog(player); }
@@ -138,13 +167,34 @@ public:
     void OnPlayerDiceRolled(const table::DiceRollData& data);
     // The server's roll (online): the seat's dice rolls to the number; nothing
     // follows on the client, the server moves the pawn.
-    void OnDiceRollResponse(const table::DiceRollData& data);
+    void OnDiceRollResponse(const table::DiceRollData& data) override;
     void PlayAIMove(table::LPlayerController& player, int DiceNumber);
-    void SetMovePawnData(const table::PawnClickData& data);
+    void SetMovePawnData(const table::PawnClickData& data) override;
     void GetPlayerTurn();
     void SetWinRank(const table::PlayerRankModel& data);
     void ResetTurnProperties();
-    void ResetActiveTurn();
+    void ResetActiveTurn() override;
+
+    // ---- a room's table (the event layer's handlers) ----------------------------
+    void SetRoom(table::RoomRequests* room) override;
+    void SetWaitGameInfo(const table::PrivateGameDataModel& data) override;
+    void SetReadyButtonIsEnable(const std::vector<table::ReadyDataModel>& list) override;
+    void SetReadyStatus(const table::ReadyDataModel& data) override;
+    void SetGameHandId(const table::HandIdDataModel& data) override;
+    void SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) override;
+    void SetTurnSkip(const table::TurnSkipDataModel& data) override;
+    void SyncGameData(const std::vector<table::SyncGameDataModel>& list) override;
+    void UpdateEvenOdd(const table::EvenOddDataModel& data, bool IsPurchases) override;
+    // The player's controls at a room's table.
+    void OnClickReadyButton();
+    void OnAutoDiceRollChanged(bool on);
+    void OnSelectDiceNumber(int number);
+    void SetEvenOdd();
+    void EnableEvenOddOption();
+    void SetEvenOddStatus(int count);
+    void SetActiveEvenOddPanel(bool usable);
+    // The room's source of turns while an online table is shown (nullptr otherwise).
+    const SnakesRoomSource* RoomSource() const { return roomSource_.get(); }
 
     // ---- board operations ----------------------------------------------------
     void ResetPath();
@@ -198,6 +248,16 @@ private:
     engine::Routine InitLocalGame();
     void MovePawn(table::LPlayerController& player, table::Pawn& pawn, int source, int target);
     void OnMoveDone(table::LPlayerController& player, table::Pawn& pawn, SCell& cell);
+    // Hands a turn to its seat (the device's decision, or the room's turn once it is shown).
+    void HandOverTurn(const table::LTurnModel& data);
+    void ShowResult(const std::vector<gameui::LWinningDataModel>& rows);
+    void BindOnlineControls();
+    void SetReadyButton(bool shown, bool isReady);
+    void OpenNumberChooser(bool usable);
+    void RefuseTable(const std::string& why);
+    // Stops every walk, slide and settling tween of the pawns (the board is placed anew).
+    void StopPawnMotion();
+    std::string ownRollUser_;  // the device's seat rolled this turn's dice itself
     void FinishSlide(table::LPlayerController& player, table::Pawn& pawn, SCell& head, SCell& targetCell);
     void ScheduleTurn(float delay);
     void EnsureMatch();
@@ -216,6 +276,13 @@ private:
     std::unique_ptr<pellino::rules::SeededRandom> ownRandom_;
     table::GameObserver* observer_ = nullptr;
     std::unique_ptr<SnakesLocalSource> local_;
+    std::unique_ptr<SnakesRoomSource> roomSource_;
+    bool readyState_ = false;
+    bool chooserUsable_ = false;
+    bool tableRefused_ = false;
+    bool leaving_ = false;
+    bool leftTable_ = false;
+    bool joinPending_ = false;  // an online start before the room was handed over
     table::TurnSource* source_ = nullptr;
     std::optional<table::MoveResult> pendingMove_;
     engine::RoutineHandle initRoutine_;

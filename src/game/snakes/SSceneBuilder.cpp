@@ -6,6 +6,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
+#include "game/table/ActionTimeController.h"
 #include "game/table/DiceController.h"
 #include "game/table/LPlayerController.h"
 #include "game/table/LPlayerPositionController.h"
@@ -64,6 +65,13 @@ table::LPlayerController& BuildSeat(Node& parent, int index) {
     profile.SetSize({170.0f, 170.0f});
     auto& glow = AddImage(profile, "LocalTurnPanel", "GamePlay/turn_glow", {200.0f, 200.0f});
     glow.SetActive(false);
+    // The ring of a timed turn at a room's table, around the picture.
+    auto& timer = profile.Add<table::ActionTimeController>("ActionTimeLayer");
+    timer.SetSprite("GamePlay/timer_ring");
+    timer.SetSize({196.0f, 196.0f});
+    timer.SetColor(Color(0.96f, 0.55f, 0.13f));  // the used share in a warm orange around the white frame
+    timer.SetRaycastTarget(false);
+    timer.SetActive(false);
     AddImage(profile, "ImgProfileFrame", "GamePlay/profile_frame", {170.0f, 170.0f});
     AddImage(profile, "ImgProfilePic", "default/User/1", {136.0f, 136.0f}).SetPreserveAspect(true);
     // The seat's name is shown on its name plate (SHomePanel), so the panel itself carries none.
@@ -96,8 +104,13 @@ table::LPlayerController& BuildSeat(Node& parent, int index) {
     hand.SetRaycastTarget(false);
     hand.SetActive(false);
 
+    // The turns a seat has missed at a room's table, and its ready mark before the game starts.
     auto& skip = seat.Add<Node>("SkipTurnPanel");
+    for (int i = 0; i < 4; ++i)
+        AddImage(skip, "SkipMark" + std::to_string(i), "GamePlay/skip_mark_off", {24.0f, 24.0f},
+                 {-45.0f + 30.0f * static_cast<float>(i), 0.0f});
     skip.SetActive(false);
+    AddImage(seat, "ReadyPanel", "GamePlay/ready_mark", {64.0f, 64.0f}).SetActive(false);
     seat.BindParts();
     return seat;
 }

@@ -61,6 +61,7 @@ public:
     void OnSelectDiceNumber(int) override {}
     void SendMessage(const table::ChatModel& m) override { messages.push_back(m); }
     void SendEmoji(const table::EmojiDataModel& e) override { emoji.push_back(e); }
+    void LeaveRoomAndLoadLobby() override {}
 };
 
 // The shared game base with nothing of a game: seats at the four corners and the device's user "me".

@@ -112,6 +112,26 @@ STurnStep SnakesMatch::GiveTurn(bool forceAdvance) {
     return step;
 }
 
+STurnStep SnakesMatch::BeginTurnAt(const std::string& userId, int diceNumber) {
+    STurnStep step;
+    const SSeat* seat = FindSeat(userId);
+    if (phase_ == SMatchPhase::GameOver || diceNumber < 1 || diceNumber > 6 || seat == nullptr ||
+        seat->State != SPlayerState::ACTIVE)
+        return step;
+    const bool same = phase_ == SMatchPhase::AwaitTurn && current_ && current_->UserId == userId;
+    if (!same) {
+        player6Count_ = 0;
+        isPlayerGet6_ = false;
+    }
+    current_ = STurn{seat->UserId, seat->Pos, seat->IsWin, diceNumber};
+    pendingSlide_.reset();
+    phase_ = SMatchPhase::AwaitRoll;
+    step.Accepted = true;
+    step.SameSeat = same;
+    step.Turn = *current_;
+    return step;
+}
+
 int SnakesMatch::GetDiceValue(const std::string& userId) {
     if (!options_.WeightedDice) return random_(1, 7);
     const SSeat* seat = FindSeat(userId);

@@ -373,5 +373,35 @@ TEST(SnakesMatchGames, TheSameSeedReplaysTheSameGame) {
     EXPECT_NE(play(77), play(78));
 }
 
+TEST_F(SnakesMatchTest, ATurnNamedByTheServerKeepsTheSixesOnlyForTheSameSeat) {
+    std::vector<SSeat> seats = MakeSeats(3);
+    seats[2].State = SPlayerState::WIN;
+    seats[2].Rank = 1;
+    SnakesMatch m(seats, {}, random.AsFunction());
+    // u0 enters with a six; the server gives u0 the extra turn: the six is counted on.
+    ASSERT_TRUE(m.BeginTurnAt("u0", 6).Accepted);
+    ASSERT_EQ(m.Roll("u0").Kind, SRollKind::Move);
+    ASSERT_TRUE(m.Move("u0").Accepted);
+    const STurnStep again = m.BeginTurnAt("u0", 6);
+    ASSERT_TRUE(again.Accepted);
+    EXPECT_TRUE(again.SameSeat);
+    ASSERT_EQ(m.Roll("u0").Kind, SRollKind::Move);
+    EXPECT_EQ(m.Player6Count(), 2);
+    ASSERT_TRUE(m.Move("u0").Accepted);
+    // Another seat, or the same seat after a turn cut short, starts afresh.
+    const STurnStep other = m.BeginTurnAt("u1", 4);
+    ASSERT_TRUE(other.Accepted);
+    EXPECT_FALSE(other.SameSeat);
+    EXPECT_EQ(m.Player6Count(), 0);
+    ASSERT_TRUE(m.BeginTurnAt("u1", 6).Accepted) << "the turn before was never rolled";
+    EXPECT_EQ(m.CurrentTurn()->DiceNumber, 6);
+    // Refused, changing nothing: a finished seat, an unknown user, a number that is no face.
+    for (const auto& [user, dice] : std::vector<std::pair<std::string, int>>{{"u2", 3}, {"nobody", 3}, {"u0", 0}, {"u0", 7}}) {
+        EXPECT_FALSE(m.BeginTurnAt(user, dice).Accepted) << user << " " << dice;
+        EXPECT_EQ(m.CurrentTurn()->UserId, "u1");
+        EXPECT_EQ(m.Phase(), SMatchPhase::AwaitRoll);
+    }
+}
+
 }  // namespace
 }  // namespace pellino::snakes

@@ -13,6 +13,7 @@
 #include "game/ludo/LGameController.h"
 #include "game/ludo/LudoTypes.h"
 #include "game/snakes/SGameController.h"
+#include "game/online/OnlineTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/ui/GameUiTypes.h"

@@ -214,14 +214,22 @@ TEST(SnakesRulesFlowTest, OnlineMoveWalksTheServersCellsAndAppliesTheLocalSnake)
     s.game->OnPawnClick(pawn, 2);  // the server moves pawns, not a tap
     s.h.Advance(1.0);
     EXPECT_EQ(pawn.Position(), 19);
+    // The server's turn and roll come first; its move then names the walk.
+    table::LTurnModel turn;
+    turn.UserId = "a";
+    turn.DiceNumber = 2;
+    turn.SetTimer = true;
+    s.game->SetPlayerTurn(turn);
+    s.game->OnDiceRollResponse({"a", 0, 2});
     table::PawnClickData move;
     move.UserId = "a";
     move.FromPos = 19;
     move.ToPos = 21;  // cell 22: level 0's first snake head
     s.game->SetMovePawnData(move);
+    s.h.Advance(0.5);  // the dice animation
     s.h.Advance(2 * 0.27 + 1.0 + 0.2);
     EXPECT_EQ(pawn.Position(), 1);
-    EXPECT_EQ(s.Count("turn"), 0) << "online turns come from the server";
+    EXPECT_EQ(s.Count("turn"), 1) << "online turns come from the server";
     EXPECT_EQ(std::count(s.sounds.begin(), s.sounds.end(), app::AUDIO::SNAKE_BITE), 1) << "the local snake slides";
 }
 

@@ -18,6 +18,7 @@
 #include "game/table/LPlayerController.h"
 #include "game/table/Pawn.h"
 #include "game/snakes/SGameController.h"
+#include "game/online/OnlineTypes.h"
 #include "game/snakes/SnakesTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "platform/crypto/SecretBox.h"
