@@ -130,7 +130,11 @@ GameTable* TableManager::Find(const std::string& roomId) {
 int TableManager::ReturnInterruptedHands(Store& store, std::int64_t now) {
     int returned = 0;
     for (const auto& hand : store.RunningHands()) {
-        if (store.ReturnHand(hand.HandId, "game stake returned (server restart)", now) == Outcome::Done) {
+        // Each player's history shows the game, unranked and without a win.
+        std::vector<GameResult> results;
+        const std::string winType = hand.Players.size() == 2 ? "TWO_PLAYER" : "FOUR_PLAYER";
+        for (UserKey user : hand.Players) results.push_back({user, hand.Game, winType, hand.Bet, 0, 0, hand.StartedAt, now});
+        if (store.ReturnHand(hand.HandId, "game stake returned (server restart)", now, results) == Outcome::Done) {
             ++returned;
             spdlog::warn("hand {} of room {} was cut off by a stop of the server; stakes returned", hand.HandId, hand.RoomId);
         }

@@ -876,7 +876,8 @@ Outcome SqliteStore::SettleHand(const std::string& handId, const std::vector<Han
     return Outcome::Done;
 }
 
-Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) {
+Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now,
+                                const std::vector<GameResult>& results) {
     Transaction tx(*db_);
     auto& st = db_->Prepare("SELECT currency, bet, status FROM hands WHERE id = ?").Bind(1, handId);
     if (!st.Next()) {
@@ -892,6 +893,7 @@ Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& re
     const std::string ref = "hand:" + handId;
     for (UserKey user : hand.Players)
         if (hand.Bet > 0 && PostIn(user, hand.Kind, hand.Bet, reason, ref, now) != Outcome::Done) return Outcome::Refused;
+    for (const auto& r : results) AddGameResult(r);
     db_->Prepare("UPDATE hands SET status = 'returned', finished_at = ? WHERE id = ?").Bind(1, now).Bind(2, handId).Exec();
     tx.Commit();
     return Outcome::Done;
@@ -899,8 +901,9 @@ Outcome SqliteStore::ReturnHand(const std::string& handId, const std::string& re
 
 std::vector<RunningHand> SqliteStore::RunningHands() {
     std::vector<RunningHand> out;
-    auto& st = db_->Prepare("SELECT id, room_id, currency, bet FROM hands WHERE status = 'running' ORDER BY started_at, id");
-    while (st.Next()) out.push_back({st.Text(0), st.Text(1), st.Text(2) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(3), {}});
+    auto& st = db_->Prepare("SELECT id, room_id, currency, bet, game, started_at FROM hands WHERE status = 'running' ORDER BY started_at, id");
+    while (st.Next())
+        out.push_back({st.Text(0), st.Text(1), st.Text(2) == "Coins" ? Currency::Coins : Currency::FunCoins, st.Int(3), {}, st.Text(4), st.Int(5)});
     st.Reset();
     for (auto& h : out) {
         auto& players = db_->Prepare("SELECT user_id FROM hand_players WHERE hand_id = ?").Bind(1, h.HandId);

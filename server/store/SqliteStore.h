@@ -90,7 +90,8 @@ public:
     Outcome StartHand(const HandStart& hand) override;
     Outcome SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
                        const std::vector<GameResult>& results, std::int64_t now) override;
-    Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) override;
+    Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now,
+                       const std::vector<GameResult>& results = {}) override;
     std::vector<RunningHand> RunningHands() override;
     Cents HouseBalance(Currency currency) override;
     Outcome ChargeToHouse(UserKey id, Currency currency, Cents amount, const std::string& reason, const std::string& reference,

@@ -210,6 +210,8 @@ struct RunningHand {
     Currency Kind = Currency::Coins;
     Cents Bet = 0;
     std::vector<UserKey> Players;
+    std::string Game;
+    std::int64_t StartedAt = 0;
 };
 
 // Everything the server keeps between runs, behind one interface so that another
@@ -315,7 +317,9 @@ public:
     virtual Outcome StartHand(const HandStart& hand) = 0;
     virtual Outcome SettleHand(const std::string& handId, const std::vector<HandPayout>& payouts, Cents charge,
                                const std::vector<GameResult>& results, std::int64_t now) = 0;
-    virtual Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now) = 0;
+    // `results` (game history rows of the players, if any) are written in the same transaction.
+    virtual Outcome ReturnHand(const std::string& handId, const std::string& reason, std::int64_t now,
+                               const std::vector<GameResult>& results = {}) = 0;
     // Hands started and neither settled nor returned (games cut off by a stop of the server).
     virtual std::vector<RunningHand> RunningHands() = 0;
     // The house's takings (table charges) in a currency.

@@ -94,7 +94,8 @@ public:
         fd_ = -1;
     }
 
-    // Ends the process at once (SIGKILL), as a crash or power cut would; the data folder stays.
+    // Kills the process at once (SIGKILL: nothing is finished or flushed, as in a crash) and
+    // waits for it; the data folder stays.
     void Kill() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);

@@ -279,8 +279,12 @@ TEST_F(HubTableTest, ALostConnectionKeepsTheSeatForTheServersTimeWhileItsTurnsTi
     ASSERT_FALSE(current.is_null());
     EXPECT_EQ(current["RoomId"], roomId);
     EXPECT_EQ(current["game"], "LUDO");
-    hub->ReJoinRoom("c1b", Json({{"LobbyId", current["LobbyId"]}, {"RoomId", current["RoomId"]}, {"Method", "4"}}).dump());
-    ASSERT_EQ(out.To("c1b").back().Method, "OnRoomJoined");
+    // The client's path: a known room by its ids, names empty, the numbers 0.
+    Json options = {{"MaxPlayers", 0}, {"PlayerTtl", 0}, {"EmptyRoomTtl", 0}, {"CustomRoomProperties", nullptr}};
+    hub->JoinRoom("c1b", Json({{"lobby", ""}, {"roomName", ""}, {"LobbyId", current["LobbyId"]}, {"RoomId", current["RoomId"]},
+                               {"Plugin", "LudoPlugin"}, {"roomOptions", options.dump()}, {"Method", "3"}})
+                             .dump());
+    ASSERT_EQ(out.To("c1b").back().Method, "OnRoomJoined") << out.To("c1b").back().Body.dump();
     Raise("c1b", 16, {{"UserId", a}});
     auto back = Events("c1b");
     ASSERT_GE(back.size(), 5u);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "e2e/rpc/ServerProcess.h"
+#include "server/LedgerCheck.h"
 #include "net/wire/PayloadCipher.h"
 #include "platform/http/NetworkService.h"
 #include "platform/signalr/HubConnection.h"
@@ -187,36 +188,40 @@ TEST(OnlineGame, TwoClientsPlayAOneGotiGameToTheResultAndTheLedgerBalances) {
     EXPECT_EQ(balance(winner), 10000 - 1000 + 1800);
     EXPECT_EQ(balance(loser), 10000 - 1000);
     EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM house_ledger"), 200);
-    EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'") +
-                  QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM house_ledger WHERE currency = 'Coins'"),
-              20000);
+    EXPECT_EQ(QueryInt(db, pellino::server::test::HeldChipsSql("Coins")), 20000);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM game_results WHERE win_rank = 1 AND won = 1800 AND user_id = " + winner), 1);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'settled'"), 1);
 }
 
-TEST(OnlineGame, AGameCutOffByAStopOfTheServerGivesEveryStakeBackAtTheNextStart) {
+TEST(OnlineGame, AServerKilledMidGameGivesEveryStakeBackAtTheNextStartAndNotesIt) {
     ConfiguredServer configured;
     auto& server = *configured.server;
     ASSERT_TRUE(server.Start()) << server.Error();
     std::vector<std::unique_ptr<Player>> players;
     SeatTwo(server, players);
     if (HasFatalFailure()) return;
-    // The game starts (stakes taken) and the server stops in the middle of it.
-    auto started = [&] { return players[0]->Got("106") && players[1]->Got("106"); };
+    // The game starts (stakes taken), a few moves are played, and the process is killed.
+    auto played = [&] { return players[0]->Got("109") && players[1]->Got("109"); };
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!started() && std::chrono::steady_clock::now() < end)
+    while (!played() && std::chrono::steady_clock::now() < end)
         for (auto& p : players) p->Pump();
-    ASSERT_TRUE(started());
-    server.Stop();
+    ASSERT_TRUE(played());
+    server.Kill();
     const std::string db = server.Database();
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'running'"), 1);
     EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'"), 18000);
+    EXPECT_EQ(QueryInt(db, pellino::server::test::HeldChipsSql("Coins")), 20000);
 
     ASSERT_TRUE(server.Start()) << server.Error();
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM hands WHERE status = 'returned'"), 1);
-    for (auto& p : players)
+    for (auto& p : players) {
         EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins' AND user_id = " + p->userId), 10000);
-    EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM ledger WHERE currency = 'Coins'") +
-                  QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM house_ledger"),
-              20000);
+        // Noted: a ledger row naming the restart, and the game in the player's history without a win.
+        EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM ledger WHERE amount = 1000 AND reason = 'game stake returned (server restart)' "
+                               "AND user_id = " + p->userId),
+                  1);
+        EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM game_results WHERE win_rank = 0 AND won = 0 AND bet = 1000 AND user_id = " + p->userId), 1);
+    }
+    EXPECT_EQ(QueryInt(db, pellino::server::test::HeldChipsSql("Coins")), 20000);
+    EXPECT_EQ(QueryInt(db, "SELECT COALESCE(SUM(amount), 0) FROM house_ledger"), 0);
 }

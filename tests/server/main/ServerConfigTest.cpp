@@ -122,3 +122,35 @@ TEST(ServerConfig, UpdatePackageFromFileAndEnvironment) {
     EXPECT_EQ(e->Update.SignaturePath(), "/b/p.sig");
     EXPECT_EQ(ServerConfig{}.Update.SignaturePath(), "");
 }
+
+TEST(ServerConfig, TableSettingsAreReadAndCheckedForRange) {
+    TempDir dir;
+    TempDir::Write(dir.File("t.toml"), R"(
+[tables]
+player_ttl = 45
+ready_time = 0
+emoji_cost = 2.5
+even_odd_cost = 10
+even_odd_count = 4
+dice_number_choice = true
+points_by_rank = [20, 8]
+)");
+    std::string error;
+    auto c = ServerConfig::Load(dir.File("t.toml"), EnvOf({{"PELLINO_PAYLOAD_KEY", kKey}}), error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->Tables.PlayerTtl, 45);
+    EXPECT_EQ(c->Tables.ReadyTime, 0);
+    EXPECT_EQ(c->Tables.EmojiCost, 250);
+    EXPECT_EQ(c->Tables.EvenOddCost, 1000);
+    EXPECT_EQ(c->Tables.EvenOddCount, 4);
+    EXPECT_TRUE(c->Tables.DiceNumberChoice);
+    EXPECT_EQ(c->Tables.PointsByRank, (std::vector<int>{20, 8}));
+    EXPECT_EQ(c->Tables.TableActionTime, 15);  // untouched keys keep their defaults
+
+    for (const char* bad : {"[tables]\nplayer_ttl = -1\n", "[tables]\nemoji_cost = \"one\"\n", "[tables]\naction_time = 1\n",
+                            "[tables]\npoints_by_rank = [10, -2]\n"}) {
+        TempDir::Write(dir.File("bad.toml"), bad);
+        EXPECT_FALSE(ServerConfig::Load(dir.File("bad.toml"), EnvOf({{"PELLINO_PAYLOAD_KEY", kKey}}), error)) << bad;
+        EXPECT_NE(error.find("tables"), std::string::npos) << error;
+    }
+}
