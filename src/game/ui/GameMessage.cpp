@@ -39,11 +39,10 @@ void GameMessage::ShowToast(const std::string& Message, bool IsAutoHide) {
 
 void GameMessage::ShowGameWaitingToast(const std::string& Message, int WaitSeconds) {
     GameWaitingToastPanel->SetActive(true);
+    // A countdown still running belongs to the previous message: it would overwrite this one.
+    StopCountDown();
     TxtWaitingMessage->SetText(Message);
-    if (WaitSeconds > 0) {
-        StopCountDown();
-        countDown_ = StartRoutine(CountDown(Message, WaitSeconds));
-    }
+    if (WaitSeconds > 0) countDown_ = StartRoutine(CountDown(Message, WaitSeconds));
 }
 
 void GameMessage::HideGameWaitingToast() {

@@ -177,6 +177,10 @@ TEST_F(GameUiTest, AToastStopsTheCountdownAndOnlyOneToastStays) {
 
 TEST_F(GameUiTest, WaitingToastWithoutSecondsShowsOnlyTheMessage) {
     auto& message = Make<GameMessage>("GameUI/GameMessage");
+    // Also after a countdown of an earlier message: that one must not write over this message.
+    message.ShowGameWaitingToast("Starting in ", 10);
+    h->Advance(1.5);
+    h->Backend().ClearAudioLog();
     message.ShowGameWaitingToast("Waiting for opponent", 0);
     h->Advance(3.0);
     EXPECT_EQ(message.WaitingText(), "Waiting for opponent");

@@ -238,14 +238,16 @@ protected:
 
 TEST_F(TableChatTest, ASeatShowsOnlyItsLatestMessageForFourSecondsOfItsOwn) {
     table->ShowChatMessage(Chat("ann", "Hello!"));
-    table->ShowChatMessage(Chat("bob", "Hi all"));
+    // Another player's text is shown as typed: markup in it styles nothing.
+    table->ShowChatMessage(Chat("bob", "<size=400>Hi all</size>"));
     ASSERT_EQ(Bubbles().size(), 2u);
+    for (auto* b : Bubbles()) EXPECT_FALSE(b->FindDeepAs<engine::Text>("TxtMessage")->RichText());
     h->Advance(2.0);
     table->ShowChatMessage(Chat("ann", "Good luck!"));
     h->Frame();
     auto texts = BubbleTexts();
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"Good luck!", "Hi all"})) << "the first message of ann is gone";
+    EXPECT_EQ(texts, (std::vector<std::string>{"<size=400>Hi all</size>", "Good luck!"})) << "the first message of ann is gone";
 
     // Ann's bubble opens above and to the right of her seat (its chat side), the tail at the seat.
     for (auto* b : Bubbles())
