@@ -109,7 +109,7 @@ engine::Node* AutoPlayer::PawnToTap(const std::vector<engine::Node*>& offered) {
         for (auto* game : root->FindAllOfType<ludo::LGameController>()) {
             auto* source = game->Source();
             if (source == nullptr) continue;
-            for (auto* player : game->GetAllPlayers()) {
+            for (auto* player : game->Players) {
                 if (player == nullptr || !player->IsMine()) continue;
                 const auto choice = source->SuggestMove(player->Position());
                 if (!choice) continue;
@@ -180,8 +180,8 @@ engine::Node* AutoPlayer::EmojiTarget() {
     }
     // Another seat's player, once the game is on: its profile opens the player dialog.
     for (auto* game : root->FindAllOfType<table::LBaseGameController>())
-        for (auto* seat : game->GetAllPlayers())
-            if (seat != nullptr && !seat->IsMine() && seat->IsPlaying() && seat->BtnProfile != nullptr &&
+        for (auto* seat : game->Players)
+            if (seat != nullptr && !seat->IsMine() && seat->IsPlayer() && seat->BtnProfile != nullptr &&
                 IsTappable(scenes_, *seat->BtnProfile))
                 return seat->BtnProfile;
     return nullptr;
@@ -261,7 +261,7 @@ void AutoPlayer::LogBoard() {
     engine::Node* root = scenes_.SceneRoot();
     if (root == nullptr) return;
     for (auto* game : root->FindAllOfType<ludo::LGameController>())
-        for (auto* seat : game->GetAllPlayers()) {
+        for (auto* seat : game->Players) {
             if (seat == nullptr || seat->UserId().empty()) continue;
             int home = 0;
             for (table::Pawn* p : seat->Pawns)
