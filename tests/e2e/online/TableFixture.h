@@ -314,7 +314,7 @@ protected:
         }
     }
 
-    static constexpr const char* TimeScale = "4";
+    static constexpr const char* TimeScale = "10";
     static constexpr int ActionTime = 8;
     // The cap of a whole game; a healthy one ends far sooner.
     static constexpr double GameCap = 150;
