@@ -270,11 +270,27 @@ void AutoPlayer::LogBoard() {
         }
 }
 
-void AutoPlayer::WatchGame() {
+void AutoPlayer::Report() {
+    reported_ = true;
+    LogBoard();
+    if (!pending_) return;
+    const Pending result = std::move(*pending_);
+    pending_.reset();
+    if (!result.found) {
+        if (options_.onAbandoned) options_.onAbandoned("the result has no row of this user (" + result.userId + ")");
+    } else if (options_.onResult) {
+        options_.onResult(result.outcome);
+    }
+}
+
+void AutoPlayer::WatchGame(double deltaTime) {
     if (!pendingScene_.empty()) {
         const std::string scene = std::exchange(pendingScene_, {});
         if (scene == kGameScene) {
             inGame_ = true;
+        } else if (pending_) {
+            Report();  // the result was shown: leaving afterwards does not change it
+            return;
         } else if (inGame_ && !reported_) {
             reported_ = true;
             if (options_.onAbandoned) options_.onAbandoned("the game screen closed without a result (now " + scene + ")");
@@ -282,6 +298,12 @@ void AutoPlayer::WatchGame() {
         }
     }
     if (!inGame_ || reported_) return;
+    if (pending_) {
+        // The board is read once the last move has had time to land.
+        settle_ += deltaTime;
+        if (settle_ >= kSettleSeconds) Report();
+        return;
+    }
     if (options_.roomId) {
         std::string room = options_.roomId();
         if (!room.empty()) lastRoom_ = std::move(room);
@@ -291,28 +313,22 @@ void AutoPlayer::WatchGame() {
     for (auto* dialog : root->FindAllOfType<gameui::GameWinDialogController>()) {
         if (!dialog->ActiveInHierarchy() || dialog->Rows().empty()) continue;
         const auto& rows = dialog->Rows();
-        std::string me = options_.userId ? options_.userId() : std::string();
-        if (me.empty()) {
+        Pending result;
+        result.userId = options_.userId ? options_.userId() : std::string();
+        if (result.userId.empty()) {
             auto profile = app::PreferenceManager::GetUserProfile();
-            if (profile && profile->UserId) me = *profile->UserId;
+            if (profile && profile->UserId) result.userId = *profile->UserId;
         }
-        GameOutcome out;
-        if (!lastRoom_.empty()) out.room = lastRoom_;
-        out.players = static_cast<int>(rows.size());
-        bool found = false;
+        if (!lastRoom_.empty()) result.outcome.room = lastRoom_;
+        result.outcome.players = static_cast<int>(rows.size());
         for (const auto& row : rows) {
-            if (row.UserId != me) continue;
-            out.rank = row.Rank;
-            out.amount = row.WinAmt;
-            found = true;
+            if (row.UserId != result.userId) continue;
+            result.outcome.rank = row.Rank;
+            result.outcome.amount = row.WinAmt;
+            result.found = true;
         }
-        reported_ = true;
-        LogBoard();
-        if (!found) {
-            if (options_.onAbandoned) options_.onAbandoned("the result has no row of this user (" + me + ")");
-        } else if (options_.onResult) {
-            options_.onResult(out);
-        }
+        pending_ = std::move(result);
+        settle_ = 0;
         return;
     }
 }
@@ -325,8 +341,9 @@ void AutoPlayer::Update(float deltaTime) {
         scenes_.HandleEvent(e);
         pointerDown_ = false;
     }
-    if (options_.exitAfterGame) WatchGame();
-    if (reported_ || !options_.play) return;
+    if (options_.exitAfterGame) WatchGame(deltaTime);
+    // Once the result shows nothing more is tapped.
+    if (reported_ || pending_ || !options_.play) return;
     WatchChat();
     if (options_.paused && options_.paused()) {
         seen_ = {};

@@ -8,7 +8,7 @@
 //
 // With exitAfterGame it also watches for the end of the game: once the result dialog shows its
 // rows, it reports them (room, the local user's rank and amount, number of rows) through
-// onResult; a game screen left any other way (to the lobby, the table lost) goes to onAbandoned
+// onResult (a moment later, once the last move has landed); a game screen left any other way (to the lobby, the table lost) goes to onAbandoned
 // with the reason.
 //
 // It lives on the persistent root (it survives scene loads) and takes no input itself.
@@ -77,8 +77,19 @@ private:
     engine::Node* EmojiTarget();
     engine::Node* SettingTarget();
     void Tap(engine::Node& node);
-    void WatchGame();
+    void WatchGame(double deltaTime);
     void LogBoard();
+    void Report();
+
+    // Game seconds between the result showing and its report (the last move lands meanwhile).
+    static constexpr double kSettleSeconds = 1.5;
+    struct Pending {
+        GameOutcome outcome;
+        bool found = false;
+        std::string userId;
+    };
+    std::optional<Pending> pending_;  // the result seen, reported after the settle time
+    double settle_ = 0;
     void WatchChat();
 
     engine::SceneManager& scenes_;
