@@ -131,6 +131,12 @@ const GameTable::Seat* GameTable::FindSeat(UserKey user) const {
     return it != seats_.end() ? &*it : nullptr;
 }
 
+std::vector<UserKey> GameTable::SeatedUsers() const {
+    std::vector<UserKey> users;
+    for (const auto& s : seats_) users.push_back(s.Player.User);
+    return users;
+}
+
 const GameTable::Seat* GameTable::SeatAt(int pos) const {
     auto it = std::find_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return s.Pos == pos; });
     return it != seats_.end() ? &*it : nullptr;
@@ -351,7 +357,7 @@ void GameTable::Leave(UserKey user, std::int64_t now) {
             return;
         }
         if (readyStage_) SendAway("", now);
-        SendSeats();
+        else SendSeats();
         return;
     }
     if (phase_ != Phase::Playing) return;
@@ -446,14 +452,15 @@ void GameTable::OpenReadyStage(std::int64_t now) {
 }
 
 void GameTable::SendAway(const std::string& message, std::int64_t now) {
-    // Players who are not ready (all of them when `message` is empty: a seat was vacated) wait
-    // again for a full table; the others keep their seats.
+    // Ends the ready stage. With a message, the players who are not ready are sent away with it
+    // (empty: a seat was vacated, nobody else goes); the others wait again for a full table.
     const std::int64_t waitLeft = settings_.WaitTime;
     for (auto& s : seats_) {
         if (!message.empty() && !s.Confirmed) {
             send_(s.Player.User, LEventCode::FLASH_MESSAGE, Flash(message));
             send_(s.Player.User, LEventCode::GAME_LEAVE_RESPONSE, Json::object());
             s.Left = true;
+            SendAll(LEventCode::STANDUP_RESPONSE, Json{{"UserId", std::to_string(s.Player.User)}, {"Pos", s.Pos}});
         }
     }
     std::erase_if(seats_, [](const Seat& s) { return s.Left; });

@@ -99,6 +99,8 @@ public:
     const std::string& HandId() const { return handId_; }
     const TableSettings& Settings() const { return settings_; }
     bool HasSeat(UserKey user) const { return FindSeat(user) != nullptr; }
+    // Every user the table seated (players who left included).
+    std::vector<UserKey> SeatedUsers() const;
     // The deadline of the running timer (0 when none).
     std::int64_t Deadline() const { return deadline_; }
     // Waiting for every player to press ready (a full table that has not started).
@@ -190,6 +192,7 @@ private:
     void OpenReadyStage(std::int64_t now);
     Json ReadyData() const;
     bool AllSeatsReady() const;
+    // Ends the ready stage; with a message the players who are not ready are sent away with it.
     void SendAway(const std::string& message, std::int64_t now);
     void RunAutoRolls(std::int64_t now);
     // Counts a skipped turn; true when that removed the seat.

@@ -85,6 +85,8 @@ std::optional<TableSettings> TableManager::SettingsFor(const Room& room) {
 void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
     auto it = tables_.find(room.Id);
     if (it == tables_.end()) {
+        // A closed room without a table has played its game: a member coming back gets no new one.
+        if (room.Closed) return;
         auto settings = SettingsFor(room);
         if (!settings) return;
         const std::string roomId = room.Id, lobbyId = room.LobbyId;
@@ -146,6 +148,11 @@ void TableManager::DropFinished() {
     std::vector<std::string> closed;
     for (const auto& [id, table] : tables_)
         if (table->State() != GameTable::Phase::Waiting) closed.push_back(id);
+    for (const auto& [id, table] : tables_) {
+        if (table->State() != GameTable::Phase::Over) continue;
+        // Nobody is in this game any more: "currentgame" no longer sends a restarted client back to it.
+        for (UserKey user : table->SeatedUsers()) store_.ClearCurrentGame(user, id);
+    }
     std::erase_if(tables_, [](const auto& entry) { return entry.second->State() == GameTable::Phase::Over; });
     // Closing a room twice changes nothing, so a running table is reported after every step.
     if (closed_)

@@ -276,8 +276,12 @@ std::optional<ServerConfig> ServerConfig::Load(const std::optional<std::string>&
                     !number("private_wait_time", d.PrivateWaitTime, 5, 86400) || !number("ready_time", d.ReadyTime, 0, 3600) ||
                     !number("player_ttl", d.PlayerTtl, 0, 3600) || !number("even_odd_count", d.EvenOddCount, 0, 100) ||
                     !number("even_odd_buys", d.EvenOddBuys, 0, 100) || !number("chat_max_length", d.ChatMaxLength, 1, 1000) ||
-                    !chips("even_odd_cost", d.EvenOddCost) || !chips("emoji_cost", d.EmojiCost))
+                    !chips("emoji_cost", d.EmojiCost))
                     return std::nullopt;
+                // The table record carries the power-ups' price in whole chips.
+                int evenOddCost = static_cast<int>(d.EvenOddCost / 100);
+                if (!number("even_odd_cost", evenOddCost, 0, 1000000)) return std::nullopt;
+                d.EvenOddCost = static_cast<Cents>(evenOddCost) * 100;
                 Read(*tb, "auto_dice_roll", d.AutoDiceRoll);
                 Read(*tb, "dice_number_choice", d.DiceNumberChoice);
                 Read(*tb, "even_odd", d.EvenOdd);

@@ -296,7 +296,8 @@ void EventHub::PublicBroadcast(const std::string& connection, const std::string&
         spdlog::info("hub: broadcast '{}' from {} without an object payload; dropped", method, connection);
         return;
     }
-    const games::TableDefaults rules = tables_ ? tables_->Defaults() : games::TableDefaults{};
+    static const games::TableDefaults fallback;
+    const games::TableDefaults& rules = tables_ ? tables_->Defaults() : fallback;
     Json clean;
     if (method == net::BroadcastChatMessage) {
         if (!inner.contains("Message") || !inner["Message"].is_string()) {

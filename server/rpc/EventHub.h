@@ -34,6 +34,9 @@ public:
 
     void ConnectUser(const std::string& connection, const std::string& text);
     void OnRequestEvent(const std::string& connection, const std::string& text);
+    // Chat and emoji of a room: relayed to its members only, with the sender set to the
+    // connection's user; a chat text is cut to the configured length; an emoji is charged to
+    // the sender (refused, with a message, without the chips); anything else is dropped.
     void PublicBroadcast(const std::string& connection, const std::string& text);
     void JoinRoom(const std::string& connection, const std::string& text);
     void ReJoinRoom(const std::string& connection, const std::string& text);

@@ -34,8 +34,12 @@ struct HubTableTest : HubFixture {
         hub->SetTables(tables.get());
     }
 
-    // Every chip the welcome gifts issued is held by a player, the house or a running stake.
-    void ExpectChipsHeld(Cents taken = 0) {
+    // No test makes or loses a chip.
+    void TearDown() override { ExpectChipsHeld(); }
+
+    // Every chip the welcome gifts issued (less what a test took out) is held by a player, the
+    // house or a running stake.
+    void ExpectChipsHeld() {
         auto held = [&](const char* currency) {
             auto& st = store->Database().Prepare(server::test::HeldChipsSql(currency));
             const Cents n = st.Next() ? st.Int(0) : -1;
@@ -87,6 +91,7 @@ struct HubTableTest : HubFixture {
     }
 
     std::string roomId, lobbyId;
+    Cents taken = 0;  // chips a test took out of the game on purpose
 };
 
 TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
@@ -135,6 +140,12 @@ TEST_F(HubTableTest, PoolPlayersGetTheirTableAndOnlyTheirOwnRequestsCount) {
     EXPECT_EQ(board[0]["UserId"], a);
     EXPECT_EQ(board[0]["Points"], "10");
     ExpectChipsHeld();
+
+    // The game is over: a restarted client is not sent back to it, and coming back by the room's
+    // ids opens no new table there.
+    EXPECT_TRUE(Call("c1", "currentgame", {{"UserId", a}})["Data"].is_null());
+    hub->ReJoinRoom("c1", Json({{"LobbyId", lobbyId}, {"RoomId", roomId}, {"Method", "4"}}).dump());
+    EXPECT_EQ(tables->Count(), 0u);
 
     // The room of a played game takes nobody new: the next player of the pool gets a new room.
     const std::string played = roomId;
@@ -238,6 +249,7 @@ TEST_F(HubTableTest, ChatAndEmojiReachOnlyTheRoomInTheNameOfTheirSender) {
 
     // Without the chips it is refused and not relayed.
     ASSERT_EQ(store->Post(std::stoll(b), Currency::Coins, -9950, "test withdrawal", "", now), Outcome::Done);
+    taken = 9950;
     Broadcast("c2", "SendEmoji", {{"FromUserId", b}, {"ToUserId", a}, {"ToUserPosition", 0}, {"emojiType", "Like"}});
     EXPECT_EQ(Broadcasts("c1").size(), 3u);
     const auto events = Events("c2");
@@ -245,7 +257,7 @@ TEST_F(HubTableTest, ChatAndEmojiReachOnlyTheRoomInTheNameOfTheirSender) {
     EXPECT_EQ(events.back()["Method"], "4");
     EXPECT_EQ(events.back()["Data"]["Msg"], "insufficient coin to send emoji");
     EXPECT_EQ(store->BalanceOf(std::stoll(b)).Coins, 50);
-    ExpectChipsHeld(9950);
+    ExpectChipsHeld();
 }
 
 TEST_F(HubTableTest, ALostConnectionKeepsTheSeatForTheServersTimeWhileItsTurnsTimeOut) {

@@ -84,5 +84,24 @@ TEST_F(SnakesTableTest, TimedOutTurnPassesToTheNextSeat) {
     EXPECT_EQ(table->State(), GameTable::Phase::Playing);
 }
 
+TEST_F(SnakesTableTest, TwoSeatsOnAutoRollPlayTheWholeGameByThemselves) {
+    auto table = Make<SnakesTable>(SnakesSettings(1));
+    Seat(*table);
+    Request(*table, B, LEventCode::SET_AUTO_DICE_ROLL, Json{{"IsDiceAuto", "True"}});
+    EXPECT_EQ(table->State(), GameTable::Phase::Playing);
+    // A's switch starts the rolls; the table then plays every turn of both seats in one go.
+    Request(*table, A, LEventCode::SET_AUTO_DICE_ROLL, Json{{"IsDiceAuto", "True"}});
+    ASSERT_EQ(table->State(), GameTable::Phase::Over);
+    ASSERT_TRUE(Last(A, LEventCode::SET_WINNER));
+    ASSERT_TRUE(Last(B, LEventCode::SET_WINNER));
+    EXPECT_FALSE(Last(A, LEventCode::TURN_SKIP));
+    // Every turn showed its coming number only to the seat on turn.
+    for (const auto& s : sent) {
+        if (s.Code == LEventCode::SET_PLAYER_TURN && s.Data["UserId"] != std::to_string(s.To)) {
+            EXPECT_EQ(s.Data["DiceNumber"], 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pellino::server::games::test

@@ -39,6 +39,13 @@ struct TableFixture : ::testing::Test {
         B = NewPlayer("bo@pellino.test", "Bo", 10000);
     }
 
+    // No test makes or loses a chip.
+    void TearDown() override {
+        if (store) {
+            EXPECT_EQ(LedgerTotal(), issued) << "chips were made or lost";
+        }
+    }
+
     UserKey NewPlayer(const std::string& login, const std::string& name, Cents coins) {
         NewAccount a;
         a.Login = login;
