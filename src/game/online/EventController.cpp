@@ -120,7 +120,7 @@ void EventController::OnDisable() {
     net::SignalRConnection::ConnectionStateChanged.Unsubscribe(stateToken_);
     stateToken_ = 0;
     activeRoom_ = {};
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
 }
 
 // ---- receiving ----------------------------------------------------------------------------
@@ -222,8 +222,15 @@ void EventController::EventResponse(const net::BaseDataModel& response) {
             DecodeRecord<table::HandIdDataModel>(code, text, [&](const table::HandIdDataModel& m) { t.SetGameHandId(m); });
             break;
         case LEventCode::SYNC_GAME_DATA:
-            DecodeList<table::SyncGameDataModel>(
-                code, text, [&](const std::vector<table::SyncGameDataModel>& list) { t.SyncGameData(list); });
+            DecodeList<table::SyncGameDataModel>(code, text, [&](const std::vector<table::SyncGameDataModel>& list) {
+                // Nothing to place: the board stays as it is, and no overlay waits for a re-sort
+                // that would never come.
+                if (list.empty()) {
+                    spdlog::info("{}::EventResponse::SYNC_GAME_DATA without seats; nothing to place", kLog);
+                    return;
+                }
+                t.SyncGameData(list);
+            });
             break;
         case LEventCode::GAME_START_RESPONSE: t.GameStartAnimation(); break;
         case LEventCode::ON_DICE_ROLL_RESPONSE:
@@ -375,6 +382,13 @@ void EventController::JoinRoom() {
         LoadLobby();
         return;
     }
+    // One way into the room at a time: a second start of the table while the first join is on
+    // its way, or once in, sends nothing.
+    if (joining_ || joined_) {
+        spdlog::info("{}::JoinRoom::already {}", kLog, joined_ ? "in the room" : "joining");
+        return;
+    }
+    joining_ = true;
     table.Plugin = std::string(PluginName(kind_));
     spdlog::info("{}::JoinRoom::{}", kLog, app::ToJson(table));
     auto self = GetHandleAs<EventController>();
@@ -386,6 +400,7 @@ void EventController::JoinRoom() {
                          [self](const RoomInfo& info) {
                              spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
                              if (!self) return;
+                             self->joining_ = false;
                              if (info.Msg && !info.Msg->empty()) self->ui_->ShowToast(*info.Msg);
                              self->LoadLobby();
                          });
@@ -396,7 +411,9 @@ void EventController::JoinRoom() {
             table, net::GameJoinMode::CreateAndJoin, onJoined,
             [self](const RoomInfo& info) {
                 spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, info.Msg.value_or(""));
-                if (self) self->LoadLobby();
+                if (!self) return;
+                self->joining_ = false;
+                self->LoadLobby();
             },
             false);
         return;
@@ -416,7 +433,9 @@ void EventController::JoinRoom() {
                 created, net::GameJoinMode::CreateAndJoin, std::move(joined),
                 [owner](const RoomInfo& failed) {
                     spdlog::warn("{}::OnJoinedRoomFailed::{}", kLog, failed.Msg.value_or(""));
-                    if (owner) owner->LoadLobby();
+                    if (!owner) return;
+                    owner->joining_ = false;
+                    owner->LoadLobby();
                 },
                 true);
         },
@@ -427,7 +446,7 @@ void EventController::OnJoinGame(const RoomInfo& roomInfo) {
     spdlog::info("{}::OnJoinGame::{}", kLog, app::ToJson(roomInfo));
     activeRoom_ = roomInfo;
     joined_ = true;
-    focusLoader_ = diceChoiceLoader_ = false;
+    joining_ = focusLoader_ = diceChoiceLoader_ = false;
     ui_->HideLoader();
     InitGame();
 }
@@ -459,7 +478,7 @@ RoomInfo EventController::RejoinTarget() const {
 
 void EventController::GiveUpToLobby(const char* why) {
     spdlog::warn("{}::{} failed; back to the lobby", kLog, why);
-    joined_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = reconnecting_ = false;
     ui_->ShowLoader("Loading Data");
     LoadLobby();
 }
@@ -474,6 +493,8 @@ void EventController::OnApplicationForground() {
     ui_->ShowLoader("");
     if (table_) table_->ResetActiveTurn();
     if (server->GetConnectionState() == ConnectionState::Connected) {
+        // One request at a time: the answer to the one still waiting brings the whole table.
+        if (focusLoader_) return;
         focusLoader_ = true;
         RaiseEvent(LEventCode::ON_APPLICATION_FOCUS);
         return;

@@ -70,7 +70,8 @@ public:
     void OnPawnClick(int pawnId, int DiceNumber) override;
     void GameLeaveRequest() override;
     // The return-to-foreground resynchronisation: blocking loader, turn display reset, then
-    // ON_APPLICATION_FOCUS when connected, or reconnect, announce the user and rejoin.
+    // ON_APPLICATION_FOCUS when connected (not again while one waits for its answer), or
+    // reconnect, announce the user and rejoin. Also the table's own ask when it lost the thread.
     void OnApplicationForground() override;
     void PurchasesEvenOdd(int EOCost) override;
     void SetEvenOdd(app::NumberChoice choice) override;
@@ -130,6 +131,7 @@ private:
     app::UserProfileModel userProfile_;
     net::RoomInfo activeRoom_;
     bool joined_ = false;
+    bool joining_ = false;
     // The blocking loader waits for ON_APPLICATION_FOCUS_RESPONSE (or a join or rejoin).
     bool focusLoader_ = false;
     // The blocking loader of a Snakes and Ladders number choice waits for the server's answer.

@@ -146,7 +146,8 @@ TEST_F(EventLayer, EveryServerEventReachesItsHandlerDecoded) {
         // Pawn records keep the server's order (each game sorts them as it needs).
         {"23", R"([{"UserId":"u1","Pos":0,"PawnData":[{"Index":1,"Position":-1},{"Index":0,"Position":20}]}])",
          R"(SyncGameData [{"UserId":"u1","Pos":0,"PawnData":[{"Index":1,"Position":-1},{"Index":0,"Position":20}]}])"},
-        {"23", "[]", "SyncGameData []"},
+        // No seat to place: the board and its overlay are left alone.
+        {"23", "[]", ""},
         {"106", "{}", "GameStartAnimation"},
         {"108", R"({"UserId":"u2","Pos":2,"DiceNumber":3})", R"(OnDiceRollResponse {"UserId":"u2","Pos":2,"DiceNumber":3})"},
         {"109", R"({"UserId":"u2","Index":1,"DiceNumber":6,"FromPos":-1,"ToPos":0})",
@@ -338,6 +339,8 @@ TEST_F(EventLayer, MatchmakingFallsBackToANewPublicRoomThenTheLobby) {
     Show();
     ui.log.clear();
     events->JoinRoom();
+    events->JoinRoom();  // a second start while the first join is on its way
+    EXPECT_EQ(Sent("JoinRoom").size(), 1u);
     hub->Push("OnRoomJoinFailed", R"({"Msg":"No room"})");
     auto joins = Sent("JoinRoom");
     ASSERT_EQ(joins.size(), 2u);
@@ -359,6 +362,8 @@ TEST_F(EventLayer, MatchmakingFallsBackToANewPublicRoomThenTheLobby) {
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0]["Method"], "1");
     EXPECT_EQ(init[0]["RoomId"], "R2");
+    events->JoinRoom();
+    EXPECT_EQ(Sent("JoinRoom").size(), 2u);
 
     // A second refusal ends at the lobby; so does a refused private table, without a toast.
     root.reset();
@@ -434,6 +439,9 @@ TEST_F(EventLayer, BackInTheForegroundWhileConnectedAsksOnceAndWaitsForTheAnswer
     EXPECT_EQ(Requests(), std::vector<std::string>{R"(16 {"UserId":"u1"})"});
     EXPECT_EQ(ui.log, std::vector<std::string>{"loader:"});
     EXPECT_EQ(root->calls, std::vector<std::string>{"ResetActiveTurn"});
+    // The table asking again before the answer (a move it could not follow) adds no request.
+    events->OnApplicationForground();
+    EXPECT_EQ(Requests().size(), 1u);
     // What the server sends meanwhile brings the table up to date under the loader.
     Event("23", R"([{"UserId":"u1","PawnData":[{"Index":0,"Position":5}]}])");
     Event("7", R"({"UserId":"u1","DiceNumber":3,"SetTimer":true})");
@@ -441,6 +449,9 @@ TEST_F(EventLayer, BackInTheForegroundWhileConnectedAsksOnceAndWaitsForTheAnswer
     Event("116", "{}");
     EXPECT_EQ(ui.Count("hide-loader"), 1);
     EXPECT_EQ(Requests().size(), 1u);
+    // Answered, the next return asks again.
+    appManager.OnApplicationPause(false);
+    EXPECT_EQ(Requests().size(), 2u);
 }
 
 TEST_F(EventLayer, BackInTheForegroundWithoutTheConnectionReconnectsAnnouncesAndRejoins) {
