@@ -126,7 +126,12 @@ void LGameController::SetRoom(table::RoomRequests* room) {
         return;
     }
     EnsureRoomSource();
-    if (IsOnlineGame()) SetSource(roomSource_.get());
+    if (!IsOnlineGame()) return;
+    SetSource(roomSource_.get());
+    if (joinPending_) {
+        joinPending_ = false;
+        room->JoinRoom();
+    }
 }
 
 void LGameController::SetChooser(int seat, PawnChooser chooser) {
@@ -266,11 +271,16 @@ void LGameController::StartGame() {
         return;
     }
     if (!IsOnlineGame()) return;
-    // Online: the room's events drive the table from here (its source of turns is the room source).
+    // Online: the room's events drive the table from here (its source of turns is the room source,
+    // a fresh mirror for this table).
+    if (source_ && source_ == roomSource_.get()) source_ = nullptr;
+    roomSource_.reset();
     EnsureRoomSource();
     SetSource(roomSource_.get());
+    // The room may be handed over after the start (the event layer comes up beside the screen).
+    joinPending_ = room_ == nullptr;
     if (room_) room_->JoinRoom();
-    else spdlog::error("{}::an online table without its room; nothing joins", kLog);
+    else spdlog::info("{}::online table, waiting for the room connection", kLog);
 }
 
 engine::Routine LGameController::InitLocalGame() {
@@ -511,6 +521,11 @@ void LGameController::LeavePlayerResponse() {
     if (BtnReady) BtnReady->SetShown(false);
     if (OnLeaveGame) {
         OnLeaveGame();
+        return;
+    }
+    // Online the room is left first ("Exit To Lobby"), then the lobby loads.
+    if (IsOnlineGame() && room_) {
+        room_->LeaveRoomAndLoadLobby();
         return;
     }
     GameUiBridge::LoadLobby();
@@ -841,6 +856,11 @@ void LGameController::FindMoveablePawn(LPlayerController& player, int DiceNumber
     if (!match || match->CurrentSeat() != player.Position() || match->Phase() != rules::MatchPhase::WaitingMove) return;
     const rules::MatchSeat* ruled = match->Seat(player.Position());
     if (!ruled) return;
+    // Online the room's moves can still be walking: the offer waits for the board to show them.
+    if (IsOnlineGame() && IsWalking()) {
+        pendingOffer_ = std::make_pair(player.Position(), DiceNumber);
+        return;
+    }
     // The movable pawns are offered; the chosen one goes to the source.
     for (int id : rules::MovablePawns(ruled->Pawns, match->PendingDice())) {
         Pawn* p = ById(player.Pawns, id);
@@ -950,10 +970,15 @@ void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& ce
         const table::MoveResult next = queuedMoves_.front();
         queuedMoves_.pop_front();
         OnMoved(next);
+    } else if (pendingOffer_) {
+        const auto [seatPos, dice] = *pendingOffer_;
+        pendingOffer_.reset();
+        if (LPlayerController* offered = GetPlayer("", seatPos)) FindMoveablePawn(*offered, dice);
     }
 }
 
 void LGameController::OnSkipped(int seat) {
+    pendingOffer_.reset();
     LPlayerController* s = GetPlayer("", seat);
     if (s) ResetEnabledPawn(*s);
     if (!IsOnlineGame()) {
@@ -1003,6 +1028,7 @@ void LGameController::SetWinRank(const PlayerRankModel& data) {
 
 void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDataList) {
     if (roomSource_ && IsOnlineGame()) roomSource_->OnServerResult(WinningDataList);
+    pendingOffer_.reset();
     gameOver_ = true;
     CancelInvoke("GetPlayerTurn");
     ResetActiveTurn();
@@ -1059,6 +1085,7 @@ void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
 
 void LGameController::PresentTurn(const LTurnModel& data) {
     ++turnCount_;
+    pendingOffer_.reset();
     ResetActiveTurn();
     LPlayerController* seat = GetPlayer(data.UserId, data.Pos);
     for (LPlayerController* other : GetActivePlayers())
@@ -1112,6 +1139,7 @@ void LGameController::SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel&
     auto handle = seat->GetHandleAs<LPlayerController>();
     seat->SetDiceTimer(data.DiceNumber, data.IsJoiner, static_cast<float>(data.TableActionTime),
                        static_cast<float>(data.ActionTime), [this, handle] {
+                           pendingOffer_.reset();
                            if (handle) ResetEnabledPawn(*handle);
                        });
     if (data.IsJoiner && seat->IsMine()) FindMoveablePawn(*seat, data.DiceNumber);
@@ -1131,6 +1159,7 @@ void LGameController::SyncGameData(const std::vector<table::SyncGameDataModel>& 
         // Walks under way or waiting are void: the board is the server's from here.
         pendingMove_.reset();
         queuedMoves_.clear();
+        pendingOffer_.reset();
     }
     if (OnRoomTable()) roomSource_->OnServerSync(list);
     for (const auto& record : list) {

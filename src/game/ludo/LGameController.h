@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -195,6 +196,8 @@ public:
     void SetWinRank(const PlayerRankModel& data);
     const std::vector<LWinningDataModel>& LastResults() const { return lastResults_; }
     bool IsGameOver() const { return gameOver_; }
+    // A pawn is walking (or a room's move waits for the walk before it).
+    bool IsWalking() const { return pendingMove_.has_value() || !queuedMoves_.empty(); }
 
     // ---- turns ---------------------------------------------------------------------
     // The next turn is asked of the source.
@@ -251,6 +254,7 @@ private:
     table::GameObserver* observer_ = nullptr;
     std::unique_ptr<LudoLocalSource> local_;
     std::unique_ptr<LudoRoomSource> roomSource_;
+    bool joinPending_ = false;      // an online start came before the room
     bool placedSinceSync_ = false;  // a pawn was re-placed since the sync overlay was last hidden
     int ownRollTurn_ = 0;           // the turn whose roll this device's dice has already shown
     int turnCount_ = 0;
@@ -258,6 +262,7 @@ private:
     std::vector<std::pair<int, PawnChooser>> choosers_;
     std::optional<table::MoveResult> pendingMove_;  // the move being walked
     std::deque<table::MoveResult> queuedMoves_;     // room moves that came during that walk
+    std::optional<std::pair<int, int>> pendingOffer_;  // (seat, dice) offered once the walks are shown
     engine::RoutineHandle initRoutine_;
     engine::RoutineHandle transformRoutine_;
     std::optional<app::TableInfoModel> recordTable_;

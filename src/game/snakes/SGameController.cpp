@@ -471,6 +471,7 @@ void SGameController::SetTableStructure(const app::TableInfoModel& data) {
 void SGameController::RefuseTable(const std::string& why) {
     spdlog::error("{}::{}::this table cannot be shown: {}", Now(), TypeName(), why);
     tableRefused_ = true;
+    if (sLevelController) sLevelController->SetActive(false);
     ResetActiveTurn();
     HideWaitingToast();
     ShowToast("This table cannot be shown on this version of the game. Returning to the lobby.", false);

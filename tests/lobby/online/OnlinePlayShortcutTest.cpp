@@ -10,6 +10,7 @@
 
 #include "OnlineSetupFixture.h"
 #include "app/models/Serialization.h"
+#include "game/online/EventController.h"
 #include "lobby/online/OnlineTableSetup.h"
 #include "main/ClientApp.h"
 #include "support/TempDir.h"
@@ -52,10 +53,24 @@ protected:
         ClientDriver d(o);
         Outcome out;
         if (!d.Started()) return out;
-        d.AdvanceUntil([&] { return d.App().PlayFailure() || (d.App().PlayReady() && d.SceneName() == "_Game"); }, 40,
-                       "the table or the failure");
+        // The record as the game scene finds it (the screens' side is read at the same moment): once
+        // the table is joined the server's own table record replaces it.
+        std::optional<app::TableInfoModel> atStart;
+        d.AdvanceUntil(
+            [&] {
+                if (!atStart && d.SceneName() == "_Game") atStart = app::PreferenceManager::GetTableInfo();
+                return d.App().PlayFailure() || (d.App().PlayReady() && d.SceneName() == "_Game");
+            },
+            40, "the table or the failure");
         out.failure = d.App().PlayFailure();
-        if (d.App().PlayReady()) out.table = app::PreferenceManager::GetTableInfo();
+        if (d.App().PlayReady()) out.table = atStart;
+        // A table the player made is left again, so that the next start is not taken back to it.
+        if (d.App().PlayReady() && play.create && d.AdvanceUntil([] { return online::EventController::Instance() &&
+                                                             online::EventController::Instance()->IsJoined(); },
+                                                  10, "the table's room")) {
+            online::EventController::Instance()->GameLeaveRequest();
+            d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 10, "the lobby after leaving");
+        }
         return out;
     }
     static std::string Json(const app::TableInfoModel& t) { return app::ToJson(t); }

@@ -183,13 +183,11 @@ TEST_F(OnlineSetupScreens, ABetOfTheWholeBalancePlaysAndOneChipMoreIsRefused) {
     EXPECT_FALSE(table->LobbyId.has_value());
     EXPECT_FALSE(table->RoomId.has_value());
 
-    // Matchmaking with that record (as the game scene does) puts the user in a room of the lobby;
-    // back at the set-up, the bet shows one player waiting, in the active colour.
-    bool joined = false;
-    net::ServerManager::Instance().JoinGame(
-        *table, net::GameJoinMode::RandomJoin, [&](const net::RoomInfo&) { joined = true; },
-        [](const net::RoomInfo&) { ADD_FAILURE() << "the room was not joined"; }, true);
-    ASSERT_TRUE(d.AdvanceUntil([&] { return joined; }, 10, "the room"));
+    // The game scene's matchmaking with that record puts the user in a room of the lobby; back at
+    // the set-up, the bet shows one player waiting, in the active colour.
+    ASSERT_TRUE(d.AdvanceUntil(
+        [&] { return online::EventController::Instance() && online::EventController::Instance()->IsJoined(); }, 10,
+        "the room"));
     ASSERT_TRUE(c.lobby->LoadLobby());
     RouteOnlineScreens(d);
     ASSERT_TRUE(OpenFromLobby(d, Game::LUDO, "BtnPlayOnlineGame", PlayType::FUN));

@@ -308,10 +308,12 @@ TEST(LudoMatch, AMirrorFedTheNamedTurnsKeepsTheDecidingMatch) {
                 for (std::size_t i = 0; i < s.Pawns.size(); ++i) EXPECT_EQ(m->Pawns[i].Position, s.Pawns[i].Position);
             }
             // "1 Goti": a seat finishes with its first pawn in the win box.
-            if (toFinish == 1)
-                for (const auto& s : mirror.Seats())
-                    if (s.Rank > 0)
-                        EXPECT_EQ(std::count_if(s.Pawns.begin(), s.Pawns.end(), [](const PawnState& p) { return p.IsWin; }), 1);
+            if (toFinish == 1) {
+                for (const auto& s : mirror.Seats()) {
+                    if (s.Rank == 0) continue;
+                    EXPECT_EQ(std::count_if(s.Pawns.begin(), s.Pawns.end(), [](const PawnState& p) { return p.IsWin; }), 1);
+                }
+            }
             ExpectCellsConsistent(mirror);
         }
 }

@@ -49,6 +49,7 @@ struct RecordingRoom final : table::RoomRequests {
     void OnSelectDiceNumber(int n) override { calls.push_back("OnSelectDiceNumber " + std::to_string(n)); }
     void SendMessage(const table::ChatModel&) override {}
     void SendEmoji(const table::EmojiDataModel&) override {}
+    void LeaveRoomAndLoadLobby() override { calls.push_back("LeaveRoomAndLoadLobby"); }
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
@@ -267,6 +268,34 @@ TEST(LudoRoomTable, TheRingShowsTheTimeAlreadyUsedWhenAPlayerComesBackMidTurn) {
         EXPECT_EQ(timeouts, 1);
         EXPECT_EQ(warnings, 1) << "the warning comes once";
     }
+}
+
+TEST(LudoRoomTable, TheServerDoesNotWaitForAWalkButTheScreenDoes) {
+    RoomTable t;
+    t.StartMatch(Pawns(-1, -1, -1, -1), Pawns(10, -1, -1, -1));
+    // Ravi walks five cells; before he arrives the user's turn, roll and the next move are already in.
+    t.Send(7, Turn("9", 2, 5));
+    t.Send(108, Roll("9", 5));
+    t.Send(109, Click("9", 0, 5, 10, 15));
+    t.Send(7, Turn("7", 0, 6));
+    t.Send(108, Roll("7", 6));
+    t.scene.Advance(0.3);
+    EXPECT_LT(t.P(2, 0).Position(), 15) << "still walking";
+    EXPECT_TRUE(t.Offered(0).empty()) << "the offer waits for the board to show the last move";
+    t.scene.Advance(2.0);
+    EXPECT_EQ(t.P(2, 0).Position(), 15) << "the walk was not cut short";
+    EXPECT_EQ(t.Offered(0), (std::vector<int>{0, 1, 2, 3}));
+    // The user's pick, then Ravi's next move while the user's pawn opens: both are walked in order.
+    t.Tap(t.P(0, 1));
+    t.Send(109, Click("7", 1, 6, -1, 0));
+    t.Send(7, Turn("7", 0, 2));
+    t.Send(108, Roll("7", 2));
+    t.scene.Advance(0.1);
+    EXPECT_TRUE(t.Game().IsWalking());
+    t.scene.Advance(1.0);
+    EXPECT_EQ(t.P(0, 1).Position(), 0);
+    EXPECT_EQ(t.Offered(0), std::vector<int>{1});
+    EXPECT_EQ(t.room.Count("OnApplicationForground"), 0);
 }
 
 TEST(LudoRoomTable, ACaptureComesFromTheMirrorAndSendsThePawnHome) {

@@ -231,6 +231,9 @@ TEST(SnakesOnlineTest, TheServersTurnsRollsAndMovesAreShownOneAfterTheOther) {
     EXPECT_EQ(t.game->CurrentTurn->DiceNumber, 6) << "nothing is shown before the walk it follows";
     ASSERT_TRUE(t.RunUntil([&] { return t.PawnOf("me").Position() == 0; }));
     ASSERT_TRUE(t.RunUntil([&] { return t.PawnOf("me").Position() == 15; }, 10.0)) << "cell 6's ladder up to 16";
+    ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->UserId == "op"; }));
+    // The opponent's turn waited through both walks (over two seconds): its ring counts that time as used.
+    EXPECT_GE(t.Seat("op")->ActionTimeLayer->AnimationTimeFrame, 2.0f);
     ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->DiceNumber == 2; }, 10.0));
     EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 0 6", "roll 0 6", "move 0 -1 0", "turn 0 5", "roll 0 5",
                                                    "move 0 0 5", "slide 0 5 15", "turn 2 3", "roll 2 3", "turn 0 2"}));

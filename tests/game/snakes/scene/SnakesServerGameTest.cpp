@@ -1,0 +1,208 @@
+// A whole online Snakes and Ladders game against the real pellino-server over loopback: this
+// process runs the client (headless, through its own screens and event layer) on one seat; the
+// other seat is a scripted hub connection of the test that rolls whenever the server gives it the
+// turn. The client's player taps the dice on each of its turns; the board it shows must be the
+// server's at every move, and the game ends with the server's result.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/PreferenceManager.h"
+#include "e2e/rpc/ServerProcess.h"
+#include "game/snakes/SGameController.h"
+#include "game/snakes/SnakesRoomSource.h"
+#include "game/table/GameObserver.h"
+#include "game/table/DiceController.h"
+#include "game/table/LPlayerController.h"
+#include "game/table/Pawn.h"
+#include "lobby/online/OnlineSetupFixture.h"
+#include "net/wire/PayloadCipher.h"
+#include "platform/http/NetworkService.h"
+#include "platform/signalr/HubConnection.h"
+
+namespace pellino::testing {
+namespace {
+
+using nlohmann::json;
+
+// The other seat: a guest on its own hub connection that rolls on each of its turns.
+struct ScriptedSeat {
+    platform::http::NetworkService net;
+    std::unique_ptr<platform::signalr::HubConnection> hub;
+    net::PayloadCipher cipher = *net::PayloadCipher::Create(ServerProcess::Key);
+    std::vector<std::pair<std::string, json>> replies;
+    std::vector<json> events;
+    std::string userId, roomId, lobbyId;
+
+    explicit ScriptedSeat(const std::string& url) {
+        platform::signalr::HubConnectionOptions o;
+        o.url = url;
+        o.hubs = {"Event"};
+        hub = std::make_unique<platform::signalr::HubConnection>(net, o);
+        for (const char* m : {"EventResponse", "OnConnectUser", "OnConnectUserFailed", "OnRoomJoined", "OnRoomJoinFailed"}) {
+            const std::string method = m;
+            hub->On("Event", method, [this, method](const json& args) {
+                const auto text = cipher.Decrypt(args.at(0).get<std::string>());
+                json body = text ? json::parse(*text) : json();
+                if (method == "EventResponse" && body.value("Type", "") == "EVENT") OnGameEvent(body);
+                else replies.emplace_back(method, body);
+            });
+        }
+    }
+    void Pump() { net.RunFor(0.002); }
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            Pump();
+        }
+        return true;
+    }
+    std::pair<std::string, json> Send(const std::string& method, const json& body) {
+        const std::size_t before = replies.size();
+        hub->Invoke("Event", method, json::array({cipher.Encrypt(body.dump())}));
+        if (!RunUntil([&] { return replies.size() > before; })) return {"timeout", json()};
+        return replies[before];
+    }
+    // Connects, registers a guest and announces it.
+    bool SignIn(const std::string& device) {
+        bool done = false, ok = false;
+        hub->Start([&](std::optional<std::string> error) {
+            done = true;
+            ok = !error;
+        });
+        if (!RunUntil([&] { return done; }) || !ok) return false;
+        json env = {{"Type", "RPC"}, {"RoomId", nullptr}, {"LobbyId", nullptr}, {"Method", "registeruser"}, {"Message", nullptr},
+                    {"Data", {{"MobNo", device}, {"UName", "Scripted"}, {"PIN", device}, {"DeviceId", device}, {"RegType", "GUEST"}}},
+                    {"Status", false}, {"ActionCode", 0}};
+        const json reg = Send("OnRequestEvent", env).second;
+        if (!reg.value("Status", false)) return false;
+        userId = reg["Data"]["UserId"];
+        return Send("ConnectUser", {{"UserId", userId}, {"IpAddress", ""}, {"Lat", 0}, {"Long", 0}, {"DeviceId", device}}).first ==
+               "OnConnectUser";
+    }
+    bool Join(const app::TableInfoModel& table) {
+        const json options = {{"MaxPlayers", table.MaxPlayer}, {"PlayerTtl", 120}, {"EmptyRoomTtl", 360}};
+        const auto joined = Send("JoinRoom", {{"lobby", table.LobbyName.value_or("")}, {"roomName", table.RoomName.value_or("")},
+                                              {"Plugin", "SnakeAndLadderPlugin"}, {"IsPublicRoom", "True"},
+                                              {"roomOptions", options.dump()}, {"Method", "2"}});
+        if (joined.first != "OnRoomJoined") return false;
+        roomId = joined.second["RoomId"];
+        lobbyId = joined.second["LobbyId"];
+        Raise(1);
+        return true;
+    }
+    void Raise(int code, json data = json::object()) {
+        data["UserId"] = userId;
+        json env = {{"Type", "EVENT"}, {"RoomId", roomId}, {"LobbyId", lobbyId}, {"Method", std::to_string(code)},
+                    {"Message", nullptr}, {"Data", data}, {"Status", false}, {"ActionCode", 0}};
+        hub->Invoke("Event", "OnRequestEvent", json::array({cipher.Encrypt(env.dump())}));
+    }
+    void OnGameEvent(const json& env) {
+        if (env.value("RoomId", "") != roomId) return;
+        events.push_back(env);
+        const json& data = env["Data"];
+        if (env.value("Method", "") == "7" && data.value("UserId", "") == userId && data.value("SetTimer", false))
+            Raise(8, {{"DiceNumber", std::to_string(data.value("DiceNumber", 0))}});
+    }
+    const json* Last(const std::string& method) const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->value("Method", "") == method) return &*it;
+        return nullptr;
+    }
+    int Count(const std::string& method) const {
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const json& e) { return e.value("Method", "") == method; }));
+    }
+};
+
+// The walks and slides the client's screen was given.
+struct Shown : table::GameObserver {
+    int moves = 0, slides = 0, ranks = 0;
+    void OnMove(int, int, int, int) override { ++moves; }
+    void OnSlide(int, int, int, const std::string&) override { ++slides; }
+    void OnRank(int, int) override { ++ranks; }
+};
+
+TEST(SnakesServerGame, AClientPlaysATwoSeatTableToTheServersResult) {
+    OnlineSetupServer server;
+    ASSERT_TRUE(server.Start());
+    OnlineClient client(server, "SnakesPlayer");
+    ASSERT_TRUE(client.ready);
+    ClientDriver& d = client.d();
+    const std::string me = client.profile->UserId.value_or("");
+
+    // The player picks Snakes and Ladders online for fun chips and a bet of the two-seat pool.
+    ASSERT_TRUE(OpenFromLobby(d, app::Game::SNAKE_AND_LADDERS, "BtnPlayOnlineGame", app::PlayType::FUN));
+    auto* setup = d.FindAs<lobby::OnlineGameSettingsController>("OnlineGameSettings");
+    ASSERT_NE(setup, nullptr);
+    const std::int64_t bet = PoolAmounts().at("FUN_SNAKE_AND_LADDERS_ONLINE_CLASSIC_2");
+    ASSERT_TRUE(ShowsBets(d, setup->Items(), {bet}, "the two-seat bets"));
+    ASSERT_TRUE(TapFree(d, "ItemBet_" + std::to_string(bet)));
+    snakes::SGameController* game = nullptr;
+    ASSERT_TRUE(d.AdvanceUntil(
+        [&] {
+            game = snakes::SGameController::Instance();
+            return d.SceneName() == "_Game" && game && game->GetMePlayer();
+        },
+        20, "the table with the player seated"));
+
+    Shown shown;
+    game->SetObserver(&shown);
+    ScriptedSeat other(server.server.HubUrl());
+    ASSERT_TRUE(other.SignIn("snakes-scripted-device"));
+    ASSERT_TRUE(other.Join(*app::PreferenceManager::GetTableInfo()));
+    auto pump = [&](const std::function<bool()>& done) {
+        return [&other, done] {
+            other.Pump();
+            return done();
+        };
+    };
+
+    // Each turn of the player: the dice is tapped as a person taps it; the rest is the server's.
+    int myRolls = 0;
+    bool over = false;
+    for (int turn = 0; turn < 400 && !over; ++turn) {
+        table::LPlayerController* mine = nullptr;
+        ASSERT_TRUE(d.AdvanceUntil(pump([&] {
+                                       over = game->IsGameOver();
+                                       mine = game->GetMePlayer();
+                                       return over || (mine && mine->diceController && mine->diceController->Interactable());
+                                   }),
+                                   120, "the player's turn or the result"));
+        if (over) break;
+        d.TapAt(d.CenterOf(*mine->diceController));
+        ++myRolls;
+        // The board shown agrees with the server's after every walk (the mirror asked for nothing).
+        ASSERT_EQ(game->RoomSource()->ResyncRequests(), 0) << "after roll " << myRolls;
+    }
+    ASSERT_TRUE(over) << "the game ended";
+    ASSERT_TRUE(d.AdvanceUntil(pump([&] { return other.Count("13") > 0; }), 10, "the scripted seat's result"));
+    const json rows = (*other.Last("13"))["Data"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(myRolls, 0);
+    EXPECT_EQ(game->RoomSource()->ResyncRequests(), 0);
+    // Whoever won, the client shows the same finish: the winner's pawn on cell 100 and rank 1.
+    const std::string winner = rows[0]["UserId"];
+    EXPECT_EQ(rows[0]["Rank"], 1);
+    table::LPlayerController* seat = game->GetPlayer(winner, -1);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(seat->Pawns.front()->Position(), snakes::SGameController::TotalPosition);
+    EXPECT_EQ(seat->Rank(), 1);
+    EXPECT_TRUE(winner == me || winner == other.userId);
+    // Every walk the server made was shown, and the finish came from the same rules.
+    RecordProperty("moves", shown.moves);
+    RecordProperty("slides", shown.slides);
+    RecordProperty("myRolls", myRolls);
+    EXPECT_EQ(shown.moves, other.Count("109"));
+    EXPECT_EQ(shown.ranks, 1);
+    game->SetObserver(nullptr);
+}
+
+}  // namespace
+}  // namespace pellino::testing
