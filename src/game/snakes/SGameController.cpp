@@ -206,7 +206,11 @@ void SGameController::StartGame() {
     SetYourTurnPanel(false);
     if (syncLoader_) syncLoader_->SetActive(false);
     SetBoardUI(tableInfo.pinColor, tableInfo.gameType);
-    if (source_ == local_.get()) source_ = nullptr;
+    // The sources of an earlier game on this screen go (one handed in from outside stays).
+    if (source_ && (source_ == local_.get() || source_ == roomSource_.get())) {
+        source_->SetSink(nullptr);
+        source_ = nullptr;
+    }
     local_.reset();
     gameOver_ = false;
     CurrentTurn.reset();
@@ -220,10 +224,8 @@ void SGameController::StartGame() {
     HandId.clear();
     if (TxtHandId) TxtHandId->SetText("");
     SetReadyButton(false, false);
-    if (toggleAutoDiceRoll) {
-        toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
-        toggleAutoDiceRoll->SetActive(false);
-    }
+    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetIsOnWithoutNotify(false);
+    if (AutoDiceRollPanel) AutoDiceRollPanel->SetActive(false);
     if (EvenOddPanel) EvenOddPanel->SetActive(false);
     OpenNumberChooser(false);
     if (IsLocalGame()) {
@@ -232,7 +234,6 @@ void SGameController::StartGame() {
         initRoutine_ = StartRoutine(InitLocalGame());
     } else if (IsOnlineGame()) {
         // A fresh mirror for this table; the room's events feed it from now on.
-        if (source_ && source_ == roomSource_.get()) source_ = nullptr;
         roomSource_.reset();
         SetRoom(room_);
         // The room may be handed over after the start (the event layer comes up beside the screen).
@@ -872,7 +873,6 @@ void SGameController::HandOverTurn(const table::LTurnModel& turn) {
     if (EvenOddCount > 0) SetActiveEvenOddPanel(true);
     if (!seat->IsMine()) {
         SetYourTurnPanel(false);
-        ResetTurnProperties();
         OpenNumberChooser(false);
     } else {
         game::GameServices::VibrateDevice();
@@ -1123,6 +1123,9 @@ void SGameController::BindOnlineControls() {
     if (!TxtHandId) TxtHandId = FindDeepAs<engine::Text>("TxtHandId");
     if (!toggleAutoDiceRoll) {
         toggleAutoDiceRoll = FindDeepAs<engine::Toggle>("toggleAutoDiceRoll");
+        // The switch and its label show together.
+        AutoDiceRollPanel = FindDeep("AutoDiceRollPanel");
+        if (!AutoDiceRollPanel) AutoDiceRollPanel = toggleAutoDiceRoll;
         if (toggleAutoDiceRoll)
             toggleAutoDiceRoll->OnValueChanged.AddListener([this](bool on) { OnAutoDiceRollChanged(on); });
     }
@@ -1310,7 +1313,7 @@ void SGameController::SetReadyStatus(const table::ReadyDataModel& data) {
 void SGameController::SetGameHandId(const table::HandIdDataModel& data) {
     HandId = data.HandId;
     if (TxtHandId) TxtHandId->SetText(HandId.empty() ? std::string() : "#" + HandId);
-    if (toggleAutoDiceRoll) toggleAutoDiceRoll->SetActive(tableInfo.IsEnableAutoDiceRoll);
+    if (AutoDiceRollPanel) AutoDiceRollPanel->SetActive(tableInfo.IsEnableAutoDiceRoll);
 }
 
 void SGameController::SetPlayerDiceTimer(const table::PawnSelectenTimeDataModel& data) {

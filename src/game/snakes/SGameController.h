@@ -114,6 +114,7 @@ public:
 
     // ---- online controls (the Snakes root's online parts) ----------------------
     engine::Toggle* toggleAutoDiceRoll = nullptr;
+    engine::Node* AutoDiceRollPanel = nullptr;  // the switch with its label
     engine::Button* BtnReady = nullptr;
     engine::Node* EvenOddPanel = nullptr;
     engine::Toggle* toggleEven = nullptr;
@@ -165,8 +166,8 @@ public:
 
     // ---- this game's operations ------------------------------------------------
     void OnPlayerDiceRolled(const table::DiceRollData& data);
-    // The server's roll (online): the seat's dice rolls to the number; nothing
-    // follows on the client, the server moves the pawn.
+    // The server's roll (online): handed to the room source, which has the seat's dice roll to it
+    // once what came before is shown; the server moves the pawn by itself.
     void OnDiceRollResponse(const table::DiceRollData& data) override;
     void PlayAIMove(table::LPlayerController& player, int DiceNumber);
     void SetMovePawnData(const table::PawnClickData& data) override;
@@ -257,7 +258,6 @@ private:
     void RefuseTable(const std::string& why);
     // Stops every walk, slide and settling tween of the pawns (the board is placed anew).
     void StopPawnMotion();
-    std::string ownRollUser_;  // the device's seat rolled this turn's dice itself
     void FinishSlide(table::LPlayerController& player, table::Pawn& pawn, SCell& head, SCell& targetCell);
     void ScheduleTurn(float delay);
     void EnsureMatch();
@@ -277,6 +277,7 @@ private:
     table::GameObserver* observer_ = nullptr;
     std::unique_ptr<SnakesLocalSource> local_;
     std::unique_ptr<SnakesRoomSource> roomSource_;
+    std::string ownRollUser_;  // the device's seat rolled this turn's dice itself
     bool readyState_ = false;
     bool chooserUsable_ = false;
     bool tableRefused_ = false;

@@ -115,7 +115,7 @@ STurnStep SnakesMatch::GiveTurn(bool forceAdvance) {
 STurnStep SnakesMatch::BeginTurnAt(const std::string& userId, int diceNumber) {
     STurnStep step;
     const SSeat* seat = FindSeat(userId);
-    if (phase_ == SMatchPhase::GameOver || diceNumber < 1 || diceNumber > 6 || seat == nullptr ||
+    if (phase_ == SMatchPhase::GameOver || diceNumber < 0 || diceNumber > 6 || seat == nullptr ||
         seat->State != SPlayerState::ACTIVE)
         return step;
     const bool same = phase_ == SMatchPhase::AwaitTurn && current_ && current_->UserId == userId;

@@ -120,10 +120,11 @@ public:
     // Passes the turn to the next seat whatever the seat on turn rolled (a
     // skipped turn); refused while a move or slide is pending.
     STurnStep PassTurn();
-    // Begins the turn another authority named (a room's server): `userId` rolls `diceNumber`. The
-    // same seat as the turn just played, with nothing pending, keeps its six count (an extra turn);
-    // any other seat starts afresh, and a turn cut short (a roll or move never made) is dropped.
-    // Refused (Accepted false, nothing changes) for a seat that does not play, a number outside 1..6
+    // Begins the turn another authority named (a room's server): `userId` rolls `diceNumber` (0: not
+    // told yet, as the other seats of a room are; SetTurnDice fixes it before the roll). The same
+    // seat as the turn just played, with nothing pending, keeps its six count (an extra turn); any
+    // other seat starts afresh, and a turn cut short (a roll or move never made) is dropped.
+    // Refused (Accepted false, nothing changes) for a seat that does not play, a number outside 0..6
     // or a game that is over.
     STurnStep BeginTurnAt(const std::string& userId, int diceNumber);
     // Replaces the number fixed for the pending roll (a number chosen by the

@@ -395,8 +395,13 @@ TEST_F(SnakesMatchTest, ATurnNamedByTheServerKeepsTheSixesOnlyForTheSameSeat) {
     EXPECT_EQ(m.Player6Count(), 0);
     ASSERT_TRUE(m.BeginTurnAt("u1", 6).Accepted) << "the turn before was never rolled";
     EXPECT_EQ(m.CurrentTurn()->DiceNumber, 6);
+    // A number not told yet is fixed before the roll.
+    ASSERT_TRUE(m.BeginTurnAt("u1", 0).Accepted);
+    ASSERT_TRUE(m.SetTurnDice(2));
+    EXPECT_EQ(m.Roll("u1").Kind, SRollKind::NoMove);
+    ASSERT_TRUE(m.BeginTurnAt("u1", 6).Accepted);
     // Refused, changing nothing: a finished seat, an unknown user, a number that is no face.
-    for (const auto& [user, dice] : std::vector<std::pair<std::string, int>>{{"u2", 3}, {"nobody", 3}, {"u0", 0}, {"u0", 7}}) {
+    for (const auto& [user, dice] : std::vector<std::pair<std::string, int>>{{"u2", 3}, {"nobody", 3}, {"u0", -1}, {"u0", 7}}) {
         EXPECT_FALSE(m.BeginTurnAt(user, dice).Accepted) << user << " " << dice;
         EXPECT_EQ(m.CurrentTurn()->UserId, "u1");
         EXPECT_EQ(m.Phase(), SMatchPhase::AwaitRoll);

@@ -236,7 +236,7 @@ TEST(SnakesOnlineTest, TheServersTurnsRollsAndMovesAreShownOneAfterTheOther) {
     EXPECT_GE(t.Seat("op")->ActionTimeLayer->AnimationTimeFrame, 2.0f);
     ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->DiceNumber == 2; }, 10.0));
     EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 0 6", "roll 0 6", "move 0 -1 0", "turn 0 5", "roll 0 5",
-                                                   "move 0 0 5", "slide 0 5 15", "turn 2 3", "roll 2 3", "turn 0 2"}));
+                                                   "move 0 0 5", "slide 0 5 15", "turn 2 0", "roll 2 3", "turn 0 2"}));
     EXPECT_EQ(t.PawnOf("op").Position(), -1) << "a three does not bring the pawn in";
     EXPECT_EQ(t.room.calls, (std::vector<std::string>{"JoinRoom", "OnDiceRoll 6"}))
         << "the server moved and rolled everything else; a pawn is never clicked";
@@ -264,7 +264,7 @@ TEST(SnakesOnlineTest, ASyncPlacesThePawnsAndTheGameEndsWithTheServersRanks) {
     ASSERT_EQ(t.rec.results.size(), 2u);
     EXPECT_EQ(t.rec.results[0].UserId, "me");
     EXPECT_DOUBLE_EQ(t.rec.results[0].WinAmt, 90.0) << "the server's rows as sent";
-    EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 2 2", "roll 2 2", "move 2 19 21", "slide 2 21 1", "turn 0 6",
+    EXPECT_EQ(t.Trace(), (std::vector<std::string>{"turn 2 0", "roll 2 2", "move 2 19 21", "slide 2 21 1", "turn 0 6",
                                                    "roll 0 6", "move 0 93 99", "rank 0 1", "end -1 0"}));
 }
 
@@ -398,6 +398,73 @@ TEST(SnakesOnlineTest, TheTablesControlsRaiseTheirRequests) {
     t.Feed(7, {{"UserId", "me"}, {"Pos", 0}, {"TableActionTime", 10}, {"ActionTime", 10}, {"DiceNumber", 6}, {"SetTimer", true}});
     ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->DiceNumber == 6; }));
     EXPECT_FALSE(t.Seat("me")->diceController->Interactable());
+}
+
+TEST(SnakesOnlineTest, WaitingForPlayersShowsTheCodeOfAPrivateTableAndTheCountdownOfAPublicOne) {
+    {
+        OnlineTable t(2, app::GameType::PRIVATE);
+        ASSERT_NE(t.game, nullptr);
+        t.Feed(15, {{"RoomCode", "482913"}, {"ActionTime", 60}});
+        t.h.Advance(0.5);
+        auto* dialog = t.h.Find("PrivateRoomInfoDialog");
+        ASSERT_TRUE(dialog && dialog->ActiveInHierarchy());
+        EXPECT_EQ(t.h.FindAs<engine::Text>("TxtRoomCode")->GetText(), "482913");
+        // The seats' ready list ends the wait.
+        t.Feed(19, json::parse(R"([{"UserId": "me", "IsReady": false}])"));
+        t.h.Advance(0.5);
+        EXPECT_FALSE(dialog->ActiveInHierarchy());
+        // A wait that runs out asks the room to let the player go.
+        t.Feed(15, {{"RoomCode", "482913"}, {"ActionTime", 2}});
+        t.h.Advance(3.0);
+        EXPECT_EQ(t.room.Count("GameLeaveRequest"), 1);
+    }
+    OnlineTable t;
+    ASSERT_NE(t.game, nullptr);
+    t.Feed(15, {{"RoomCode", ""}, {"ActionTime", 30}});
+    auto* message = t.h.FindAs<gameui::GameMessage>("GameMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->IsWaitingToastShown());
+    EXPECT_FALSE(t.h.Find("PrivateRoomInfoDialog")->ActiveInHierarchy());
+    t.Feed(19, json::parse(R"([{"UserId": "me", "IsReady": false}])"));
+    EXPECT_FALSE(message->IsWaitingToastShown());
+}
+
+TEST(SnakesOnlineTest, AGameOnTheDeviceAfterAnOnlineTableIsDecidedOnTheDeviceAgain) {
+    SnakesScene s;
+    RecordingRoom room;
+    s.game->SetRoom(&room);
+    s.Store(app::GameType::ONLINE, {}, 2);
+    s.Start(1);
+    ASSERT_NE(s.game->RoomSource(), nullptr);
+    EXPECT_EQ(s.game->Source(), s.game->RoomSource());
+    s.game->SetRoom(nullptr);
+    s.Store(app::GameType::COMPUTER, {{"a", 0}, {"b", 1}}, 2);
+    s.Start(2);
+    s.RunToFirstTurn();
+    EXPECT_EQ(s.Count("turn"), 1) << "the device's own source hands out the turns";
+    EXPECT_NE(s.game->Source(), s.game->RoomSource());
+    EXPECT_EQ(room.calls, std::vector<std::string>{"JoinRoom"});
+    // None of a room table's controls shows on the device.
+    for (engine::Node* part : std::vector<engine::Node*>{s.game->AutoDiceRollPanel, s.game->EvenOddPanel, s.game->BtnReady,
+                                                        s.game->diceNumberMasterPanel}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_FALSE(part->ActiveInHierarchy()) << part->Name();
+    }
+}
+
+TEST(SnakesOnlineTest, TheSelectionTimerRunsOnTheSeatAndSwitchesThePawnRingOffWhenItEnds) {
+    OnlineTable t;
+    ASSERT_NE(t.game, nullptr);
+    t.Play("join");
+    t.Play("myTurnSix");
+    t.h.Advance(0.1);
+    ASSERT_TRUE(t.PawnOf("me").IsBouncing());
+    t.Feed(14, {{"UserId", "me"}, {"Pos", 0}, {"TableActionTime", 2}, {"ActionTime", 2}, {"DiceNumber", 6}, {"IsJoiner", false}});
+    EXPECT_TRUE(t.Seat("me")->ActionTimeLayer->ActiveInHierarchy());
+    t.h.Advance(1.0);
+    EXPECT_TRUE(t.PawnOf("me").IsBouncing());
+    t.h.Advance(1.5);
+    EXPECT_FALSE(t.PawnOf("me").IsBouncing());
 }
 
 }  // namespace

@@ -108,8 +108,13 @@ struct ScriptedSeat {
         if (env.value("RoomId", "") != roomId) return;
         events.push_back(env);
         const json& data = env["Data"];
-        if (env.value("Method", "") == "7" && data.value("UserId", "") == userId && data.value("SetTimer", false))
+        const std::string method = env.value("Method", "");
+        if (method == "7" && data.value("UserId", "") == userId && data.value("SetTimer", false))
             Raise(8, {{"DiceNumber", std::to_string(data.value("DiceNumber", 0))}});
+        // A table that asks its players to confirm: this seat is ready at once.
+        if (method == "19")
+            for (const auto& r : data)
+                if (r.value("UserId", "") == userId && !r.value("IsReady", false)) Raise(20, {{"IsReady", "True"}});
     }
     const json* Last(const std::string& method) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -169,13 +174,23 @@ TEST(SnakesServerGame, AClientPlaysATwoSeatTableToTheServersResult) {
     bool over = false;
     for (int turn = 0; turn < 400 && !over; ++turn) {
         table::LPlayerController* mine = nullptr;
+        bool askedReady = false;
         ASSERT_TRUE(d.AdvanceUntil(pump([&] {
                                        over = game->IsGameOver();
                                        mine = game->GetMePlayer();
-                                       return over || (mine && mine->diceController && mine->diceController->Interactable());
+                                       askedReady = game->IsReadyButtonShown() && !game->IsReady();
+                                       return over || askedReady ||
+                                              (mine && mine->diceController && mine->diceController->Interactable());
                                    }),
                                    120, "the player's turn or the result"));
         if (over) break;
+        if (askedReady) {
+            // The player confirms being ready, and waits for the server to take it.
+            d.TapAt(d.CenterOf(*game->BtnReady));
+            ASSERT_TRUE(d.AdvanceUntil(pump([&] { return game->IsReady() || !game->IsReadyButtonShown(); }), 10,
+                                       "the ready answer"));
+            continue;
+        }
         d.TapAt(d.CenterOf(*mine->diceController));
         ++myRolls;
         // The board shown agrees with the server's after every walk (the mirror asked for nothing).
