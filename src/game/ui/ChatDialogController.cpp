@@ -33,6 +33,7 @@ void ChatDialogController::OnLayoutLoaded(const nlohmann::json&) {
         if (!text.empty()) OnSendMessage(text);
     });
     BtnClose->OnClick.AddListener([this] { Hide(); });
+    if (auto* off = TryBind<Button>(*this, "BtnOff")) off->OnClick.AddListener([this] { Hide(); });
     for (int n = 0;; ++n) {
         auto* item = TryBind<Button>(*this, "ChatItem" + std::to_string(n));
         if (!item) break;

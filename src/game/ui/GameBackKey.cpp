@@ -74,8 +74,9 @@ bool GameBackKey::OnBackKey() {
     while (root->Parent()) root = root->Parent();
     if (Node* dialog = TopDialog(*root)) {
         if (IsLoader(*dialog)) return true;  // waiting for something: the key waits too
-        // The dialog's own way out: its close button, else cancel, else its single action.
-        for (std::string_view name : std::array<std::string_view, 3>{"BtnClose", "BtnCancel", "BtnAction"})
+        // The dialog's own way out: its close button, else cancel, else its single action, else its
+        // way back to the lobby (which asks first where leaving closes something).
+        for (std::string_view name : std::array<std::string_view, 4>{"BtnClose", "BtnCancel", "BtnAction", "BtnBackToLobby"})
             if (Button* b = UsableButton(*dialog, name)) {
                 b->OnClick.Invoke();
                 return true;

@@ -1,8 +1,8 @@
 #pragma once
 // PrivateRoomInfoDialogController: the dialog a private table shows while it waits for players: the
 // table's code, the seconds left (a clock tick each second, counting down to 0) and a share button.
-// One second after 0 the wait is over and the dialog goes back to the lobby by itself; the back
-// button asks first ("The room will be closed if you leave"). Share puts the invitation with the
+// One second after 0 the wait is over and the dialog goes back to the lobby by itself (only while
+// it is shown: hiding it in any way stops the countdown); the back button asks first ("The room will be closed if you leave"). Share puts the invitation with the
 // code on the device's share path (the desktop copies it to the clipboard and says so).
 //
 // Parts: BtnBackToLobby, BtnShareCode, TxtRoomCode, TxtTimer.
@@ -49,6 +49,8 @@ public:
 
 protected:
     std::unique_ptr<Node> CloneSelf() const override;
+    // However the dialog is hidden, its countdown stops (a hidden dialog must not leave the table).
+    void OnDisable() override { StopTimer(); }
 
 private:
     engine::Routine Timer(int time, std::function<void()> OnTimeUp);

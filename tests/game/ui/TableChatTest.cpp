@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DialogFixture.h"
+#include "app/ApplicationManager.h"
 #include "app/PreferenceManager.h"
 #include "app/audio/AudioManager.h"
 #include "app/dialogs/ConfirmationDialogController.h"
@@ -27,10 +28,12 @@
 #include "game/ui/EmojiItem.h"
 #include "game/ui/GameMenuController.h"
 #include "game/ui/GameMessage.h"
+#include "game/ui/GameRuleDialogController.h"
 #include "game/ui/GameUiTypes.h"
 #include "game/ui/PlayerHudDialogController.h"
 #include "game/ui/PrivateRoomInfoDialogController.h"
 #include "platform/crypto/SecretBox.h"
+#include "platform/device/Device.h"
 #include "platform/prefs/KeyValueStore.h"
 #include "support/TempDir.h"
 #include "support/TestGameServices.h"
@@ -115,7 +118,7 @@ protected:
 
         game::GameServices services;
         services.LoadPicture = ShowLoadedPicture;
-        services.IsInternetAvailable = [] { return true; };
+        services.IsInternetAvailable = [this] { return online; };
         services.HideBlockingLoader = [] {};
         services.ConfirmDialog = [this](const std::string& title, const std::string& message, const std::string& yes,
                                         const std::string& no, std::function<void()> onYes) {
@@ -226,6 +229,7 @@ protected:
     }
 
     TempDir dir;
+    bool online = true;
     std::unique_ptr<platform::KeyValueStore> store;
     std::unique_ptr<app::PreferenceManager> prefs;
     std::unique_ptr<app::AudioManager> audio;
@@ -522,6 +526,50 @@ TEST_F(TableChatTest, MenuExitAtAnOnlineTableAsksAndThenRaisesTheLeaveRequest) {
     EXPECT_EQ(room.leaves, 1);
 }
 
+TEST_F(TableChatTest, GameRulesOpenTheRulesPageInTheBrowserAndNeedTheInternet) {
+    std::vector<std::vector<std::string>> launched;
+    platform::Device::Options o;
+    o.dataDir = dir.Path();
+    o.launcher = [&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    };
+    platform::Device device(o);
+    app::ApplicationManager::Services services;
+    services.device = &device;
+    app::ApplicationManager appManager(services, dir.File("cache"));
+    auto* rules = h->Scenes().InstantiateAs<gameui::GameRuleDialogController>("GameUI/GameRuleDialog", *h->Scenes().SceneRoot());
+    ASSERT_NE(rules, nullptr);
+    rules->SetActive(false);
+
+    struct Case {
+        bool online;
+        std::string url;
+        bool browser;  // else the rules dialog (or, offline, only the toast)
+    };
+    for (const Case& c : std::vector<Case>{{false, "https://rules.example/ludo", false},
+                                           {true, "https://rules.example/ludo", true},
+                                           {true, "", false},
+                                           {true, "file:///etc/passwd", false}}) {
+        launched.clear();
+        rules->SetActive(false);
+        online = c.online;
+        ASSERT_TRUE(app::PreferenceManager::SetContactUsData(nlohmann::json{{"GameRuleUrl", c.url}}.dump()));
+        table->OpenGameRulesPage(app::Game::LUDO);
+        h->Frame();
+        if (c.browser) {
+            ASSERT_EQ(launched.size(), 1u) << c.url;
+            EXPECT_EQ(launched[0].back(), c.url);
+        } else {
+            EXPECT_TRUE(launched.empty()) << c.url;
+        }
+        EXPECT_EQ(rules->ActiveSelf(), c.online && !c.browser) << c.url;
+        if (!c.online) {
+            EXPECT_EQ(LastToast(), "Please check internet connection!");
+        }
+    }
+}
+
 class RoomInfoTest : public TableChatTest {
 protected:
     gameui::PrivateRoomInfoDialogController& Dialog() {
@@ -552,9 +600,12 @@ TEST_F(RoomInfoTest, CountsDownWithATickEachSecondAndGoesBackOneSecondAfterZero)
 }
 
 TEST_F(RoomInfoTest, BackAsksFirstAndNoKeepsTheCountdownRunning) {
+    h->Scenes().BuildFromJson(nlohmann::json::parse(R"({"type": "GameBackKey", "name": "GameBackKey"})"),
+                              *h->Scenes().SceneRoot(), "test");
     table->ShowPrivateRoomInfo(10, "55", [this] { ++backs; });
     Wait(2.0);
-    Tap(*Dialog().FindDeep("BtnBackToLobby"));
+    h->PressKey(engine::Key::Escape);  // the device's back key asks as the button does
+    h->Frame();
     ASSERT_TRUE(Ask().ActiveSelf());
     EXPECT_EQ(Ask().Title().GetText(), "Message");
     EXPECT_EQ(Ask().MessageText().GetText(), "The room will be closed if you leave. Leave anyway?");
@@ -579,6 +630,11 @@ TEST_F(RoomInfoTest, HidingStopsTheCountdownAndANewOneStartsAfresh) {
     table->HidePrivateRoomInfo();
     EXPECT_FALSE(Dialog().ActiveSelf());
     Wait(5.0);
+    EXPECT_EQ(backs, 0);
+    table->ShowPrivateRoomInfo(5, "2", [this] { ++backs; });
+    Wait(1.0);
+    Dialog().SetActive(false);  // hidden by a screen that knows nothing of the countdown
+    Wait(6.0);
     EXPECT_EQ(backs, 0);
     table->ShowPrivateRoomInfo(5, "2", [this] { ++backs; });
     Wait(1.0);
