@@ -117,6 +117,10 @@ TEST_F(OnlineTables, ABackgroundedClientResynchronisesOnResume) {
     const auto codes = WaitAll();
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
     ExpectSettled("Coins", 10);
+    // Back in the foreground the client asked the table for its whole state.
+    const std::string log = a.process.Err();
+    const auto resumed = log.find("application resumed");
+    EXPECT_NE(log.find("ON_APPLICATION_FOCUS", resumed), std::string::npos) << "no resynchronisation after the resume";
 }
 
 // A chat line (typed into the chat dialog) and an emoji (from the player dialog of the other
@@ -161,6 +165,7 @@ TEST_F(OnlineTables, AServerKilledMidGameReturnsEveryStakeOnRestart) {
         const auto code = s->process.Wait(30);
         if (code) {
             EXPECT_NE(*code, 0) << s->name << " reported a result of a game that was called off";
+            EXPECT_NE(s->process.Err().find("pellino: --exit-after-game: "), std::string::npos) << s->name << " gave no reason";
         }
         EXPECT_FALSE(s->Result()) << s->name;
     }
