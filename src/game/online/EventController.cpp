@@ -343,17 +343,14 @@ void EventController::OnSelectDiceNumber(int DiceNumber) {
     RaiseEvent(LEventCode::SELECT_DICE_NUMBER, {{"DiceNumber", std::to_string(DiceNumber)}});
 }
 
+// Broadcasts travel as their records (the seat position a JSON number, the emoji by name): the
+// room server checks them member by member before it passes them on.
 void EventController::SendMessage(const table::ChatModel& message) {
-    app::StringMap body{{"UserId", message.UserId}, {"Message", message.Message}};
-    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastChatMessage, app::ToRawJson(message));
 }
 
 void EventController::SendEmoji(const table::EmojiDataModel& emoji) {
-    app::StringMap body{{"FromUserId", emoji.FromUserId},
-                        {"ToUserId", emoji.ToUserId},
-                        {"ToUserPosition", std::to_string(emoji.ToUserPosition)},
-                        {"emojiType", app::EnumToString(emoji.emojiType)}};
-    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(body));
+    PublicBrodcast(net::BroadcastSendEmoji, app::ToRawJson(emoji));
 }
 
 void EventController::HideDiceChoiceLoader() {
@@ -376,9 +373,13 @@ void EventController::LoadLobby() { ui_->LoadScene(std::string(app::Constant::SC
 void EventController::JoinRoom() {
     auto* server = Server();
     app::TableInfoModel table = StoredTable();
-    if (!server || !IsOnline(table.gameType)) {
-        spdlog::error("{}::JoinRoom::no online table to join (room connection {}, game type {})", kLog,
-                      server ? "present" : "absent", app::EnumToString(table.gameType));
+    if (!IsOnline(table.gameType)) {
+        // A game on the device has no room: it plays on as it is.
+        spdlog::error("{}::JoinRoom::the {} table has no room to join", kLog, app::EnumToString(table.gameType));
+        return;
+    }
+    if (!server) {
+        spdlog::error("{}::JoinRoom::online play is off; back to the lobby", kLog);
         LoadLobby();
         return;
     }
@@ -453,7 +454,7 @@ void EventController::OnJoinGame(const RoomInfo& roomInfo) {
 
 void EventController::LeaveRoomAndLoadLobby() {
     ui_->ShowLoader("Exit To Lobby");
-    joined_ = focusLoader_ = diceChoiceLoader_ = false;
+    joined_ = joining_ = focusLoader_ = diceChoiceLoader_ = false;
     // The lobby loads without waiting for the answer: a server that never answers must not keep
     // the player at a table already left.
     if (auto* server = Server()) server->LeaveRoom([](const RoomInfo&) {});

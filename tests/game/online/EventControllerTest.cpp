@@ -277,7 +277,7 @@ TEST_F(EventLayer, EveryRequestIsAFlatTextObjectWithTheUsersId) {
               R"({"RoomId":"R1","LobbyId":"L1","Method":"ChatMessage","Data":{"UserId":"u1","Message":"Well \"played\""}})");
     EXPECT_EQ(broadcasts[1]["Method"], "SendEmoji");
     EXPECT_EQ(broadcasts[1]["Data"].dump(),
-              R"({"FromUserId":"u1","ToUserId":"u2","ToUserPosition":"2","emojiType":"Claping"})");
+              R"({"FromUserId":"u1","ToUserId":"u2","ToUserPosition":2,"emojiType":"Claping"})");
 }
 
 TEST_F(EventLayer, SnakesAndLaddersNeverSendsAPawnChoiceAndCoversTheBoardAfterANumberChoice) {
@@ -389,8 +389,10 @@ TEST_F(EventLayer, ATableOnTheDeviceIsNeverJoined) {
     app::PreferenceManager::SetTableInfo(OnlineTable(app::GameType::COMPUTER));
     Show();
     EXPECT_EQ(root->room, events);  // the controller decides what a room means for its table
+    ui.log.clear();
     events->JoinRoom();
     EXPECT_TRUE(Sent("JoinRoom").empty());
+    EXPECT_TRUE(ui.log.empty());  // the game plays on
 }
 
 TEST_F(EventLayer, ShownItServesTheTableAndHiddenItLetsGo) {
