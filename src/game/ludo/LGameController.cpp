@@ -782,7 +782,10 @@ void LGameController::OnPlayerDiceRolled(const DiceRollData& data) {
     LPlayerController* seat = GetPlayer(data.UserId);
     if (!seat || !source_) return;
     // The device's own dice has shown this turn's roll; the server's answer need not play it again.
-    if (seat->IsMine()) ownRollTurn_ = turnCount_;
+    if (seat->IsMine()) {
+        ownRollTurn_ = turnCount_;
+        ownRolledNumber_ = data.DiceNumber;
+    }
     if (IsOnlineGame() && diceNumberMasterPanel) diceNumberMasterPanel->SetActive(false);
     source_->Roll(seat->Position(), data.DiceNumber);
 }
@@ -832,7 +835,7 @@ void LGameController::OnRolled(const table::RollResult& roll) {
             if (handle->IsMine()) self->SetActiveEvenOddPabel(false);
             if (roll.AwaitsChoice) self->FindMoveablePawn(*handle, roll.Dice);
         };
-        const bool shown = seat->IsMine() && ownRollTurn_ == turnCount_;
+        const bool shown = seat->IsMine() && ownRollTurn_ == turnCount_ && ownRolledNumber_ == roll.Dice;
         if (shown || !seat->diceController) {
             after();
             return;
@@ -1072,6 +1075,7 @@ void LGameController::SetPlayerTurn(const std::optional<LTurnModel>& data) {
         if (LPlayerController* seat = GetPlayer(data->UserId, data->Pos)) {
             if (seat->diceController) seat->diceController->SetDiceNumber(data->DiceNumber);
             if (diceNumberMasterPanel) diceNumberMasterPanel->SetActivePanel(seat->IsMine());
+            if (OnRoomTable() && seat->IsMine()) roomSource_->SetTurnNumber(data->DiceNumber);
         }
         return;
     }

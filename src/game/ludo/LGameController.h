@@ -257,6 +257,7 @@ private:
     bool joinPending_ = false;      // an online start came before the room
     bool placedSinceSync_ = false;  // a pawn was re-placed since the sync overlay was last hidden
     int ownRollTurn_ = 0;           // the turn whose roll this device's dice has already shown
+    int ownRolledNumber_ = 0;       // and the number it showed
     int turnCount_ = 0;
     table::TurnSource* source_ = nullptr;
     std::vector<std::pair<int, PawnChooser>> choosers_;

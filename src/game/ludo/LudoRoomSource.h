@@ -38,6 +38,8 @@ public:
     void SetPlayers(const std::vector<app::LPlayerData>& players, const app::TableInfoModel& table);
     // A turn that starts (the event with its timer): reports OnTurnStarted.
     void OnServerTurn(const LTurnModel& turn);
+    // The number of the device's turn changed (the number chooser's choice came back).
+    void SetTurnNumber(int diceNumber) { turnDice_ = diceNumber; }
     // A seat's roll: reports OnRolled (AwaitsChoice when the device's seat has a pawn to pick).
     void OnServerRoll(const DiceRollData& roll);
     // The pawn-selection countdown. A player who has just come back learns of the pending roll only

@@ -47,7 +47,17 @@ protected:
         std::optional<app::TableInfoModel> table;
         std::optional<std::string> failure;
     };
-    static Outcome RunPlay(const std::string& dataDir, const main::PlayOptions& play) {
+    // The game screen joins its table's room; `leave` then leaves it again, so that the next start
+    // of this account is not taken back to a table it still sits at.
+    static bool SitDown(ClientDriver& d, bool leave) {
+        if (!d.AdvanceUntil([] { return online::EventController::Instance() && online::EventController::Instance()->IsJoined(); },
+                            10, "the table's room"))
+            return false;
+        if (!leave) return true;
+        online::EventController::Instance()->GameLeaveRequest();
+        return d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 10, "the lobby after leaving");
+    }
+    static Outcome RunPlay(const std::string& dataDir, const main::PlayOptions& play, bool leave = true) {
         auto o = server->ClientOptions(dataDir);
         o.client.play = play;
         ClientDriver d(o);
@@ -64,13 +74,7 @@ protected:
             40, "the table or the failure");
         out.failure = d.App().PlayFailure();
         if (d.App().PlayReady()) out.table = atStart;
-        // A table the player made is left again, so that the next start is not taken back to it.
-        if (d.App().PlayReady() && play.create && d.AdvanceUntil([] { return online::EventController::Instance() &&
-                                                             online::EventController::Instance()->IsJoined(); },
-                                                  10, "the table's room")) {
-            online::EventController::Instance()->GameLeaveRequest();
-            d.AdvanceUntil([&] { return d.SceneName() == "_Lobby"; }, 10, "the lobby after leaving");
-        }
+        if (d.App().PlayReady()) SitDown(d, leave);
         return out;
     }
     static std::string Json(const app::TableInfoModel& t) { return app::ToJson(t); }
@@ -99,6 +103,7 @@ TEST_F(OnlinePlayShortcut, StoresWhatTheScreensStoreForTheSameChoices) {
         ASSERT_TRUE(TapFree(d, "ItemBet_" + std::to_string(onlineBet)));
         ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 5, "the game scene"));
         online = app::PreferenceManager::GetTableInfo();
+        ASSERT_TRUE(SitDown(d, true));
 
         ASSERT_TRUE(c.lobby->LoadLobby());
         RouteOnlineScreens(d);
@@ -112,6 +117,7 @@ TEST_F(OnlinePlayShortcut, StoresWhatTheScreensStoreForTheSameChoices) {
         ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 10, "the game scene"));
         created = app::PreferenceManager::GetTableInfo();
         ASSERT_TRUE(created);
+        ASSERT_TRUE(SitDown(d, false)) << "the maker keeps its seat while it joins by code";
 
         ASSERT_TRUE(c.lobby->LoadLobby());
         RouteOnlineScreens(d);
@@ -121,6 +127,7 @@ TEST_F(OnlinePlayShortcut, StoresWhatTheScreensStoreForTheSameChoices) {
         ASSERT_TRUE(TapFree(d, "BtnJoin"));
         ASSERT_TRUE(d.AdvanceUntil([&] { return d.SceneName() == "_Game"; }, 5, "the game scene"));
         joined = app::PreferenceManager::GetTableInfo();
+        ASSERT_TRUE(SitDown(d, true));
     }
     ASSERT_TRUE(online && created && joined);
     ASSERT_TRUE(login.MobNo && login.Pin) << "the guest account's login is remembered";
@@ -155,11 +162,26 @@ TEST_F(OnlinePlayShortcut, StoresWhatTheScreensStoreForTheSameChoices) {
         ClientDriver forget(o);
         ASSERT_TRUE(app::PreferenceManager::SaveLoginCred(std::nullopt));
     }
+    // Another account's table (its maker keeps the seat), joined by code.
+    TempDir hostData;
+    {
+        OnlineClient host(*server, "Host", hostData.Path());
+        ASSERT_TRUE(host.ready);
+    }
     p = Play("private");
-    p.code = created->RoomName.value_or("");
+    p.create = true;
+    p.players = 3;
+    p.gameMode = "quick";
+    p.bet = privateBet;
+    const auto hosted = RunPlay(hostData.Path(), p, false);
+    ASSERT_TRUE(hosted.table) << hosted.failure.value_or("");
+    p = Play("private");
+    p.code = hosted.table->RoomName.value_or("");
     p.login = {login.MobNo.value_or(""), login.Pin.value_or("")};
     r = RunPlay(data.Path(), p);
     ASSERT_TRUE(r.table) << r.failure.value_or("");
+    EXPECT_EQ(r.table->RoomName, hosted.table->RoomName);
+    r.table->RoomName = joined->RoomName;
     EXPECT_EQ(Json(*r.table), Json(*joined));
 }
 

@@ -76,6 +76,7 @@ void Dispatch(table::OnlineTable& table, int code, const json& data) {
         case 12: table.SetTurnSkip(Decode<TurnSkipDataModel>(data)); break;
         case 13: table.SetWinner(Decode<std::vector<LWinningDataModel>>(data)); break;
         case 14: table.SetPlayerDiceTimer(Decode<PawnSelectenTimeDataModel>(data)); break;
+        case 15: table.SetWaitGameInfo(Decode<PrivateGameDataModel>(data)); break;
         case 19: table.SetReadyButtonIsEnable(Decode<std::vector<ReadyDataModel>>(data)); break;
         case 22: table.SetGameHandId(Decode<HandIdDataModel>(data)); break;
         case 23: table.SyncGameData(Decode<std::vector<SyncGameDataModel>>(data)); break;
@@ -415,8 +416,13 @@ TEST(LudoRoomTable, ReadyNumberEvenOddAndAutoRollRaiseTheirRequests) {
     t.Send(5, Players("INACTIVE"));
     auto* ready = t.Game().BtnReady;
     ASSERT_NE(ready, nullptr);
+    // A public table waits for players with the waiting toast; the ready stage replaces it.
+    t.Send(15, R"({"RoomCode": "", "ActionTime": 30})");
+    ASSERT_NE(t.Game().gameMessage, nullptr);
+    EXPECT_TRUE(t.Game().gameMessage->IsWaitingToastShown());
     t.Send(19, R"([{"UserId": "9", "IsReady": false}, {"UserId": "7", "IsReady": false}])");
     EXPECT_TRUE(ready->ActiveSelf());
+    EXPECT_FALSE(t.Game().gameMessage->IsWaitingToastShown());
     ASSERT_NE(ready->TxtReady, nullptr);
     EXPECT_EQ(ready->TxtReady->GetText(), "Press To Play Game!");
     // Two presses before the answer ask the same twice: the button waits for the server.
@@ -446,6 +452,14 @@ TEST(LudoRoomTable, ReadyNumberEvenOddAndAutoRollRaiseTheirRequests) {
     EXPECT_EQ(t.room.Count("OnSelectDiceNumber 2"), 0);
     t.Send(7, R"({"UserId": "7", "Pos": 0, "DiceNumber": 5, "SetTimer": false})");
     EXPECT_EQ(t.Seat(0).diceController->DiceNumber(), 5);
+    // The roll then shows and reports the chosen number.
+    t.Tap(*t.Seat(0).diceController);
+    t.scene.Advance(0.3);
+    EXPECT_EQ(t.room.Count("OnDiceRoll 5"), 1);
+    // The next turn: the number chooser opens again.
+    t.Send(108, Roll("7", 5));
+    t.Send(7, Turn("7", 0, 4));
+    t.scene.Advance(0.2);
 
     // Even/odd: no uses yet, so the toggles do not answer; the buy button checks the chips, then asks.
     t.Tap(*t.Game().toggleEven);

@@ -15,7 +15,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PreferenceManager.h"
-#include "e2e/rpc/ServerProcess.h"
 #include "engine/widgets/Toggle.h"
 #include "game/ludo/LGameController.h"
 #include "game/ludo/LudoRoomSource.h"
@@ -24,117 +23,33 @@
 #include "game/table/LPlayerController.h"
 #include "game/table/Pawn.h"
 #include "lobby/online/OnlineSetupFixture.h"
-#include "net/wire/PayloadCipher.h"
-#include "platform/http/NetworkService.h"
-#include "platform/signalr/HubConnection.h"
+#include "support/ScriptedHubSeat.h"
 
 namespace pellino::testing {
 namespace {
 
 using nlohmann::json;
 
-// The other seat: a guest on its own hub connection that rolls on each of its turns and, offered a
-// choice, names its pawns in order (the server takes the first that may move and refuses the rest).
-struct ScriptedSeat {
-    platform::http::NetworkService net;
-    std::unique_ptr<platform::signalr::HubConnection> hub;
-    net::PayloadCipher cipher = *net::PayloadCipher::Create(ServerProcess::Key);
-    std::vector<std::pair<std::string, json>> replies;
-    std::vector<json> events;
-    std::string userId, roomId, lobbyId;
-    std::vector<std::pair<int, json>> pending;  // requests held until the client's screen is idle
+// The other seat's play: it rolls on each of its turns and, offered a choice, names its pawns in
+// order (the server takes the first that may move and refuses the rest). It answers once the
+// client's screen has shown the last move, as a person waits for the walk.
+struct ScriptedPlayer {
+    ScriptedHubSeat seat;
+    std::vector<std::pair<int, json>> pending;
 
-    explicit ScriptedSeat(const std::string& url) {
-        platform::signalr::HubConnectionOptions o;
-        o.url = url;
-        o.hubs = {"Event"};
-        hub = std::make_unique<platform::signalr::HubConnection>(net, o);
-        for (const char* m : {"EventResponse", "OnConnectUser", "OnConnectUserFailed", "OnRoomJoined", "OnRoomJoinFailed"}) {
-            const std::string method = m;
-            hub->On("Event", method, [this, method](const json& args) {
-                const auto text = cipher.Decrypt(args.at(0).get<std::string>());
-                json body = text ? json::parse(*text) : json();
-                if (method == "EventResponse" && body.value("Type", "") == "EVENT") OnGameEvent(body);
-                else replies.emplace_back(method, body);
-            });
-        }
+    explicit ScriptedPlayer(const std::string& url) : seat(url) {
+        seat.OnTableEvent = [this](const std::string& method, const json& data) {
+            if (!data.is_object() || data.value("UserId", "") != seat.userId) return;
+            const std::string dice = std::to_string(data.value("DiceNumber", 0));
+            if (method == "7" && data.value("SetTimer", false)) pending.push_back({8, {{"DiceNumber", dice}}});
+            if (method == "14")
+                for (int pawn = 0; pawn < 4; ++pawn) pending.push_back({9, {{"Index", std::to_string(pawn)}, {"DiceNumber", dice}}});
+        };
     }
-    void Pump() { net.RunFor(0.002); }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            Pump();
-        }
-        return true;
-    }
-    std::pair<std::string, json> Send(const std::string& method, const json& body) {
-        const std::size_t before = replies.size();
-        hub->Invoke("Event", method, json::array({cipher.Encrypt(body.dump())}));
-        if (!RunUntil([&] { return replies.size() > before; })) return {"timeout", json()};
-        return replies[before];
-    }
-    // Connects, registers a guest and announces it.
-    bool SignIn(const std::string& device) {
-        bool done = false, ok = false;
-        hub->Start([&](std::optional<std::string> error) {
-            done = true;
-            ok = !error;
-        });
-        if (!RunUntil([&] { return done; }) || !ok) return false;
-        json env = {{"Type", "RPC"}, {"RoomId", nullptr}, {"LobbyId", nullptr}, {"Method", "registeruser"}, {"Message", nullptr},
-                    {"Data", {{"MobNo", device}, {"UName", "Scripted"}, {"PIN", device}, {"DeviceId", device}, {"RegType", "GUEST"}}},
-                    {"Status", false}, {"ActionCode", 0}};
-        const json reg = Send("OnRequestEvent", env).second;
-        if (!reg.value("Status", false)) return false;
-        userId = reg["Data"]["UserId"];
-        return Send("ConnectUser", {{"UserId", userId}, {"IpAddress", ""}, {"Lat", 0}, {"Long", 0}, {"DeviceId", device}}).first ==
-               "OnConnectUser";
-    }
-    bool Join(const app::TableInfoModel& table) {
-        const json options = {{"MaxPlayers", table.MaxPlayer}, {"PlayerTtl", 120}, {"EmptyRoomTtl", 360}};
-        const auto joined = Send("JoinRoom", {{"lobby", table.LobbyName.value_or("")}, {"roomName", table.RoomName.value_or("")},
-                                              {"Plugin", "LudoPlugin"}, {"IsPublicRoom", "True"},
-                                              {"roomOptions", options.dump()}, {"Method", "2"}});
-        if (joined.first != "OnRoomJoined") return false;
-        roomId = joined.second["RoomId"];
-        lobbyId = joined.second["LobbyId"];
-        Raise(1);
-        return true;
-    }
-    void Raise(int code, json data = json::object()) {
-        data["UserId"] = userId;
-        json env = {{"Type", "EVENT"}, {"RoomId", roomId}, {"LobbyId", lobbyId}, {"Method", std::to_string(code)},
-                    {"Message", nullptr}, {"Data", data}, {"Status", false}, {"ActionCode", 0}};
-        hub->Invoke("Event", "OnRequestEvent", json::array({cipher.Encrypt(env.dump())}));
-    }
-    void OnGameEvent(const json& env) {
-        if (env.value("RoomId", "") != roomId) return;
-        events.push_back(env);
-        const json& data = env["Data"];
-        if (!data.is_object()) return;
-        const std::string method = env.value("Method", "");
-        if (data.value("UserId", "") != userId) return;
-        if (method == "7" && data.value("SetTimer", false))
-            pending.push_back({8, {{"DiceNumber", std::to_string(data.value("DiceNumber", 0))}}});
-        if (method == "14")
-            for (int pawn = 0; pawn < 4; ++pawn)
-                pending.push_back({9, {{"Index", std::to_string(pawn)}, {"DiceNumber", std::to_string(data.value("DiceNumber", 0))}}});
-    }
-    // Plays what it has decided once `idle` says the other player's screen has shown the last move
-    // (a person waits for the walk too).
     void Play(bool idle) {
         if (!idle) return;
-        for (auto& [code, data] : pending) Raise(code, data);
+        for (auto& [code, data] : pending) seat.Raise(code, data);
         pending.clear();
-    }
-    const json* Last(const std::string& method) const {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->value("Method", "") == method) return &*it;
-        return nullptr;
-    }
-    int Count(const std::string& method) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const json& e) { return e.value("Method", "") == method; }));
     }
 };
 
@@ -172,20 +87,21 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
 
     Shown shown;
     game->SetObserver(&shown);
-    ScriptedSeat other(server.server.HubUrl());
+    ScriptedPlayer player(server.server.HubUrl());
+    ScriptedHubSeat& other = player.seat;
     ASSERT_TRUE(other.SignIn("ludo-scripted-device"));
-    ASSERT_TRUE(other.Join(*app::PreferenceManager::GetTableInfo()));
+    ASSERT_TRUE(other.Join(*app::PreferenceManager::GetTableInfo(), "LudoPlugin"));
     auto pump = [&](const std::function<bool()>& done) {
-        return [&other, done] {
-            other.Pump();
+        return [&player, done] {
+            player.seat.Pump();
             ludo::LGameController* shown = ludo::LGameController::Instance();
-            other.Play(!shown || !shown->IsWalking());
+            player.Play(!shown || !shown->IsWalking());
             return done();
         };
     };
 
     // Each of the player's turns: the dice is tapped, then an offered pawn; the rest is the server's.
-    int myRolls = 0, myPicks = 0;
+    int myRolls = 0, myPicks = 0, missedTaps = 0;
     bool over = false;
     for (int step = 0; step < 600 && !over; ++step) {
         table::LPlayerController* mine = nullptr;
@@ -204,7 +120,8 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
         if (over) break;
         if (offered) {
             d.TapAt(d.CenterOf(*offered));
-            ++myPicks;
+            if (!offered->IsEnable()) ++myPicks;  // taken (a tap beside it leaves the offer standing)
+            else ++missedTaps;
         } else {
             d.TapAt(d.CenterOf(*mine->diceController));
             ++myRolls;
@@ -218,7 +135,11 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
     const json rows = (*other.Last("13"))["Data"];
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_GT(myRolls, 0);
-    EXPECT_GT(myPicks, 0);
+    // Every move of the player's seat was a pawn the player picked on the screen.
+    const auto myMoves = std::count_if(other.events.begin(), other.events.end(), [&](const json& e) {
+        return e.value("Method", "") == "109" && e["Data"].value("UserId", "") == me;
+    });
+    EXPECT_EQ(myPicks, myMoves);
     EXPECT_EQ(game->RoomSource()->ResyncRequests(), 0) << "the mirror agreed with every move of the server";
     // Every move the server made was walked, and the finish came from the same rules: the winner
     // has exactly one pawn in the win box and shows rank 1.
@@ -241,6 +162,7 @@ TEST(LudoServerGame, AClientPlaysAOneGotiTableToTheServersResult) {
     RecordProperty("moves", shown.moves);
     RecordProperty("captures", shown.captures);
     RecordProperty("myRolls", myRolls);
+    RecordProperty("missedTaps", missedTaps);
     game->SetObserver(nullptr);
 }
 
