@@ -787,7 +787,11 @@ void SGameController::OnRolled(const table::RollResult& roll) {
 
 void SGameController::OnMoved(const table::MoveResult& move) {
     LPlayerController* seat = GetPlayer("", move.Seat);
-    if (!seat || seat->Pawns.empty()) return;
+    if (!seat || seat->Pawns.empty()) {
+        // Nothing to walk (the seat was vacated meanwhile): what comes next goes on.
+        if (!IsLocalGame()) ScheduleTurn(MovedTurnDelay);
+        return;
+    }
     Pawn& pawn = *seat->Pawns.front();
     if (pawn.Position() != -1) pawn.SetDefaultScale(1.0f, 0.1f);
     pendingMove_ = move;
@@ -804,7 +808,10 @@ void SGameController::OnSeatLeft(const table::SeatLeft& left) {
     // The vacated seat's pending roll is dropped; when it was on turn the next seat plays.
     if (LPlayerController* s = GetPlayer("", left.Seat)) {
         s->CancelInvoke("AutoDiceRoll");
+        const bool rolling = s->diceController && s->diceController->IsRolling();
         if (s->diceController) s->diceController->StopRoll();
+        // Online a roll being shown holds back what the room said next: that goes on now.
+        if (rolling && !IsLocalGame()) ScheduleTurn(0.0f);
     }
     if (!IsLocalGame()) return;
     if (left.WasOnTurn || (source_ && source_->IsGameOver())) {

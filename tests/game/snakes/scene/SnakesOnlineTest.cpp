@@ -467,5 +467,24 @@ TEST(SnakesOnlineTest, TheSelectionTimerRunsOnTheSeatAndSwitchesThePawnRingOffWh
     EXPECT_FALSE(t.PawnOf("me").IsBouncing());
 }
 
+TEST(SnakesOnlineTest, ASeatVacatedWhileItsRollIsShownDoesNotHoldUpTheTable) {
+    OnlineTable t(4);
+    ASSERT_NE(t.game, nullptr);
+    t.Feed(2, {{"game", "SNAKE_AND_LADDERS"}, {"gameType", "ONLINE"}, {"MaxPlayer", 4}, {"Level", 0}});
+    t.Feed(5, json::parse(R"([{"UserId": "me", "Pos": 0, "Name": "Me", "state": "INACTIVE"},
+                              {"UserId": "op", "Pos": 1, "Name": "Op", "state": "INACTIVE"},
+                              {"UserId": "third", "Pos": 2, "Name": "Third", "state": "INACTIVE"}])"));
+    t.Feed(106, json::object());
+    t.Feed(7, {{"UserId", "op"}, {"Pos", 1}, {"TableActionTime", 10}, {"ActionTime", 10}, {"DiceNumber", 0}, {"SetTimer", true}});
+    t.Feed(108, {{"UserId", "op"}, {"Pos", 1}, {"DiceNumber", 3}});
+    t.h.Frame();
+    ASSERT_TRUE(t.Seat("op")->diceController->IsRolling());
+    t.Feed(111, {{"UserId", "op"}, {"Pos", 1}});
+    t.Feed(7, {{"UserId", "me"}, {"Pos", 0}, {"TableActionTime", 10}, {"ActionTime", 10}, {"DiceNumber", 6}, {"SetTimer", true}});
+    ASSERT_TRUE(t.RunUntil([&] { return t.game->CurrentTurn && t.game->CurrentTurn->UserId == "me"; }, 5.0));
+    t.h.Advance(0.1);
+    EXPECT_TRUE(t.Seat("me")->diceController->Interactable());
+}
+
 }  // namespace
 }  // namespace pellino::snakes::testing
