@@ -315,20 +315,7 @@ void EventHub::PublicBroadcast(const std::string& connection, const std::string&
         UserKey toUser = 0;
         auto [ptr, ec] = std::from_chars(to.data(), to.data() + to.size(), toUser);
         const bool toMember = ec == std::errc() && ptr == to.data() + to.size() && room->FindMember(toUser);
-        // The seat position as a number, or as decimal text (how the client writes every value).
-        std::optional<int> toPosition;
-        if (inner.contains("ToUserPosition")) {
-            const Json& p = inner["ToUserPosition"];
-            int n = 0;
-            if (p.is_number_integer()) {
-                toPosition = p.get<int>();
-            } else if (p.is_string()) {
-                const std::string t = p.get<std::string>();
-                auto [pe, pc] = std::from_chars(t.data(), t.data() + t.size(), n);
-                if (pc == std::errc() && pe == t.data() + t.size() && !t.empty()) toPosition = n;
-            }
-        }
-        if (!emoji || !toMember || !toPosition) {
+        if (!emoji || !toMember || !inner.contains("ToUserPosition") || !inner["ToUserPosition"].is_number_integer()) {
             spdlog::info("hub: emoji from {} with an unknown kind or target; dropped", connection);
             return;
         }
@@ -344,7 +331,7 @@ void EventHub::PublicBroadcast(const std::string& connection, const std::string&
         }
         clean["FromUserId"] = std::to_string(*user);
         clean["ToUserId"] = to;
-        clean["ToUserPosition"] = *toPosition;
+        clean["ToUserPosition"] = inner["ToUserPosition"];
         clean["emojiType"] = *emoji;
     }
     Json out;
