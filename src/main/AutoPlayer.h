@@ -81,8 +81,9 @@ private:
     void LogBoard();
     void Report();
 
-    // Game seconds between the result showing and its report (the last move lands meanwhile).
-    static constexpr double kSettleSeconds = 1.5;
+    // Game seconds between the result showing and its report: online the result can show while
+    // the last moves still walk (they wait for one another), and the board is read once they land.
+    static constexpr double kSettleSeconds = 5.0;
     struct Pending {
         GameOutcome outcome;
         bool found = false;
