@@ -108,14 +108,14 @@ void TableManager::Joined(const Room& room, UserKey user, std::int64_t now) {
 
 void TableManager::Left(const std::string& roomId, UserKey user, std::int64_t now) {
     if (GameTable* t = Find(roomId)) t->Leave(user, now);
-    DropFinished();
+    SettleTable(roomId);
 }
 
 bool TableManager::Event(const std::string& roomId, UserKey user, int code, const Json& data, std::int64_t now) {
     GameTable* t = Find(roomId);
     if (!t) return false;
     t->OnEvent(user, code, data, now);
-    DropFinished();
+    SettleTable(roomId);
     return true;
 }
 
@@ -142,6 +142,19 @@ int TableManager::ReturnInterruptedHands(Store& store, std::int64_t now) {
         }
     }
     return returned;
+}
+
+void TableManager::SettleTable(std::string roomId) {
+    // A request or a leave changes its own table only: the others need no look (the clock's
+    // full round does the rest once a second), so a step costs the same at any number of tables.
+    auto it = tables_.find(roomId);
+    if (it == tables_.end() || it->second->State() == GameTable::Phase::Waiting) return;
+    if (it->second->State() == GameTable::Phase::Over) {
+        // As in DropFinished: the game is nobody's current game any more.
+        for (UserKey user : it->second->SeatedUsers()) store_.ClearCurrentGame(user, roomId);
+        tables_.erase(it);
+    }
+    if (closed_) closed_(roomId);
 }
 
 void TableManager::DropFinished() {

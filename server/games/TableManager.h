@@ -66,6 +66,8 @@ public:
 private:
     std::optional<TableSettings> SettingsFor(const Room& room);
     void DropFinished();
+    // DropFinished for the one table a request or a leave went to.
+    void SettleTable(std::string roomId);
 
     Store& store_;
     RandomFactory random_;

@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -94,6 +95,7 @@ struct HubServer::Impl : std::enable_shared_from_this<HubServer::Impl> {
     const HubServerOptions& options;
     ConnectionToken tokens;
     asio::steady_timer keepAliveTimer;
+    std::string keepAliveNext;  // the connection the next keep-alive slice starts at
     asio::steady_timer heartbeatTimer;
     std::string epoch;
     std::map<std::string, HubDef> hubs;  // lower-case name
@@ -500,18 +502,29 @@ struct HubServer::Impl : std::enable_shared_from_this<HubServer::Impl> {
 
     // --- timers ----------------------------------------------------------
 
+    // Every connection gets its {} once per KeepAlive, a slice of the connections at a time
+    // (about every 0.2 s): thousands of sockets written in one go would hold up every other
+    // message for that long.
+    int KeepAliveSlices() const { return std::clamp(static_cast<int>(options.keepAlive / 0.2), 1, 50); }
+
+    void SendKeepAliveSlice() {
+        const auto slices = static_cast<std::size_t>(KeepAliveSlices());
+        std::size_t count = (conns.size() + slices - 1) / slices;
+        auto it = conns.lower_bound(keepAliveNext);
+        for (; count > 0 && it != conns.end(); --count, ++it) {
+            if (it->second.channel) it->second.channel->Send("{}");
+        }
+        keepAliveNext = it == conns.end() ? std::string() : it->first;
+    }
+
     void ScheduleKeepAlive() {
         if (options.keepAlive <= 0 || stopped) return;
         std::weak_ptr<Impl> weak = shared_from_this();
-        keepAliveTimer.expires_after(Seconds(options.keepAlive));
+        keepAliveTimer.expires_after(Seconds(options.keepAlive / KeepAliveSlices()));
         keepAliveTimer.async_wait([weak](const boost::system::error_code& ec) {
             auto s = weak.lock();
             if (ec || !s || s->stopped) return;
-            if (!s->faults.stopKeepAlives) {
-                for (auto& [id, c] : s->conns) {
-                    if (c.channel) c.channel->Send("{}");
-                }
-            }
+            if (!s->faults.stopKeepAlives) s->SendKeepAliveSlice();
             s->ScheduleKeepAlive();
         });
     }

@@ -14,8 +14,9 @@
 // to the client in a signed groups token and are rejoined from it.
 // Hubs and methods are matched without regard to case, overloads by argument
 // count; outgoing H is the hub's registered name. Results go at the top
-// level, calls inside M. {} is sent every KeepAlive; a connection whose
-// socket is gone is disconnected DisconnectTimeout + grace later.
+// level, calls inside M. {} goes to each connection once per KeepAlive, a
+// slice of the connections at a time; a connection whose socket is gone is
+// disconnected DisconnectTimeout + grace later.
 #include <chrono>
 #include <cstdint>
 #include <functional>

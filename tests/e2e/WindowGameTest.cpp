@@ -221,7 +221,10 @@ TEST(WindowGame, LudoAgainstTheComputerIsPlayedByClicksToTheResultAndBack) {
     engine::Node* back = nullptr;
     ASSERT_TRUE(driver.FramesUntil(
         [&] {
-            back = ActiveNode(app.Scenes(), "BtnBackToLobby");
+            // The room information dialog has a button of the same name: the result's own one.
+            engine::Node* dialog = ActiveNode(app.Scenes(), "GameWinDialog");
+            back = dialog != nullptr ? dialog->FindDeep("BtnBackToLobby") : nullptr;
+            if (back != nullptr && !back->ActiveInHierarchy()) back = nullptr;
             return back != nullptr && back->Interactable() && driver.ClickPoint(*back).has_value();
         },
         10.0))
