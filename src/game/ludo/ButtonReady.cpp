@@ -10,6 +10,7 @@ void ButtonReady::BindParts() {
     ImgReady = FindDeep("ImgReady");
     ImgCancel = FindDeep("ImgCancel");
     TxtReady = FindDeepAs<engine::Text>("TxtReady");
+    if (TxtReady) inkColor_ = TxtReady->GetColor();
 }
 
 void ButtonReady::Pulse(bool on) {
@@ -29,7 +30,11 @@ void ButtonReady::SetIsReady(bool ready) {
     isReady_ = ready;
     if (ImgReady) ImgReady->SetActive(!ready);
     if (ImgCancel) ImgCancel->SetActive(ready);
-    if (TxtReady) TxtReady->SetText(ready ? "Cancel To Play" : "Press To Play Game!");
+    if (TxtReady) {
+        TxtReady->SetText(ready ? "Cancel To Play" : "Press To Play Game!");
+        // Dark ink on the yellow button, white on the red one.
+        TxtReady->SetColor(ready ? engine::Color::White() : inkColor_);
+    }
     Pulse(!ready);
 }
 

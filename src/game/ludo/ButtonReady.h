@@ -5,6 +5,7 @@
 // press itself.
 #include <string_view>
 
+#include "engine/Math.h"
 #include "engine/Tween.h"
 #include "engine/widgets/Button.h"
 
@@ -39,6 +40,7 @@ protected:
 private:
     void Pulse(bool on);
     bool isReady_ = false;
+    engine::Color inkColor_ = engine::Color::Black();
     engine::Tween pulse_;
 };
 

@@ -172,7 +172,8 @@ bool LudoRoomSource::OnServerMove(const PawnClickData& move) {
 void LudoRoomSource::OnServerSkip(const table::TurnSkipDataModel& skip) {
     const int seat = SeatOf(skip.UserId);
     if (seat < 0 || ended_) return;
-    if (match_->CurrentSeat() == seat) match_->PassTurn();
+    // The mirror's turn stays as it is: after a roll the server may still move a pawn for the seat,
+    // and the next turn starts afresh when it comes.
     if (sink_) sink_->OnSkipped(seat);
 }
 

@@ -48,7 +48,7 @@ public:
     // A move: the mirror's own move of pawn `Index`, checked against `ToPos`; reports OnMoved, or asks
     // for a resynchronisation and returns false when the mirror disagrees.
     bool OnServerMove(const PawnClickData& move);
-    // The seat's turn passed without a move: reports OnSkipped.
+    // The seat missed its turn (its time ran out): reports OnSkipped.
     void OnServerSkip(const table::TurnSkipDataModel& skip);
     // The board as the server has it: the mirror is rebuilt from these positions (turns start afresh).
     void OnServerSync(const std::vector<table::SyncGameDataModel>& list);

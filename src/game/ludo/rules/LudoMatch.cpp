@@ -112,7 +112,7 @@ std::optional<TurnStart> LudoMatch::BeginTurn() {
 }
 
 std::optional<TurnStart> LudoMatch::BeginTurnAt(int position, int diceNumber) {
-    if (phase_ == MatchPhase::GameOver || diceNumber < 1 || diceNumber > 6) return std::nullopt;
+    if (phase_ == MatchPhase::GameOver || diceNumber < 0 || diceNumber > 6) return std::nullopt;
     const MatchSeat* seat = Seat(position);
     if (!seat || seat->State != SeatState::Active) return std::nullopt;
     bool same = false;

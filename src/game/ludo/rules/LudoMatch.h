@@ -106,9 +106,10 @@ public:
     // for a turn).
     std::optional<TurnStart> BeginTurn();
     // Begins the turn another authority named (a room's server): the seat at `position` rolls
-    // `diceNumber`. The same seat as the turn just played, with nothing pending, is an extra turn and
-    // keeps its six count; anything else starts afresh (a turn cut short is passed). nullopt, and no
-    // change, for a seat that does not play, a number not 1..6 or a game that is over.
+    // `diceNumber` (0: not told; the roll brings it). The same seat as the turn just played, with
+    // nothing pending, is an extra turn and keeps its six count; anything else starts afresh (a turn
+    // cut short is passed). nullopt, and no change, for a seat that does not play, a number not 0..6
+    // or a game that is over.
     std::optional<TurnStart> BeginTurnAt(int position, int diceNumber);
     // Plays the pending roll (or the given number). nullopt outside WaitingRoll or for a number not 1..6.
     std::optional<RollOutcome> Roll();

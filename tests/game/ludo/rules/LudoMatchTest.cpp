@@ -336,12 +336,18 @@ TEST(LudoMatch, ANamedTurnKeepsTheSixCountOnlyForAnExtraTurn) {
     EXPECT_FALSE(m.BeginTurnAt(2, 6)->SamePlayer);
     EXPECT_EQ(m.Flags().Player6Count, 0);
 
+    // A turn whose number the room keeps to itself (0) is rolled with the number the roll brings.
+    LudoMatch hidden({Seat(0, "r", {10, -1, -1, -1}), Seat(1, "g")}, Zero());
+    ASSERT_TRUE(hidden.BeginTurnAt(0, 0));
+    EXPECT_EQ(hidden.Roll(4)->Movable, std::vector<int>{0});
+    EXPECT_EQ(hidden.Move(0)->To, 14);
+
     // Refused, changing nothing: a seat nobody holds, a finished seat, a number off the dice.
     SeatSetup finished = Seat(0, "r", {56, 56, 56, 56});
     finished.Rank = 1;
     LudoMatch done({finished, Seat(1, "g"), Seat(2, "y")}, Zero());
     ASSERT_TRUE(done.BeginTurnAt(1, 3));
-    for (auto [pos, dice] : {std::pair{3, 2}, {0, 2}, {2, 0}, {2, 7}}) {
+    for (auto [pos, dice] : {std::pair{3, 2}, {0, 2}, {2, -1}, {2, 7}}) {
         EXPECT_FALSE(done.BeginTurnAt(pos, dice)) << pos << " " << dice;
         EXPECT_EQ(done.CurrentSeat(), 1);
         EXPECT_EQ(done.PendingDice(), 3);
