@@ -51,6 +51,7 @@
 #include "lobby/online/OnlinePlayShortcut.h"
 #include "lobby/online/OnlineSetupTypes.h"
 #include "lobby/setup/SetupTypes.h"
+#include "main/AutoPlayer.h"
 #include "main/FrameLoop.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpClient.h"
@@ -403,6 +404,8 @@ bool ClientApp::Init() {
     });
     s.scenes->AddSceneLoadedListener([this](const std::string& name) { services_->appManager->OnActiveSceneChanged(name); });
 
+    if (options_.autoplay || options_.exitAfterGame) InstallAutoPlayer();
+
     if (options_.play && (options_.play->mode == "online" || options_.play->mode == "private")) {
         if (!s.online) {
             std::fprintf(stderr, "pellino: --play %s needs the room server: %s\n", options_.play->mode.c_str(),
@@ -472,6 +475,33 @@ void ClientApp::StartOnlinePlay(const PlayOptions& play) {
             std::printf("private table code: %s\n", code.c_str());
             std::fflush(stdout);
         });
+}
+
+void ClientApp::InstallAutoPlayer() {
+    auto& s = *services_;
+    AutoPlayer::Options o;
+    o.play = options_.autoplay;
+    o.exitAfterGame = options_.exitAfterGame;
+    o.say = options_.say;
+    o.emoji = EmojiByName(options_.emoji).value_or(-1);
+    o.userId = [] { return lobby::DeviceUserId(); };
+    o.paused = [engine = s.engine.get()] { return engine->AppPaused(); };
+    if (s.online) {
+        o.roomId = [server = s.online->server.get()] { return server->ActiveRoom().RoomId.value_or(""); };
+    }
+    o.onResult = [this](const GameOutcome& outcome) {
+        const std::string line = OutcomeJson(outcome) + "\n";
+        const bool written = std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        if (!written) std::fprintf(stderr, "pellino: the result could not be written to standard output\n");
+        exitCode_ = written ? 0 : 1;
+        services_->engine->RequestQuit();
+    };
+    o.onAbandoned = [this](const std::string& why) {
+        std::fprintf(stderr, "pellino: --exit-after-game: %s\n", why.c_str());
+        exitCode_ = 3;
+        services_->engine->RequestQuit();
+    };
+    s.scenes->PersistentRoot().AddChild(std::make_unique<AutoPlayer>(*s.scenes, std::move(o)));
 }
 
 void ClientApp::InstallLobbyServices(const std::string& cacheDir) {
@@ -574,14 +604,17 @@ int ClientApp::Run() {
         for (const auto& e : loaded.errors) std::fprintf(stderr, "  %s\n", e.c_str());
         return 1;
     }
+    InstallPauseSignals();
     LoopOptions lo;
+    lo.watched = options_.autoplay || options_.exitAfterGame;
     if (!options_.screenshot.empty()) {
         lo.screenshot = options_.screenshot;
         lo.screenshotAt = options_.at;
     }
     const int code = s.headless ? RunHeadlessLoop(*s.engine, *s.headless, *s.scenes, lo)
                                 : RunWindowLoop(*s.engine, *s.backend, *s.scenes, lo);
-    return playFailure_ ? 1 : code;
+    if (playFailure_) return 1;
+    return exitCode_ ? *exitCode_ : code;
 }
 
 }  // namespace pellino::main

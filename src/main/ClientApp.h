@@ -63,6 +63,7 @@ public:
 
 private:
     void StartOnlinePlay(const PlayOptions& play);
+    void InstallAutoPlayer();
     void InstallGameSceneHooks();
     void InstallLobbyServices(const std::string& cacheDir);
 
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<AppServices> services_;
     std::optional<std::string> playFailure_;
     bool playReady_ = false;
+    std::optional<int> exitCode_;  // set by --exit-after-game
 };
 
 }  // namespace pellino::main

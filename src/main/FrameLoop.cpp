@@ -2,7 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/Backend.h"
@@ -24,7 +28,38 @@ bool SavePngTo(const engine::PixelImage& image, std::FILE* stream) {
     return engine::backend::WritePng(image, stream);
 }
 
+// 0: nothing pending; 1: pause; 2: resume (the last signal wins).
+std::atomic<int> g_pauseSignal{0};
+
+void OnPauseSignal(int signal) { g_pauseSignal.store(signal == SIGUSR1 ? 1 : 2); }
+
+// Hands a pending pause or resume signal to the engine (on the update thread).
+void DeliverPauseSignal(engine::Engine& engine) {
+    const int pending = g_pauseSignal.exchange(0);
+    if (pending == 0) return;
+    const bool paused = pending == 1;
+    if (engine.AppPaused() == paused) return;
+    spdlog::info("application {} (signal)", paused ? "paused" : "resumed");
+    engine.NotifyPause(paused);
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
+
+void InstallPauseSignals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = OnPauseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
+}
 
 bool WriteScreenshot(engine::Backend& backend, engine::SceneManager& scenes, const std::string& path) {
     scenes.Render();
@@ -60,6 +95,7 @@ int RunWindowLoop(engine::Engine& engine, engine::Backend& backend, engine::Scen
     const double loopFrameTime = 1.0 / std::clamp(options.loopFps, 1.0, std::max(1.0, options.maxFps));
     double last = backend.RealSeconds();
     while (!engine.QuitRequested()) {
+        DeliverPauseSignal(engine);
         const double now = backend.RealSeconds();
         // A long stall (window dragged, debugger) must not become one huge step.
         const double dt = std::clamp(now - last, 0.0, 0.1);
@@ -112,14 +148,24 @@ int RunHeadlessLoop(engine::Engine& engine, engine::HeadlessBackend& backend, en
     }
     // Without a screenshot a headless run goes on until something quits it;
     // whole idle stretches are skipped on the virtual clock.
+    double deadline = 0;  // real time at which the next connected frame is due
     while (!engine.QuitRequested()) {
+        DeliverPauseSignal(engine);
         auto next = engine.NextEventDelay();
         auto* net = platform::http::NetworkService::TryInstance();
-        if (!next && !(net && net->IsActive())) break;  // nothing will ever happen again
-        double step = std::clamp(next.value_or(kStep), kStep, 1.0);
+        if (!next && !(net && net->IsActive()) && !options.watched) break;  // nothing will ever happen again
+        double step = options.watched ? kStep : std::clamp(next.value_or(kStep), kStep, 1.0);
         if (net && net->IsActive()) {
             step = kStep;
             net->PaceVirtualFrame(step);
+            // Real-time pacing: the rest of the frame's time goes to the network. A run that fell
+            // behind (a slow machine) starts counting again rather than racing to catch up.
+            const double now = WallSeconds();
+            if (deadline == 0 || now > deadline + 0.25) deadline = now;
+            deadline += step;
+            if (const double left = deadline - WallSeconds(); left > 0) net->RunFor(left);
+        } else {
+            deadline = 0;
         }
         backend.AdvanceClock(step);
         engine.FrameExact(step);

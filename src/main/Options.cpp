@@ -171,6 +171,17 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     auto* loginOpt = app.add_option("--login", play.login, "online and private: log in as ID with PIN (default: the "
                                                            "remembered login)")
                          ->expected(2)->allow_extra_args(false)->needs(playOpt);
+    auto* autoOpt = app.add_flag("--autoplay", c.autoplay,
+                                 "play your own seat through the screens: tap the dice, an offered pawn and the "
+                                 "ready button");
+    app.add_flag("--exit-after-game", c.exitAfterGame,
+                 "when the result shows, print {\"room\", \"rank\", \"amount\", \"players\"} as one JSON line "
+                 "and exit 0; a game that ends otherwise exits 3 with the reason on standard error");
+    app.add_option("--say", c.say, "with --autoplay: send this chat line once at an online table")->needs(autoOpt);
+    app.add_option("--emoji", c.emoji, "with --autoplay: send this emoji once to another seat at an online table")
+        ->check(CLI::IsMember({"like", "kiss", "angry", "claping", "cry", "music", "smile", "oops", "smoking", "tea"},
+                              CLI::ignore_case))
+        ->needs(autoOpt);
     auto* playersOpt = app.get_option("--players");
     auto* colorOpt = app.get_option("--color");
 

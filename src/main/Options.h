@@ -34,6 +34,10 @@ struct ClientOptions {
     bool gpu = false;       // --renderer gpu
     bool software = false;  // --renderer software
     std::optional<PlayOptions> play;
+    bool autoplay = false;       // --autoplay: the client plays its own seat through its screens
+    bool exitAfterGame = false;  // --exit-after-game: one JSON line with the result, then exit
+    std::string say;             // --say: with --autoplay, one chat line sent at the table
+    std::string emoji;           // --emoji: with --autoplay, one emoji sent to another seat
 };
 
 // How a computer seat of `pellino sim` chooses among its movable pawns.

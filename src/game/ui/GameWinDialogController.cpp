@@ -79,6 +79,7 @@ void GameWinDialogController::InitDialog(const std::vector<LWinningDataModel>& d
 
     OnBackToLobby_ = std::move(OnBackToLobby);
     ClearItem();
+    rows_ = dataList;
 
     Node* holder = winnerItem->Parent() ? winnerItem->Parent() : this;
     for (const LWinningDataModel& data : dataList) {
@@ -124,6 +125,7 @@ void GameWinDialogController::ClearItem() {
     for (auto& line : items)
         if (line) line->Destroy();
     items.clear();
+    rows_.clear();
 }
 
 void GameWinDialogController::RestWinPartical() {

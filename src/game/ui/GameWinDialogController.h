@@ -54,6 +54,8 @@ public:
     void SetLocalUserId(std::string userId) { localUserId_ = std::move(userId); }
 
     const std::vector<engine::Handle<WinnerItem>>& Items() const { return items; }
+    // The result rows shown, in order (empty before InitDialog).
+    const std::vector<LWinningDataModel>& Rows() const { return rows_; }
     engine::Text& HandIdText() const { return *TxtHandId; }
     engine::Text& CommissionText() const { return *TxtTableCommisstion; }
     CongratulationAnim& Banners() const { return *WinLosePanel; }
@@ -83,6 +85,7 @@ private:
     std::function<void()> OnBackToLobby_;
     engine::RoutineHandle autoClose_;
     std::string localUserId_;
+    std::vector<LWinningDataModel> rows_;
 };
 
 }  // namespace pellino::gameui
