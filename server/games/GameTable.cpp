@@ -188,6 +188,7 @@ Json GameTable::TableInfo() const {
     j["RoomId"] = settings_.RoomId;
     j["TableCharge"] = std::to_string(settings_.ChargePercent) + "%";
     j["Level"] = settings_.Level;
+    j["IsEnableDiceNumber"] = settings_.DiceNumberChoice;
     return j;
 }
 

@@ -38,7 +38,7 @@ const std::string kTableEngine =
     R"("game":1,"gameType":1,"gameMode":0,"playType":0,"pinColor":1,"BetAmount":10.0,"IsJoinRoom":false,)"
     R"("EvenOddCost":0,"EvenOddCount":0,"MaxTurnSkip":0,"IsEnablePinIndex":false,"IsEvenOddEnable":false,)"
     R"("IsEnableAutoDiceRoll":false,"PlayerTTL":120,"RoomTTL":360,"Plugin":"LudoPlugin","LobbyId":"",)"
-    R"("RoomId":"","TableCharge":"","Level":0})";
+    R"("RoomId":"","TableCharge":"","Level":0,"IsEnableDiceNumber":false})";
 // The PIN stays on the device; the rest of the profile is the room's.
 const std::string kProfileEngine =
     R"({"MobNo":"9876543210","PPic":"","Pin":"","UName":"Asha","UserId":"42","CountryId":"0","Earnings":"0",)"

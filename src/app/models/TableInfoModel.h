@@ -25,6 +25,8 @@ struct TableInfoModel {
     bool IsEnablePinIndex = false;
     bool IsEvenOddEnable = false;
     bool IsEnableAutoDiceRoll = false;
+    // The table lets the player on turn choose the dice number (the number chooser is offered).
+    bool IsEnableDiceNumber = false;
     int PlayerTTL = 120;
     int RoomTTL = 360;
     NullableString Plugin = std::string(Constant::PLUGIN_LUDO);
@@ -43,7 +45,7 @@ struct TableInfoModel {
             PELLINO_FIELD(T, MaxTurnSkip), PELLINO_FIELD(T, IsEnablePinIndex), PELLINO_FIELD(T, IsEvenOddEnable),
             PELLINO_FIELD(T, IsEnableAutoDiceRoll), PELLINO_FIELD(T, PlayerTTL), PELLINO_FIELD(T, RoomTTL),
             PELLINO_FIELD(T, Plugin), PELLINO_FIELD(T, LobbyId), PELLINO_FIELD(T, RoomId),
-            PELLINO_FIELD(T, TableCharge), PELLINO_FIELD(T, Level));
+            PELLINO_FIELD(T, TableCharge), PELLINO_FIELD(T, Level), PELLINO_FIELD(T, IsEnableDiceNumber));
     }
 };
 

@@ -1119,7 +1119,7 @@ void LGameController::PresentTurn(const LTurnModel& data) {
         GameUiBridge::Vibrate();
         GameSound::Play(AUDIO::TURN);
         SetYourTurnPanel(true);
-        if (diceNumberMasterPanel) {
+        if (diceNumberMasterPanel && tableInfo.IsEnableDiceNumber) {
             diceNumberMasterPanel->SetActive(true);
             diceNumberMasterPanel->Init([this](int n) {
                 if (room_) room_->OnSelectDiceNumber(n);

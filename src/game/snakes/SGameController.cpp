@@ -1198,6 +1198,8 @@ void SGameController::OnAutoDiceRollChanged(bool on) {
 }
 
 void SGameController::OpenNumberChooser(bool usable) {
+    // Offered only where the table lets the player choose the number.
+    if (!tableInfo.IsEnableDiceNumber) usable = false;
     chooserUsable_ = usable;
     if (!diceNumberMasterPanel) return;
     // Shown while the device player's turn waits for the roll.

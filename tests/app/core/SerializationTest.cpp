@@ -22,7 +22,7 @@ TEST(Serialization, FieldsAreWrittenInDeclarationOrderWithEnumNamesAndNulls) {
               R"("gameType":"ONLINE","gameMode":"CLASSIC","playType":"CASH","pinColor":"blue","BetAmount":10.0,)"
               R"("IsJoinRoom":false,"EvenOddCost":0,"EvenOddCount":0,"MaxTurnSkip":0,"IsEnablePinIndex":false,)"
               R"("IsEvenOddEnable":false,"IsEnableAutoDiceRoll":false,"PlayerTTL":120,"RoomTTL":360,)"
-              R"("Plugin":"LudoPlugin","LobbyId":null,"RoomId":null,"TableCharge":null,"Level":0})");
+              R"("Plugin":"LudoPlugin","LobbyId":null,"RoomId":null,"TableCharge":null,"Level":0,"IsEnableDiceNumber":false})");
 }
 
 TEST(Serialization, EngineModeWritesEnumNumbersAndNullStringsAsEmpty) {

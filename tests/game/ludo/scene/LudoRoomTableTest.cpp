@@ -95,7 +95,7 @@ void Dispatch(table::OnlineTable& table, int code, const json& data) {
 std::string Table(const std::string& mode = "CLASSIC") {
     return R"({"LobbyName": "FUN_LUDO_ONLINE_)" + mode + R"(_2_10", "RoomName": "r1", "MaxPlayer": 2, "game": "LUDO",
       "gameType": "ONLINE", "gameMode": ")" + mode + R"(", "playType": "FUN", "pinColor": "red", "BetAmount": 10,
-      "EvenOddCost": 5, "EvenOddCount": 3, "MaxTurnSkip": 3, "IsEvenOddEnable": true, "IsEnableAutoDiceRoll": true,
+      "EvenOddCost": 5, "EvenOddCount": 3, "MaxTurnSkip": 3, "IsEvenOddEnable": true, "IsEnableAutoDiceRoll": true, "IsEnableDiceNumber": true,
       "LobbyId": "l1", "RoomId": "r1", "TableCharge": "10%"})";
 }
 std::string Players(const std::string& state, const std::string& pawns7 = "[]", const std::string& pawns9 = "[]") {
@@ -246,6 +246,18 @@ TEST(LudoRoomTable, ATimedTurnRollsMovesAndWalksAsTheServerSays) {
     t.scene.Advance(0.35 * 3 + 0.5);
     EXPECT_EQ(t.P(0, 2).Position(), 3) << "walked cell by cell to the server's target";
     EXPECT_EQ(t.room.Count("OnApplicationForground"), 0);
+}
+
+TEST(LudoRoomTable, TheNumberChooserIsOfferedOnlyWhereTheTableAllowsIt) {
+    RoomTable t;
+    t.StartMatch();
+    std::string table = Table();
+    table.replace(table.find(R"("IsEnableDiceNumber": true)"), 26, R"("IsEnableDiceNumber": false)");
+    t.Send(2, table);
+    t.Send(7, Turn("7", 0, 6, 15));
+    ASSERT_NE(t.Game().diceNumberMasterPanel, nullptr);
+    EXPECT_FALSE(t.Game().diceNumberMasterPanel->ActiveSelf());
+    EXPECT_TRUE(t.Seat(0).diceController->Interactable()) << "the turn itself is unchanged";
 }
 
 TEST(LudoRoomTable, TheRingShowsTheTimeAlreadyUsedWhenAPlayerComesBackMidTurn) {
