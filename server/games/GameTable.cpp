@@ -628,6 +628,12 @@ bool GameTable::CountSkip(Seat& seat) {
     SendAll(LEventCode::TURN_SKIP, Json{{"UserId", std::to_string(seat.Player.User)}, {"Pos", seat.Pos}, {"TurnSkiped", seat.Skips}});
     if (settings_.MaxTurnSkip > 0 && seat.Skips >= settings_.MaxTurnSkip) {
         RemoveSeat(seat, true);
+        // The removed player's screen would otherwise stay on a table that sends it nothing more:
+        // it is told why and sent back as if it had left.
+        if (seat.Ready) {
+            send_(seat.Player.User, LEventCode::FLASH_MESSAGE, Flash("You missed too many turns and left the table."));
+            send_(seat.Player.User, LEventCode::GAME_LEAVE_RESPONSE, Json::object());
+        }
         return true;
     }
     return false;

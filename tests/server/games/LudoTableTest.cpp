@@ -233,6 +233,10 @@ TEST_F(LudoTableTest, TimedOutTurnsAreSkippedAndTheSeatIsRemovedAtTheLimit) {
     const auto* standUp = Last(B, LEventCode::STANDUP_RESPONSE);
     ASSERT_TRUE(standUp);
     EXPECT_EQ(standUp->Data["UserId"], std::to_string(A));
+    // The removed player is told and sent back to the lobby; the one who stays is not.
+    ASSERT_TRUE(Last(A, LEventCode::GAME_LEAVE_RESPONSE));
+    EXPECT_FALSE(Last(B, LEventCode::GAME_LEAVE_RESPONSE));
+    ASSERT_TRUE(Last(A, LEventCode::FLASH_MESSAGE));
     ASSERT_EQ(table->State(), GameTable::Phase::Over);
     const auto* result = Last(B, LEventCode::SET_WINNER);
     ASSERT_TRUE(result);
