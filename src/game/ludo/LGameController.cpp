@@ -973,6 +973,10 @@ void LGameController::OnMoveDone(LPlayerController& player, Pawn& pawn, Cell& ce
         const table::MoveResult next = queuedMoves_.front();
         queuedMoves_.pop_front();
         OnMoved(next);
+    } else if (pendingResult_) {
+        const std::vector<LWinningDataModel> rows = std::move(*pendingResult_);
+        pendingResult_.reset();
+        SetWinner(rows);
     } else if (pendingOffer_) {
         const auto [seatPos, dice] = *pendingOffer_;
         pendingOffer_.reset();
@@ -1032,6 +1036,13 @@ void LGameController::SetWinRank(const PlayerRankModel& data) {
 void LGameController::SetWinner(const std::vector<LWinningDataModel>& WinningDataList) {
     if (roomSource_ && IsOnlineGame()) roomSource_->OnServerResult(WinningDataList);
     pendingOffer_.reset();
+    // The room sends the result right after the winning move: the board shows that move (and any
+    // still queued) before the result covers it.
+    if (IsOnlineGame() && IsWalking()) {
+        pendingResult_ = WinningDataList;
+        return;
+    }
+    pendingResult_.reset();
     gameOver_ = true;
     CancelInvoke("GetPlayerTurn");
     ResetActiveTurn();
@@ -1170,6 +1181,12 @@ void LGameController::SyncGameData(const std::vector<table::SyncGameDataModel>& 
         if (LPlayerController* seat = GetPlayer(record.UserId)) PlaceSyncedPawns(*seat, record.PawnData);
         if (placedSinceSync_) Invoke("SortAllPawnOnBoard", 0.5f, [this] { SortAllPawnOnBoard(); });
         else if (SyncLoader) SyncLoader->SetActive(false);
+    }
+    // A result that waited for walks the sync has voided is shown now.
+    if (pendingResult_ && !IsWalking()) {
+        const std::vector<LWinningDataModel> rows = std::move(*pendingResult_);
+        pendingResult_.reset();
+        SetWinner(rows);
     }
 }
 

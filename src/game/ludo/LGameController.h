@@ -264,6 +264,7 @@ private:
     std::optional<table::MoveResult> pendingMove_;  // the move being walked
     std::deque<table::MoveResult> queuedMoves_;     // room moves that came during that walk
     std::optional<std::pair<int, int>> pendingOffer_;  // (seat, dice) offered once the walks are shown
+    std::optional<std::vector<LWinningDataModel>> pendingResult_;  // the room's result, shown once the walks are
     engine::RoutineHandle initRoutine_;
     engine::RoutineHandle transformRoutine_;
     std::optional<app::TableInfoModel> recordTable_;

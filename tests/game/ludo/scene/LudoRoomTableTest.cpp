@@ -410,6 +410,28 @@ TEST(LudoRoomTable, OneGotiRanksThePlayerWhoseFirstPawnArrives) {
     EXPECT_EQ(t.scene.observer.Of(Event::End).size(), 1u);
 }
 
+TEST(LudoRoomTable, TheResultWaitsForTheWinningWalk) {
+    RoomTable t("QUICK");
+    t.StartMatch(Pawns(50, -1, -1, -1));
+    t.Send(7, Turn("7", 0, 6));
+    t.Send(108, Roll("7", 6));
+    t.scene.Advance(0.3);
+    t.Tap(t.P(0, 0));
+    // The server sends the result right behind the winning move.
+    t.Send(109, Click("7", 0, 6, 50, 56));
+    t.Send(13, R"([{"UserId": "7", "Name": "Asha", "Rank": 1, "Pos": 0, "WinAmt": 18, "PicUrl": "1"},
+                   {"UserId": "9", "Name": "Ravi", "Rank": 2, "Pos": 2, "WinAmt": 0, "PicUrl": "2"}])");
+    t.scene.Advance(0.5);
+    EXPECT_FALSE(t.Game().IsGameOver()) << "the result covered a pawn still walking";
+    EXPECT_LT(t.P(0, 0).Position(), 56);
+    t.scene.Advance(3.0);
+    EXPECT_EQ(t.P(0, 0).Position(), 56);
+    EXPECT_TRUE(t.P(0, 0).IsWin());
+    EXPECT_TRUE(t.Game().IsGameOver());
+    EXPECT_EQ(t.Game().LastResults().size(), 2u);
+    EXPECT_EQ(t.scene.observer.Of(Event::End).size(), 1u);
+}
+
 TEST(LudoRoomTable, ReadyNumberEvenOddAndAutoRollRaiseTheirRequests) {
     RoomTable t;
     t.Send(2, Table());
