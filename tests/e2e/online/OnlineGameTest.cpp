@@ -3,6 +3,8 @@
 // in the server's database afterwards (and the ledger's balance after every test, in the fixture).
 #include <signal.h>
 
+#include <cstdlib>
+
 #include "TableFixture.h"
 
 namespace pellino::testing {
@@ -20,6 +22,7 @@ struct TableCase {
     const char* game;
     int players;
     const char* mode;
+    bool isLong = false;  // a whole four-seat game of a minute or more: run with PELLINO_LONG_TESTS=1
     friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -29,6 +32,8 @@ class WholeGames : public OnlineTables, public ::testing::WithParamInterface<Tab
 // paid the pot less the table charge, the house keeps the charge, the game history has it.
 TEST_P(WholeGames, PlayedToTheResultAndPaidOut) {
     const TableCase& c = GetParam();
+    if (c.isLong && std::getenv("PELLINO_LONG_TESTS") == nullptr)
+        GTEST_SKIP() << "a four-seat game of a minute or more; run it with PELLINO_LONG_TESTS=1";
     for (int i = 0; i < c.players; ++i) AddSeat("seat" + std::to_string(i));
     ASSERT_FALSE(HasFailure());
     for (auto& s : seats_) Launch(*s, Table(c.game, c.players, c.mode));
@@ -60,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, WholeGames,
                                            TableCase{"FourPlayerOneGoti", "ludo", 4, "quick"},
                                            TableCase{"TwoPlayerOneGoti", "ludo", 2, "quick"},
                                            TableCase{"TwoPlayerTwoGoti", "ludo", 2, "twogoti"},
-                                           TableCase{"SnakesAndLadders", "snakes", 2, "classic"}),
+                                           TableCase{"SnakesAndLadders", "snakes", 2, "classic"},
+                                           TableCase{"FourPlayerClassic", "ludo", 4, "classic", true},
+                                           TableCase{"FourPlayerTwoGoti", "ludo", 4, "twogoti", true},
+                                           TableCase{"FourPlayerSnakesAndLadders", "snakes", 4, "classic", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A private table: one client creates it and prints its code, another joins by that code.
@@ -78,6 +86,26 @@ TEST_F(OnlineTables, PrivateTableCreatedAndJoinedByCode) {
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
     ExpectSameTable();
     ExpectSettled("Coins", 10);
+}
+
+// Four friends at a private table: the host's code brings in three guests; classic Ludo.
+TEST_F(OnlineTables, FourPlayerPrivateTable) {
+    if (std::getenv("PELLINO_LONG_TESTS") == nullptr)
+        GTEST_SKIP() << "a four-seat game of a minute or more; run it with PELLINO_LONG_TESTS=1";
+    Seat& host = AddSeat("host");
+    for (int i = 1; i <= 3; ++i) AddSeat("guest" + std::to_string(i));
+    ASSERT_FALSE(HasFailure());
+    Launch(host, {"--play", "private", "--create", "--players", "4", "--bet", "10", "--chips", "cash", "--mode", "classic"});
+    ASSERT_TRUE(Eventually([&] { return !host.TableCode().empty() || !host.process.Running(); }, 60))
+        << "no table code";
+    const std::string code = host.TableCode();
+    ASSERT_FALSE(code.empty()) << "the host ended before printing a code";
+    for (std::size_t i = 1; i < seats_.size(); ++i) Launch(*seats_[i], {"--play", "private", "--code", code, "--chips", "cash"});
+    const auto codes = WaitAll();
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 0}));
+    ExpectSameTable();
+    ExpectSettled("Coins", 10);
+    EXPECT_EQ(Rows("game_results"), 4);
 }
 
 // A client killed in the middle of a game and started again on its data folder goes back into
