@@ -353,7 +353,9 @@ void EventHub::OnRequestEvent(const std::string& connection, const std::string& 
     if (type == "EVENT" || type == "1") {
         auto user = LoggedIn(connection);
         const Room* room = rooms_.Find(JsonText(*env, "RoomId"));
-        if (!user || !room || !room->FindMember(*user) || NamesOtherUser(data, *user)) {
+        // Data may come as JSON text: the user it names is checked in the parsed form.
+        Json body = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+        if (!user || !room || !room->FindMember(*user) || NamesOtherUser(body, *user)) {
             spdlog::info("hub: game event {} from {} refused", method, connection);
             return;
         }
@@ -363,7 +365,6 @@ void EventHub::OnRequestEvent(const std::string& connection, const std::string& 
             spdlog::info("hub: game event with method '{}' from {} is not a number; dropped", method, connection);
             return;
         }
-        Json body = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
         if (!tables_ || !tables_->Event(room->Id, *user, code, body.is_discarded() ? Json(nullptr) : body, clock_()))
             spdlog::debug("hub: game event {} in room {} has no table to run it", method, room->Id);
         return;
