@@ -288,7 +288,11 @@ int LPlayerBaseController::VisibleSkipMarks() const {
                                           [](const engine::Image* t) { return t->ActiveSelf(); }));
 }
 
-void LPlayerBaseController::SetActiveDicePanel(bool on) { Show(DicePanel, on); }
+void LPlayerBaseController::SetActiveDicePanel(bool on) {
+    Show(DicePanel, on);
+    // The dice sits beside its panel, not inside it: an empty or finished seat shows neither.
+    if (diceController) diceController->SetActive(on);
+}
 void LPlayerBaseController::SetActiveDiceNumberPanel(bool on) { Show(DiceNumberPanel, on); }
 
 void LPlayerBaseController::SetIsEnablePinIndex(bool on) {
