@@ -25,106 +25,12 @@
 #include "net/wire/PayloadCipher.h"
 #include "platform/http/NetworkService.h"
 #include "platform/signalr/HubConnection.h"
+#include "support/ScriptedHubSeat.h"
 
 namespace pellino::testing {
 namespace {
 
 using nlohmann::json;
-
-// The other seat: a guest on its own hub connection that rolls on each of its turns.
-struct ScriptedSeat {
-    platform::http::NetworkService net;
-    std::unique_ptr<platform::signalr::HubConnection> hub;
-    net::PayloadCipher cipher = *net::PayloadCipher::Create(ServerProcess::Key);
-    std::vector<std::pair<std::string, json>> replies;
-    std::vector<json> events;
-    std::string userId, roomId, lobbyId;
-
-    explicit ScriptedSeat(const std::string& url) {
-        platform::signalr::HubConnectionOptions o;
-        o.url = url;
-        o.hubs = {"Event"};
-        hub = std::make_unique<platform::signalr::HubConnection>(net, o);
-        for (const char* m : {"EventResponse", "OnConnectUser", "OnConnectUserFailed", "OnRoomJoined", "OnRoomJoinFailed"}) {
-            const std::string method = m;
-            hub->On("Event", method, [this, method](const json& args) {
-                const auto text = cipher.Decrypt(args.at(0).get<std::string>());
-                json body = text ? json::parse(*text) : json();
-                if (method == "EventResponse" && body.value("Type", "") == "EVENT") OnGameEvent(body);
-                else replies.emplace_back(method, body);
-            });
-        }
-    }
-    void Pump() { net.RunFor(0.002); }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 10.0) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            Pump();
-        }
-        return true;
-    }
-    std::pair<std::string, json> Send(const std::string& method, const json& body) {
-        const std::size_t before = replies.size();
-        hub->Invoke("Event", method, json::array({cipher.Encrypt(body.dump())}));
-        if (!RunUntil([&] { return replies.size() > before; })) return {"timeout", json()};
-        return replies[before];
-    }
-    // Connects, registers a guest and announces it.
-    bool SignIn(const std::string& device) {
-        bool done = false, ok = false;
-        hub->Start([&](std::optional<std::string> error) {
-            done = true;
-            ok = !error;
-        });
-        if (!RunUntil([&] { return done; }) || !ok) return false;
-        json env = {{"Type", "RPC"}, {"RoomId", nullptr}, {"LobbyId", nullptr}, {"Method", "registeruser"}, {"Message", nullptr},
-                    {"Data", {{"MobNo", device}, {"UName", "Scripted"}, {"PIN", device}, {"DeviceId", device}, {"RegType", "GUEST"}}},
-                    {"Status", false}, {"ActionCode", 0}};
-        const json reg = Send("OnRequestEvent", env).second;
-        if (!reg.value("Status", false)) return false;
-        userId = reg["Data"]["UserId"];
-        return Send("ConnectUser", {{"UserId", userId}, {"IpAddress", ""}, {"Lat", 0}, {"Long", 0}, {"DeviceId", device}}).first ==
-               "OnConnectUser";
-    }
-    bool Join(const app::TableInfoModel& table) {
-        const json options = {{"MaxPlayers", table.MaxPlayer}, {"PlayerTtl", 120}, {"EmptyRoomTtl", 360}};
-        const auto joined = Send("JoinRoom", {{"lobby", table.LobbyName.value_or("")}, {"roomName", table.RoomName.value_or("")},
-                                              {"Plugin", "SnakeAndLadderPlugin"}, {"IsPublicRoom", "True"},
-                                              {"roomOptions", options.dump()}, {"Method", "2"}});
-        if (joined.first != "OnRoomJoined") return false;
-        roomId = joined.second["RoomId"];
-        lobbyId = joined.second["LobbyId"];
-        Raise(1);
-        return true;
-    }
-    void Raise(int code, json data = json::object()) {
-        data["UserId"] = userId;
-        json env = {{"Type", "EVENT"}, {"RoomId", roomId}, {"LobbyId", lobbyId}, {"Method", std::to_string(code)},
-                    {"Message", nullptr}, {"Data", data}, {"Status", false}, {"ActionCode", 0}};
-        hub->Invoke("Event", "OnRequestEvent", json::array({cipher.Encrypt(env.dump())}));
-    }
-    void OnGameEvent(const json& env) {
-        if (env.value("RoomId", "") != roomId) return;
-        events.push_back(env);
-        const json& data = env["Data"];
-        const std::string method = env.value("Method", "");
-        if (method == "7" && data.value("UserId", "") == userId && data.value("SetTimer", false))
-            Raise(8, {{"DiceNumber", std::to_string(data.value("DiceNumber", 0))}});
-        // A table that asks its players to confirm: this seat is ready at once.
-        if (method == "19")
-            for (const auto& r : data)
-                if (r.value("UserId", "") == userId && !r.value("IsReady", false)) Raise(20, {{"IsReady", "True"}});
-    }
-    const json* Last(const std::string& method) const {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->value("Method", "") == method) return &*it;
-        return nullptr;
-    }
-    int Count(const std::string& method) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const json& e) { return e.value("Method", "") == method; }));
-    }
-};
 
 // The walks and slides the client's screen was given.
 struct Shown : table::GameObserver {
@@ -159,9 +65,17 @@ TEST(SnakesServerGame, AClientPlaysATwoSeatTableToTheServersResult) {
 
     Shown shown;
     game->SetObserver(&shown);
-    ScriptedSeat other(server.server.HubUrl());
+    // The other seat rolls on each of its turns and confirms at once when the table asks.
+    ScriptedHubSeat other(server.server.HubUrl());
+    other.OnTableEvent = [&other](const std::string& method, const json& data) {
+        if (method == "7" && data.value("UserId", "") == other.userId && data.value("SetTimer", false))
+            other.Raise(8, {{"DiceNumber", std::to_string(data.value("DiceNumber", 0))}});
+        if (method == "19")
+            for (const auto& r : data)
+                if (r.value("UserId", "") == other.userId && !r.value("IsReady", false)) other.Raise(20, {{"IsReady", "True"}});
+    };
     ASSERT_TRUE(other.SignIn("snakes-scripted-device"));
-    ASSERT_TRUE(other.Join(*app::PreferenceManager::GetTableInfo()));
+    ASSERT_TRUE(other.Join(*app::PreferenceManager::GetTableInfo(), "SnakeAndLadderPlugin"));
     auto pump = [&](const std::function<bool()>& done) {
         return [&other, done] {
             other.Pump();
