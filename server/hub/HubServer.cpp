@@ -78,6 +78,7 @@ struct HubServer::Impl : std::enable_shared_from_this<HubServer::Impl> {
         std::set<std::string> groups;  // "hub.group", hub lower case
         std::uint64_t seq = 0;
         std::deque<std::pair<std::uint64_t, std::string>> buffer;  // sent message frames
+        std::deque<Clock::time_point> bufferTimes;                  // when each was sent
         Clock::time_point created = Clock::now();
         Clock::time_point lost = Clock::now();
         bool groupsChanged = false;
@@ -479,8 +480,17 @@ struct HubServer::Impl : std::enable_shared_from_this<HubServer::Impl> {
         text += ",\"M\":[{\"H\":" + Quote(CanonicalHub(hub)) + ",\"M\":" + Quote(method) + ",\"A\":";
         text += args.is_array() ? Dump(args) : Dump(json::array({args}));
         text += "}]}";
+        const auto sentAt = Clock::now();
         c.buffer.emplace_back(c.seq, text);
-        while (c.buffer.size() > options.messageBufferSize) c.buffer.pop_front();
+        c.bufferTimes.push_back(sentAt);
+        // The frame just sent always stays.
+        while (c.buffer.size() > 1 &&
+               (c.buffer.size() > options.messageBufferSize ||
+                (options.messageBufferAge > 0 &&
+                 std::chrono::duration<double>(sentAt - c.bufferTimes.front()).count() > options.messageBufferAge))) {
+            c.buffer.pop_front();
+            c.bufferTimes.pop_front();
+        }
         if (c.channel) c.channel->Send(text);
         return true;
     }

@@ -44,6 +44,10 @@ struct HubServerOptions {
     double transportConnectTimeout = 5.0;
     double heartbeat = 1.0;  // how often lost sockets and stale negotiations are checked
     std::size_t messageBufferSize = 1000;
+    // Seconds a sent frame is kept for a reconnect to replay; older frames are dropped as new ones
+    // are sent (0: no age limit). Well beyond the reconnect window (disconnectTimeout + grace), it
+    // keeps a busy connection's buffer to what a reconnect can still ask for.
+    double messageBufferAge = 60.0;
     std::size_t maxStateChars = 4096;
     // Key of the token and cookie HMACs; random per process when empty
     // (tokens then die with the process, as they should).

@@ -206,6 +206,63 @@ TEST_F(HubServerTest, CallsResultsStateAndReplayFromTheCursor) {
     EXPECT_EQ(env.hub->GroupMembers("Event", "room-7"), std::vector<std::string>{id});
 }
 
+// The replay buffer keeps what a reconnect can still ask for: frames older than the buffer's age
+// are dropped as newer ones are sent (a busy connection's buffer stays small).
+TEST(HubServerBuffer, FramesOlderThanTheBufferAgeAreNotReplayed) {
+    auto options = pellino::testing::LoopbackHub::Fast();
+    options.messageBufferAge = 0.5;
+    pellino::testing::LoopbackHub env(options);
+    env.hub->AddMethod("Event", "Join", 1, [](HubCallContext&, const json&) { return json(true); });
+    HttpClient client{env.net};
+    auto get = [&](const std::string& pathAndQuery) {
+        HttpRequest req;
+        req.url = env.Url(pathAndQuery);
+        std::optional<HttpResponse> out;
+        client.Send(req, [&](HttpResponse r) { out = r; });
+        EXPECT_TRUE(env.RunUntil([&] { return out.has_value(); }));
+        return out.value_or(HttpResponse{});
+    };
+    const std::string hubs = PercentEncode(kHubs);
+    json n = json::parse(get("/signalr/negotiate?clientProtocol=1.5&connectionData=" + hubs).body, nullptr, false);
+    ASSERT_TRUE(n.is_object());
+    const std::string token = n["ConnectionToken"], id = n["ConnectionId"];
+    const std::string query = "transport=webSockets&clientProtocol=1.5&connectionToken=" + PercentEncode(token) + "&connectionData=" + hubs;
+    auto open = [&](WebSocketClient& ws, const std::string& action, std::vector<std::string>& frames, const std::string& extra) {
+        auto url = *Url::Parse(env.Url("/signalr/" + action + "?" + query + extra));
+        std::optional<std::string> result;
+        ws.Open(url, 2.0, [&](std::string e, int) { result = e; },
+                {[&frames](std::string_view t) { frames.emplace_back(t); }, [](std::string) {}});
+        EXPECT_TRUE(env.RunUntil([&] { return result.has_value(); }));
+        return result.value_or("no answer");
+    };
+    std::vector<std::string> frames;
+    WebSocketClient ws(env.net);
+    ASSERT_EQ(open(ws, "connect", frames, ""), "");
+    ASSERT_EQ(get("/signalr/start?" + query).status, 200);
+    ASSERT_TRUE(env.RunUntil([&] { return !frames.empty(); }));
+    frames.clear();
+    env.hub->Send(id, "Event", "OnRoomJoined", json::array({"cursor"}));
+    ASSERT_TRUE(env.RunUntil([&] { return !frames.empty(); }));
+    const std::string cursor = json::parse(frames[0])["C"];
+
+    env.hub->DropSocket(id);
+    env.hub->Send(id, "Event", "OnRoomJoined", json::array({"old"}));
+    // Let "old" age past the limit; "new" is sent after it and drops it from the buffer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    env.RunUntil([&] { return std::chrono::steady_clock::now() >= until; }, 2.0);
+    env.hub->Send(id, "Event", "OnRoomJoined", json::array({"new"}));
+    frames.clear();
+    WebSocketClient back(env.net);
+    ASSERT_EQ(open(back, "reconnect", frames, "&messageId=" + PercentEncode(cursor)), "");
+    ASSERT_TRUE(env.RunUntil([&] { return !frames.empty(); }));
+    std::vector<std::string> replayed;
+    for (const auto& f : frames) {
+        json j = json::parse(f, nullptr, false);
+        if (j.is_object() && j.contains("M") && !j["M"].empty()) replayed.push_back(j["M"][0]["A"][0]);
+    }
+    EXPECT_EQ(replayed, std::vector<std::string>{"new"});
+}
+
 TEST_F(HubServerTest, BinaryAndOversizedMessagesCloseOnlyThatSocket) {
     pellino::platform::signalr::HubConnection bystander(env.net, {.url = env.Url(), .hubs = {"Event"}});
     bool up = false;
