@@ -96,20 +96,24 @@ void LudoLocalSource::Move(int seat, int pawnId) {
     if (!OnTurn(seat)) return;
     const auto move = match_.Move(pawnId);
     if (!move) return;
+    ReportMove(seat, *move, observer_, sink_);
+}
+
+void ReportMove(int seat, const rules::MoveOutcome& move, table::GameObserver* observer, table::TurnSink* sink) {
     table::MoveResult out;
     out.Seat = seat;
-    out.PawnId = move->PawnId;
-    out.From = move->From;
-    out.To = move->To;
-    out.EnteredWinBox = move->EnteredWinBox;
-    out.Rank = move->SeatFinished ? move->Rank : 0;
-    for (const auto& c : move->Captures) out.Captures.push_back({c.Seat, c.PawnId, c.FromPosition});
-    if (observer_) {
-        observer_->OnMove(seat, move->PawnId, move->From, move->To);
-        if (out.Rank > 0) observer_->OnRank(seat, out.Rank);
-        for (const auto& c : out.Captures) observer_->OnCapture(seat, c.Seat, c.PawnId, c.From);
+    out.PawnId = move.PawnId;
+    out.From = move.From;
+    out.To = move.To;
+    out.EnteredWinBox = move.EnteredWinBox;
+    out.Rank = move.SeatFinished ? move.Rank : 0;
+    for (const auto& c : move.Captures) out.Captures.push_back({c.Seat, c.PawnId, c.FromPosition});
+    if (observer) {
+        observer->OnMove(seat, move.PawnId, move.From, move.To);
+        if (out.Rank > 0) observer->OnRank(seat, out.Rank);
+        for (const auto& c : out.Captures) observer->OnCapture(seat, c.Seat, c.PawnId, c.From);
     }
-    if (sink_) sink_->OnMoved(out);
+    if (sink) sink->OnMoved(out);
 }
 
 void LudoLocalSource::Skip(int seat) {

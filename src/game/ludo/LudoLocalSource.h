@@ -23,6 +23,10 @@ namespace pellino::ludo {
 // pawn ids in seat order; returns one of them.
 using PawnChooser = std::function<int(const rules::LudoMatch& match, std::span<const int> movable)>;
 
+// A move of the rules as both Ludo sources report it: to the observer (move, rank, captures),
+// then to the sink.
+void ReportMove(int seat, const rules::MoveOutcome& move, table::GameObserver* observer, table::TurnSink* sink);
+
 // The game's own computer player (the heuristic chain of the rules).
 int HeuristicChooser(const rules::LudoMatch& match, std::span<const int> movable);
 

@@ -1,5 +1,7 @@
 #include "game/ludo/LudoRoomSource.h"
 
+#include "game/ludo/LudoLocalSource.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -152,20 +154,7 @@ bool LudoRoomSource::OnServerMove(const PawnClickData& move) {
         AskResync("a move the rules refuse");
         return false;
     }
-    table::MoveResult out;
-    out.Seat = seat;
-    out.PawnId = made->PawnId;
-    out.From = made->From;
-    out.To = made->To;
-    out.EnteredWinBox = made->EnteredWinBox;
-    out.Rank = made->SeatFinished ? made->Rank : 0;
-    for (const auto& c : made->Captures) out.Captures.push_back({c.Seat, c.PawnId, c.FromPosition});
-    if (observer_) {
-        observer_->OnMove(seat, made->PawnId, made->From, made->To);
-        if (out.Rank > 0) observer_->OnRank(seat, out.Rank);
-        for (const auto& c : out.Captures) observer_->OnCapture(seat, c.Seat, c.PawnId, c.From);
-    }
-    if (sink_) sink_->OnMoved(out);
+    ReportMove(seat, *made, observer_, sink_);
     return true;
 }
 

@@ -8,20 +8,25 @@ SnakesLocalSource::SnakesLocalSource(std::vector<SSeat> seats, std::vector<table
                                      SMatchOptions options, pellino::rules::RandomFn random)
     : match_(std::move(seats), options, std::move(random)), info_(std::move(info)) {}
 
+SSeat SeatFromRecord(const app::LPlayerData& record) {
+    SSeat seat;
+    seat.UserId = record.UserId.value_or("");
+    seat.Name = record.Name.value_or("");
+    const std::string pic = record.PicUrl.value_or("");
+    seat.PicUrl = pic.empty() ? "1" : pic;
+    seat.Pos = record.Pos;
+    seat.IsBot = record.IsBot;
+    seat.Rank = record.WinRank;
+    return seat;
+}
+
 std::unique_ptr<SnakesLocalSource> SnakesLocalSource::FromRecords(const std::vector<app::LPlayerData>& players,
                                                                   const app::TableInfoModel& table,
                                                                   pellino::rules::RandomFn random) {
     std::vector<SSeat> seats;
     for (const auto& d : players) {
         if (d.Pos < 0 || d.Pos > 3) continue;
-        SSeat seat;
-        seat.UserId = d.UserId.value_or("");
-        seat.Name = d.Name.value_or("");
-        const std::string pic = d.PicUrl.value_or("");
-        seat.PicUrl = pic.empty() ? "1" : pic;
-        seat.Pos = d.Pos;
-        seat.IsBot = d.IsBot;
-        seat.Rank = d.WinRank;
+        SSeat seat = SeatFromRecord(d);
         seat.State = d.WinRank > 0 ? SPlayerState::WIN : SPlayerState::ACTIVE;
         if (d.state == app::PlayerState::ACTIVE && !d.PawnData.empty()) seat.Position = d.PawnData.front().Position;
         seat.IsWin = seat.Position == SnakesMatch::TotalPosition;

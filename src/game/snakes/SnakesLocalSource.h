@@ -13,6 +13,10 @@
 
 namespace pellino::snakes {
 
+// The seat a player record describes (who, picture, seat position, computer, rank), as both Snakes
+// and Ladders sources take it; its state and pawn are theirs to set.
+SSeat SeatFromRecord(const app::LPlayerData& record);
+
 class SnakesLocalSource final : public table::TurnSource {
 public:
     SnakesLocalSource(std::vector<SSeat> seats, std::vector<table::SeatInfo> info, SMatchOptions options,

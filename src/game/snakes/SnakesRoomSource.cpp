@@ -1,5 +1,7 @@
 #include "game/snakes/SnakesRoomSource.h"
 
+#include "game/snakes/SnakesLocalSource.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,14 +37,7 @@ void SnakesRoomSource::SetPlayers(const std::vector<app::LPlayerData>& players, 
     info_.clear();
     for (const auto& d : players) {
         if (d.Pos < 0 || d.Pos > 3) continue;
-        SSeat seat;
-        seat.UserId = d.UserId.value_or("");
-        seat.Name = d.Name.value_or("");
-        const std::string pic = d.PicUrl.value_or("");
-        seat.PicUrl = pic.empty() ? "1" : pic;
-        seat.Pos = d.Pos;
-        seat.IsBot = d.IsBot;
-        seat.Rank = d.WinRank;
+        SSeat seat = SeatFromRecord(d);
         if (d.WinRank > 0 || d.state == app::PlayerState::WIN) seat.State = SPlayerState::WIN;
         else if (d.state == app::PlayerState::ACTIVE || !started_) seat.State = SPlayerState::ACTIVE;
         else seat.State = SPlayerState::INACTIVE;  // left the running game
