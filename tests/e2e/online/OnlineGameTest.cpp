@@ -76,11 +76,8 @@ TEST_F(OnlineTables, PrivateTableCreatedAndJoinedByCode) {
     Seat& host = AddSeat("host");
     Seat& guest = AddSeat("guest");
     ASSERT_FALSE(HasFailure());
-    Launch(host, {"--play", "private", "--create", "--players", "2", "--bet", "10", "--chips", "cash", "--mode", "quick"});
-    ASSERT_TRUE(Eventually([&] { return !host.TableCode().empty() || !host.process.Running(); }, 60))
-        << "no table code";
-    const std::string code = host.TableCode();
-    ASSERT_FALSE(code.empty()) << "the host ended before printing a code";
+    const std::string code = HostPrivateTable(host, 2, "quick");
+    ASSERT_FALSE(code.empty());
     Launch(guest, {"--play", "private", "--code", code, "--chips", "cash"});
     const auto codes = WaitAll();
     EXPECT_EQ(codes, (std::vector<int>{0, 0}));
@@ -95,11 +92,8 @@ TEST_F(OnlineTables, FourPlayerPrivateTable) {
     Seat& host = AddSeat("host");
     for (int i = 1; i <= 3; ++i) AddSeat("guest" + std::to_string(i));
     ASSERT_FALSE(HasFailure());
-    Launch(host, {"--play", "private", "--create", "--players", "4", "--bet", "10", "--chips", "cash", "--mode", "classic"});
-    ASSERT_TRUE(Eventually([&] { return !host.TableCode().empty() || !host.process.Running(); }, 60))
-        << "no table code";
-    const std::string code = host.TableCode();
-    ASSERT_FALSE(code.empty()) << "the host ended before printing a code";
+    const std::string code = HostPrivateTable(host, 4, "classic");
+    ASSERT_FALSE(code.empty());
     for (std::size_t i = 1; i < seats_.size(); ++i) Launch(*seats_[i], {"--play", "private", "--code", code, "--chips", "cash"});
     const auto codes = WaitAll();
     EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 0}));

@@ -224,6 +224,17 @@ protected:
         ASSERT_TRUE(s.process.Start(args, s.OutFile(), s.ErrFile())) << "fork failed";
     }
 
+    // The host creates a private table for a bet of 10 and prints its code; empty (recorded as a
+    // failure) when no code comes.
+    std::string HostPrivateTable(Seat& host, int players, const std::string& mode) {
+        Launch(host, {"--play", "private", "--create", "--players", std::to_string(players), "--bet", "10", "--chips",
+                      "cash", "--mode", mode});
+        EXPECT_TRUE(Eventually([&] { return !host.TableCode().empty() || !host.process.Running(); }, 60))
+            << "no table code";
+        EXPECT_FALSE(host.TableCode().empty()) << "the host ended before printing a code";
+        return host.TableCode();
+    }
+
     // Waits for every seat's client to end; their exit codes in seat order (-1: still running).
     // A client that ends without its result ends the wait: the others cannot finish that game.
     std::vector<int> WaitAll(double seconds = GameCap) {
