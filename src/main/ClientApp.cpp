@@ -472,8 +472,8 @@ void ClientApp::StartOnlinePlay(const PlayOptions& play) {
             services_->engine->RequestQuit();
         },
         [](const std::string& code) {
-            std::printf("private table code: %s\n", code.c_str());
-            std::fflush(stdout);
+            if (std::printf("private table code: %s\n", code.c_str()) < 0 || std::fflush(stdout) != 0)
+                std::fprintf(stderr, "pellino: the table code %s could not be written to standard output\n", code.c_str());
         });
 }
 
